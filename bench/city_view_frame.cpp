@@ -1,4 +1,5 @@
-// One frame of the city view at 1024 x 768 on two cities: the demo city
+// One frame of the city view at 1024 x 768 on two cities, at the quality the
+// hardware rating chooses for the renderer the run gets: the demo city
 // (Harbourton with four cars standing on each road piece, after a warm-up)
 // and a synthetic city of 128 x 128 tiles (a flat ground carrying the road
 // grid of the road benchmarks, decor, 2,000 cars and 10,000 pedestrians of
@@ -10,12 +11,20 @@
 // - the pre-render alone with its cars and pedestrians updated through the
 //   stride, against updating every one every frame;
 // - on the demo city, the input step of a frame with the pointer at rest
-//   against the camera manager's step alone.
+//   against the camera manager's step alone;
+// - frames a second by the wall clock, each frame fenced (glFinish), and a
+//   profile of each pass of the demo city's frame: its time, the fragments
+//   it wrote (against the screen's pixels: the overdraw) and its draws.
 #include <cstdio>
 #include <string>
 
+#include "app/hardware_rating.h"
+#include "app/seams/panel_seam.h"
 #include "app/sys.h"
+#include "core/game_config.h"
+#include "gfx/sys3d.h"
 #include "bench_main.h"
+#include "scene/frame_passes.h"
 #include "scene/view3d.h"
 #include "support/demo_city_view.h"
 #include "support/view_bench_city.h"
@@ -33,23 +42,33 @@ namespace {
 constexpr int kCarsPerPiece = 4;
 i32 demo_record = 0, synthetic_record = 0;
 
+// The city shown after its warm-up frames, their drawing done: the driver
+// may hold a frame's work until a fence, which the first measured frame
+// would otherwise pay for.
+void show_city_settled(i32 record, const Camera3D& camera) {
+  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  plat::gfx_finish(sys3d.device);
+}
+
 // The whole frame as the shell runs it in the city view.
 void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     city_view.process();
     city_view.render_ordered();
     city_view.render();
+    plat::gfx_finish(sys3d.device);
   }
 }
 
 // The same scene and actors drawn by the 3D view alone.
 void plain_frame(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     world_view3d.render_frame(1);
+    plat::gfx_finish(sys3d.device);
   }
 }
 
@@ -57,7 +76,7 @@ void plain_frame(benchmark::State& state, i32 record, Camera3D camera) {
 // every consumer of the input order offered the frame, the hotkeys and the
 // tool; against the camera manager's step alone.
 void input_step(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     city_view.detect();
@@ -65,7 +84,7 @@ void input_step(benchmark::State& state, i32 record, Camera3D camera) {
 }
 
 void input_camera_only(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     if (city_view.cam_man->process()) world_view3d.set_camera(&city_view.cam_man->current);
@@ -73,7 +92,7 @@ void input_camera_only(benchmark::State& state, i32 record, Camera3D camera) {
 }
 
 void pre_render_stride(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   for (auto _ : state) {
     kvbench::advance_view_frame();
     city_view.pre_render();
@@ -82,7 +101,7 @@ void pre_render_stride(benchmark::State& state, i32 record, Camera3D camera) {
 
 // Every car and pedestrian updated in every frame, as visible ones are.
 void pre_render_every(benchmark::State& state, i32 record, Camera3D camera) {
-  kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  show_city_settled(record, camera);
   City& c = *city_array[record];
   for (auto _ : state) {
     kvbench::advance_view_frame();
@@ -91,21 +110,68 @@ void pre_render_every(benchmark::State& state, i32 record, Camera3D camera) {
   }
 }
 
+// The frames of a profile: each pass fenced, so they run slower than the
+// frames above; the shares are what they are for.
+void profile_passes(i32 record, const Camera3D& camera, const char* name) {
+  show_city_settled(record, camera);
+  plat::GfxPassMeter& meter = plat::gfx_pass_meter();
+  meter.clear();
+  const int frames = kvbench::smoke() ? 2 : 40;
+  meter.start(sys3d.device);
+  for (int i = 0; i < frames; ++i) {
+    meter.enter(int(FramePass::other));
+    kvbench::advance_view_frame();
+    city_view.process();
+    city_view.render_ordered();
+    city_view.render();
+  }
+  meter.stop();
+  double total = 0;
+  for (int p = 0; p < int(FramePass::count); ++p) total += meter.figures(p).ms;
+  const double pixels = 1024.0 * 768.0;
+  std::printf("\n%s: passes of a frame (%d frames, each pass fenced with glFinish)\n", name, frames);
+  std::printf("  %-20s %9s %7s %12s %9s %7s %10s\n", "pass", "ms/frame", "share", "fragments", "overdraw", "draws",
+              "triangles");
+  for (int p = 0; p < int(FramePass::count); ++p) {
+    const plat::GfxPassFigures& f = meter.figures(p);
+    std::printf("  %-20s %9.2f %6.1f%% %12.0f %9.2f %7.0f %10.0f\n", frame_pass_name(FramePass(p)), f.ms / frames,
+                total > 0 ? 100.0 * f.ms / total : 0.0, double(f.samples) / frames, double(f.samples) / frames / pixels,
+                double(f.draws) / frames, double(f.primitives) / frames);
+  }
+  std::printf("  %-20s %9.2f\n", "whole frame", total / frames);
+}
+
 void register_city(const std::string& name, i32 record, const Camera3D& camera) {
-  benchmark::RegisterBenchmark((name + "/frame").c_str(), view_frame, record, camera)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((name + "/frame").c_str(), view_frame, record, camera)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0))
+      ->UseRealTime();
   benchmark::RegisterBenchmark((name + "/plain_render_frame").c_str(), plain_frame, record, camera)
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0))
+      ->UseRealTime();
   benchmark::RegisterBenchmark((name + "/pre_render_stride").c_str(), pre_render_stride, record, camera)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark((name + "/pre_render_every").c_str(), pre_render_every, record, camera)
       ->Unit(benchmark::kMicrosecond);
 }
 
+// The real time of the run whose name starts with `prefix` (the frame runs
+// carry their minimum time and clock in the name), or 0.
+double real_time_of(const kvbench::RatioReporter& reporter, const std::string& prefix) {
+  for (const auto& [run, ms] : reporter.times)
+    if (run.rfind(prefix, 0) == 0) return ms;
+  return 0;
+}
+
 void print_figures(kvbench::RatioReporter& reporter, const std::string& name, const char* aim) {
-  const double frame_ms = reporter.cpu_times[name + "/frame"];
-  if (frame_ms > 0) std::printf("\n%s: %.1f frames a second by CPU%s\n", name.c_str(), 1000.0 / frame_ms, aim);
-  reporter.print_ratio("view frame / plain render_frame (CPU ms)", (name + "/frame").c_str(),
-                       (name + "/plain_render_frame").c_str(), 2, true);
+  const double frame_ms = real_time_of(reporter, name + "/frame/");
+  const double plain_ms = real_time_of(reporter, name + "/plain_render_frame/");
+  if (frame_ms > 0)
+    std::printf("\n%s: %.1f frames a second (wall clock, each frame fenced)%s\n", name.c_str(), 1000.0 / frame_ms, aim);
+  if (frame_ms > 0 && plain_ms > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "view frame / plain render_frame (ms)", frame_ms, plain_ms,
+                frame_ms / plain_ms);
   reporter.print_ratio("pre-render, every one / stride (CPU us)", (name + "/pre_render_every").c_str(),
                        (name + "/pre_render_stride").c_str(), 2, true);
   const double pre_ms = reporter.cpu_times[name + "/pre_render_stride"] / 1000.0;
@@ -121,17 +187,33 @@ int main(int argc, char** argv) {
                               "View3D::render_frame of the same scene, and the pre-render with the stride against "
                               "updating every car and pedestrian every frame, on the demo city and on a synthetic "
                               "city of 128 x 128 tiles with 2,000 cars and 10,000 pedestrians, and the input step "
-                              "against the camera manager's step alone");
+                              "against the camera manager's step alone; frames fenced (glFinish) and timed by the "
+                              "wall clock, at the quality the hardware rating chooses, and the demo city's frame "
+                              "by pass (time, fragments, overdraw, draws, triangles)");
   if (!kvbench::start_view_screen()) {
     std::printf("no device: nothing measured\n");
     return 0;
   }
+  std::printf("GL: %s, %s\n", plat::gfx_renderer_text(), plat::gfx_version_text());
   kvbench::SyntheticViewCity synthetic("SYNVIEW");
   demo_record = kvbench::open_demo_city_view(true);
   if (!demo_record) {
     std::printf("no demo city: nothing measured\n");
     return 0;
   }
+  // The settings a first start chooses on this device.
+  HardwareFacts facts;
+  if (read_hardware_facts(sys3d, facts)) {
+    i8 limit = -1;
+    const i32 score = hardware_score(facts, &limit);
+    std::printf("rating: score %d (preset %d by the score), software renderer: %s\n", score,
+                video_preset_of_score(score), software_adapter(facts.description) ? "yes" : "no");
+  }
+  game_config.detect_hardware();
+  panel_seam().apply_video_page();
+  std::printf("rated: preset %d, city detail %d (quality level %u), water %d, effects %d, view effects %d, hdr %d\n",
+              game_config.video_preset, game_config.city_detail, game_config.quality_level, game_config.water_quality,
+              game_config.shader_level, game_config.target_effects, game_config.hdr_enabled);
   sys.speed = 1;  // the world's step runs
   // Cars stand on the road pieces, a few to a piece (their driving is the
   // shell's traffic step, not the view's).
@@ -165,6 +247,7 @@ int main(int argc, char** argv) {
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_figures(reporter, "demo_city", " (aim: at least 30)");
+  profile_passes(demo_record, demo_camera, "demo_city");
   reporter.print_ratio("input step / camera step alone (us)", "demo_city/input_step", "demo_city/input_camera_only", 2);
   print_figures(reporter, "synthetic_city", " (reported)");
   std::printf("  synthetic city after the runs: %zu cars, %zu pedestrians\n", synth.cars.size(), synth.walkers.size());

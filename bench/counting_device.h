@@ -1,8 +1,8 @@
 #pragma once
 // A device that passes every call to the real one and counts the state
 // calls that reach it: render states, texture-stage states, sampler states
-// and stage textures. Benchmarks put it between the device wrapper and the
-// device.
+// and stage textures, and which of them change what the device holds. Benchmarks put it between the device wrapper and
+// the device.
 #include "platform/gfx/d3d9.h"
 
 // clang-format off
@@ -14,6 +14,9 @@ class CountingDevice final : public IDirect3DDevice9 {
 
   IDirect3DDevice9* inner;
   u64 render_calls = 0, stage_calls = 0, sampler_calls = 0, texture_calls = 0;
+  // Those of them that change a value the device holds: the least any
+  // cache above it could send.
+  u64 changing_calls = 0;
 
   HRESULT QueryInterface(REFIID iid, void** out) override { return inner->QueryInterface(iid, out); }
   // The wrapper's reference is the counting device's own; the real device
@@ -64,16 +67,37 @@ class CountingDevice final : public IDirect3DDevice9 {
   HRESULT GetLightEnable(DWORD index, BOOL* enable) override { return inner->GetLightEnable(index, enable); }
   HRESULT SetClipPlane(DWORD index, const float* plane) override { return inner->SetClipPlane(index, plane); }
   HRESULT GetClipPlane(DWORD index, float* plane) override { return inner->GetClipPlane(index, plane); }
-  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override { ++render_calls; return inner->SetRenderState(state, value); }
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+    ++render_calls;
+    DWORD old = 0;
+    if (inner->GetRenderState(state, &old) != D3D_OK || old != value) ++changing_calls;
+    return inner->SetRenderState(state, value);
+  }
   HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override { return inner->GetRenderState(state, value); }
   HRESULT SetScissorRect(const RECT* rect) override { return inner->SetScissorRect(rect); }
   HRESULT GetScissorRect(RECT* rect) override { return inner->GetScissorRect(rect); }
   HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override { return inner->GetTexture(stage, texture); }
-  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override { ++texture_calls; return inner->SetTexture(stage, texture); }
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override {
+    ++texture_calls;
+    IDirect3DBaseTexture9* old = nullptr;
+    if (inner->GetTexture(stage, &old) != D3D_OK || old != texture) ++changing_calls;
+    if (old) old->Release();
+    return inner->SetTexture(stage, texture);
+  }
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override { return inner->GetTextureStageState(stage, type, value); }
-  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override { ++stage_calls; return inner->SetTextureStageState(stage, type, value); }
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
+    ++stage_calls;
+    DWORD old = 0;
+    if (inner->GetTextureStageState(stage, type, &old) != D3D_OK || old != value) ++changing_calls;
+    return inner->SetTextureStageState(stage, type, value);
+  }
   HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override { return inner->GetSamplerState(sampler, type, value); }
-  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override { ++sampler_calls; return inner->SetSamplerState(sampler, type, value); }
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
+    ++sampler_calls;
+    DWORD old = 0;
+    if (inner->GetSamplerState(sampler, type, &old) != D3D_OK || old != value) ++changing_calls;
+    return inner->SetSamplerState(sampler, type, value);
+  }
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) override { return inner->DrawPrimitive(type, start_vertex, primitive_count); }
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT vertex_count, UINT start_index, UINT primitive_count) override { return inner->DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index, primitive_count); }
   HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride) override { return inner->DrawPrimitiveUP(type, primitive_count, vertices, stride); }

@@ -4,7 +4,9 @@
 // of a material in a row as sorted draw lists give them, with and without
 // the draw itself. Reports runs per second and the device state calls per
 // run with the caches, against the calls the same runs make when every
-// cache is invalidated before each run.
+// cache is invalidated before each run, and the calls among them that change
+// a value the device holds (what a perfect cache would send, and the saving
+// it would give).
 #include "scene/gfx_scene_link.h"
 #include <benchmark/benchmark.h>
 
@@ -120,11 +122,12 @@ void BM_MaterialRuns(benchmark::State& state) {
     return;
   }
   const bool draw = state.range(0) != 0;
-  u64 calls = 0, passes = 0;
+  u64 calls = 0, changing = 0, passes = 0;
   for (auto _ : state) {
-    u64 before = s.counter->state_calls();
+    const u64 before = s.counter->state_calls(), changing_before = s.counter->changing_calls;
     submit(s, false, draw);
     calls += s.counter->state_calls() - before;
+    changing += s.counter->changing_calls - changing_before;
     ++passes;
   }
   // Outside the timed loop: the same runs with every cache invalidated.
@@ -137,6 +140,10 @@ void BM_MaterialRuns(benchmark::State& state) {
   state.counters["calls_per_run"] = cached;
   state.counters["uncached_calls_per_run"] = uncached;
   state.counters["saved_pct"] = uncached > 0 ? 100.0 * (uncached - cached) / uncached : 0.0;
+  // The calls that change a device value: a perfect cache sends only these.
+  const double needed = double(changing) / double(passes) / kRuns;
+  state.counters["changing_calls_per_run"] = needed;
+  state.counters["best_saved_pct"] = uncached > 0 ? 100.0 * (uncached - needed) / uncached : 0.0;
 }
 BENCHMARK(BM_MaterialRuns)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,8 @@
 // the ARENA.FLM grid, the arena's inside, a light, 200 items and 40 avatars
 // walking about the hall and across the stage.
 // - a whole frame (PlaceView::process + render) against a plain
-//   View3D::render_frame of the same scene with the same actors made;
+//   View3D::render_frame of the same scene with the same actors made, each
+//   frame fenced (glFinish) and timed by the wall clock;
 // - the units' walking heights with the per-unit cache against a ray cast
 //   for every unit every frame, for the walking crowd and for one standing
 //   still;
@@ -18,6 +19,7 @@
 #include "game/tables/game_play_const.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/model_res.h"
+#include "gfx/sys3d.h"
 #include "headless_screen.h"
 #include "lib/content_build.h"
 #include "lib/floor_map_writer.h"
@@ -137,6 +139,7 @@ void view_frame(benchmark::State& state) {
     place_view.render_ordered();
     place_view.render();
     walk_on();
+    plat::gfx_finish(sys3d.device);
   }
 }
 
@@ -144,6 +147,7 @@ void plain_frame(benchmark::State& state) {
   for (auto _ : state) {
     advance_frame();
     place_view.view3d->render_frame(1);
+    plat::gfx_finish(sys3d.device);
   }
 }
 
@@ -200,8 +204,14 @@ int main(int argc, char** argv) {
     place_view.process();
     place_view.render();
   }
-  benchmark::RegisterBenchmark("place_view/frame", view_frame)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("place_view/plain_render_frame", plain_frame)->Unit(benchmark::kMillisecond);
+  // The driver may hold the warm-up's drawing until a fence.
+  plat::gfx_finish(sys3d.device);
+  // Frames are fenced and timed by the wall clock: the software renderer
+  // draws on threads of its own.
+  benchmark::RegisterBenchmark("place_view/frame", view_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("place_view/plain_render_frame", plain_frame)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("place_view/walk_z_cached", walk_z_cached)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("place_view/walk_z_cast", walk_z_cast)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("place_view/stand_z_cached", stand_z_cached)->Unit(benchmark::kMicrosecond);
@@ -210,9 +220,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double frame_ms = reporter.cpu_times["place_view/frame"];
-  if (frame_ms > 0) std::printf("\ndemo arena: %.1f frames a second (aim: at least 30)\n", 1000.0 / frame_ms);
-  reporter.print_ratio("view frame / plain render_frame (ms)", "place_view/frame", "place_view/plain_render_frame", 2);
+  const double frame_ms = reporter.times["place_view/frame/real_time"];
+  if (frame_ms > 0)
+    std::printf("\ndemo arena: %.1f frames a second (wall clock, each frame fenced; aim: at least 30)\n",
+                1000.0 / frame_ms);
+  reporter.print_ratio("view frame / plain render_frame (ms)", "place_view/frame/real_time",
+                       "place_view/plain_render_frame/real_time", 2);
   reporter.print_ratio("walking heights, cast / cached (us)", "place_view/walk_z_cast", "place_view/walk_z_cached", 2);
   reporter.print_ratio("standing heights, cast / cached (us)", "place_view/stand_z_cast", "place_view/stand_z_cached",
                        2);

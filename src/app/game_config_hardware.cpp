@@ -37,6 +37,17 @@ u32 adapter_model_number(const char* text, const char** stop) {
   return number;
 }
 
+bool software_adapter(const char* description) {
+  char lower[sizeof(HardwareFacts::description)];
+  size_t n = 0;
+  for (; description[n] && n + 1 < sizeof lower; ++n) lower[n] = char(Misc::to_lower(u8(description[n])));
+  lower[n] = 0;
+  static constexpr const char* kSoftware[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"};
+  for (const char* name : kSoftware)
+    if (std::strstr(lower, name)) return true;
+  return false;
+}
+
 i32 adapter_score(const char* description) {
   char lower[sizeof(HardwareFacts::description)];
   size_t n = 0;
@@ -135,6 +146,12 @@ void GameConfig::rate_hardware(const HardwareFacts& facts) {
   i8 limit = -1;
   video_preset = video_preset_of_score(hardware_score(facts, &limit));
   max_quality_level = limit;
+  // A renderer on the processor takes the cheapest preset; the quality
+  // limit stays that of its memory, so the player can still raise them.
+  char description[sizeof facts.description];
+  std::memcpy(description, facts.description, sizeof description);
+  description[sizeof description - 1] = 0;
+  if (software_adapter(description)) video_preset = 0;
 
   detail_from_memory();
   texture_detail_from_memory();

@@ -23,6 +23,10 @@ bool read_hardware_facts(Sys3D& s, HardwareFacts& out);
 // skipped, then decimal digits (blanks between them skipped too) up to the
 // first other character, where *stop is left. No digits give 0.
 u32 adapter_model_number(const char* text, const char** stop = nullptr);
+// Whether the adapter's description names a renderer that draws on the
+// processor (Mesa's llvmpipe, softpipe and the like): the low-end device,
+// whatever shader versions and memory it reports.
+bool software_adapter(const char* description);
 // What the adapter's description adds to the rating.
 i32 adapter_score(const char* description);
 // The rating's score, with the quality-level limit the video memory allows.

@@ -206,6 +206,9 @@ class Actor {
   i32 def_mode = kSharedDef;
   ActorAnchor* anchor = nullptr;
   u8 kind = 0;
+  // The frame pass a draw profile files the actor's draws under (a
+  // FramePass of scene/frame_passes.h; its owner sets it).
+  u8 profile_pass = 0;
   SceneSector* sector = nullptr;
   Scene* scene = nullptr;
   Actor* next_in_sector = nullptr;

@@ -14,6 +14,7 @@
 #include "scene/effect_passes.h"
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
+#include "scene/frame_passes.h"
 
 HdrEffect hdr_effect;
 
@@ -306,6 +307,7 @@ void HdrEffect::render(View3D* view, u8 billboards) {
   if (scene) scene->Release();
   set_pass(1);
   view->render_frame(0);
+  FramePassScope profile(FramePass::effects);
 
   if (pass_state.bloom) {
     d->SetDepthStencilSurface(nullptr);

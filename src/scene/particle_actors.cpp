@@ -8,6 +8,7 @@
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
 #include "mesh/model_set.h"
+#include "scene/frame_passes.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
 
@@ -31,6 +32,7 @@ Actor* create_emitter_actor(Plane* plane, ActorOwner* owner, SceneSector* sector
   actor->set_casts_shadow(0);
   actor->set_second_shadow_flag(0);
   actor->owner = owner;
+  actor->profile_pass = u8(FramePass::particles);
   if (owner) owner->type_word = kParticleOwnerType;
   if (sector) sector->add_actor(actor);
   return actor;

@@ -15,6 +15,7 @@
 #include "scene/scene_render_state.h"
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
+#include "scene/frame_passes.h"
 
 i16 glow_refresh_interval = 2;
 i16 glow_refresh_counter = 2;
@@ -284,6 +285,7 @@ void RenderTarget::render_view(View3D* view, i32 billboards) {
   set_stage(1);
   view->glow_count = 0;
   draw_plain(view, billboards);
+  FramePassScope profile(FramePass::effects);
 
   if (view->glow_count == 0 || !(glow_strength > 0)) {
     release_surface(depth);

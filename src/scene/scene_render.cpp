@@ -9,6 +9,7 @@
 #include "mesh/plane.h"
 #include "scene/billboard.h"
 #include "scene/draw_reorder.h"
+#include "scene/frame_passes.h"
 #include "scene/light3d.h"
 #include "scene/scene.h"
 #include "scene/scene_render_state.h"
@@ -21,6 +22,12 @@ namespace {
 // Planes go through the mesh renderer with no material mask and no flags.
 void render_plane(Plane* p, View3D* view, i32 pass) {
   if (p && p->is_renderable()) p->render(view, pass);
+}
+
+// The blob shadows under the actors.
+void render_shadow_plane(Plane* p, View3D* view, i32 pass) {
+  FramePassScope scope(FramePass::shadows);
+  render_plane(p, view, pass);
 }
 
 bool in_shadow_pass(const View3D* view) { return view->shadow_caster_pass != 0; }
@@ -42,7 +49,10 @@ void set_stencil_states() {
 void render_free_actors(Scene& scene, View3D* view, i32 pass) {
   for (i32 i = 1; i <= scene.get_actor_count(); ++i) {
     Actor* a = scene.get_actor(i);
-    if (a && a->is_drawable() && a->test_visible(view, pass)) a->render(view, pass);
+    if (a && a->is_drawable() && a->test_visible(view, pass)) {
+      FramePassScope scope(FramePass(a->profile_pass));
+      a->render(view, pass);
+    }
   }
 }
 
@@ -82,8 +92,11 @@ constexpr u32 kOccluderPlaneKind = 9;
 // The frame
 
 void Scene::render(View3D* view) {
-  render_sky(view);
-  render_sky_billboards(view);
+  {
+    FramePassScope sky(FramePass::sky);
+    render_sky(view);
+    render_sky_billboards(view);
+  }
   view->arm_user_clip_planes();
   update_occluders(view);
   enable_lights();
@@ -96,11 +109,11 @@ void Scene::render(View3D* view) {
   } else {
     draw_sequence = 1;
     render_sectors(view, 1);
-    render_plane(shadow_plane, view, 1);
+    render_shadow_plane(shadow_plane, view, 1);
     render_free_actors(*this, view, 1);
     render_plane(overlay_plane, view, 1);
     if (show_occluders) render_plane(occluder_plane, view, 1);
-    render_plane(shadow_plane, view, 2);
+    render_shadow_plane(shadow_plane, view, 2);
     render_sectors(view, 2);
     render_free_actors(*this, view, 2);
     render_plane(overlay_plane, view, 2);

@@ -12,6 +12,8 @@
 #include "scene/scene.h"
 #include "scene/scene_portal.h"
 #include "scene/scene_render_state.h"
+#include "scene/frame_passes.h"
+#include "scene/water_surface.h"
 #include "scene/view3d.h"
 
 // ---------------------------------------------------------------------------
@@ -294,16 +296,28 @@ namespace {
 // The definitions whose batches a pass opened, flushed at its end.
 struct OpenBatches {
   HeapArray<ActorDef*> defs{8};
-  void note(ActorDef* def) {
+  HeapArray<u8> profile_passes{8};
+  void note(const Actor& actor) {
     for (ActorDef* d : defs)
-      if (d == def) return;
-    defs.push_back(def);
+      if (d == actor.def) return;
+    defs.push_back(actor.def);
+    profile_passes.push_back(actor.profile_pass);
   }
   void flush_all(View3D& view, i32 pass) {
-    for (ActorDef* d : defs) sector_actor_drawing().batch_flush(d, view, pass);
+    for (i32 i = 0; i < defs.size(); ++i) {
+      FramePassScope scope(FramePass(profile_passes[i]));
+      sector_actor_drawing().batch_flush(defs[i], view, pass);
+    }
     defs.clear();
+    profile_passes.clear();
   }
 };
+
+// Draws one actor under its profile pass.
+void render_profiled(SectorActorDrawing& d, Actor& a, View3D& view, i32 pass) {
+  FramePassScope scope(FramePass(a.profile_pass));
+  d.render(a, view, pass);
+}
 
 }  // namespace
 
@@ -332,9 +346,9 @@ void SceneSector::render_actors_pass1(View3D& view, i32 pass, bool stamp) {
   for (i32 i = 0; i < n; ++i) {
     Actor* a = list[i];
     if (d.draws_alone(*a) || !d.batch_add(*a, view, pass))
-      d.render(*a, view, pass);
+      render_profiled(d, *a, view, pass);
     else
-      batches.note(a->def);
+      batches.note(*a);
     if (stamp) a->draw_order = scene->draw_sequence++;
   }
   batches.flush_all(view, pass);
@@ -362,24 +376,31 @@ void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
     });
   }
   ActorDef* open = nullptr;
+  u8 open_pass = 0;
   bool any_open = false;
   OpenBatches batches;
   for (i32 i = 0; i < n; ++i) {
     Actor* a = list[i];
     if (!any_open || a->def != open) {
       if (!d.has_pass(*a, 2)) continue;
-      if (any_open) d.batch_flush(open, view, 2);
+      if (any_open) {
+        FramePassScope scope(FramePass(open_pass));
+        d.batch_flush(open, view, 2);
+      }
       any_open = false;
       if (d.draws_alone(*a) || !d.batch_add(*a, view, 2)) {
-        d.render(*a, view, 2);
+        render_profiled(d, *a, view, 2);
       } else {
-        open = a->def, any_open = true;
-        batches.note(open);
+        open = a->def, open_pass = a->profile_pass, any_open = true;
+        batches.note(*a);
       }
     } else if (d.draws_alone(*a) || !d.batch_add(*a, view, 2)) {
-      d.batch_flush(open, view, 2);
+      {
+        FramePassScope scope(FramePass(open_pass));
+        d.batch_flush(open, view, 2);
+      }
       any_open = false;
-      d.render(*a, view, 2);
+      render_profiled(d, *a, view, 2);
     }
     a->draw_order = scene->draw_sequence++;
   }
@@ -389,6 +410,8 @@ void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
 void SceneSector::render(View3D& view, i32 pass, i32 group, u32 selector, bool counting) {
   if (group == 0) {
     if (pass == 1 && view.reorder) return;
+    const bool water = main_plane && main_plane->owner_kind == WaterSurface::kMeshKind;
+    FramePassScope scope(water ? FramePass::water : FramePass::terrain);
     if (selector) {
       if (plane_visible(view)) main_plane->render_filtered(&view, pass, selector);
     } else {

@@ -8,6 +8,7 @@
 #include "mesh/plane.h"
 #include "scene/effect_passes.h"
 #include "scene/view_2d.h"
+#include "scene/frame_passes.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ void ScreenFilter::set_second_texture(DynamicTexture* t) { hold(second_texture, 
 void ScreenFilter::clear_second_texture() { clear_targets(&second_texture, 1, nullptr); }
 
 void ScreenFilter::draw() {
+  FramePassScope profile(FramePass::effects);
   IDirect3DDevice9* d = sys3d.device;
   if (!is_active() || !d || !texture || !texture->texture) return;
   IDirect3DSurface9 *back = nullptr, *copy = nullptr;

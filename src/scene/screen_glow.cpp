@@ -10,6 +10,7 @@
 #include "mesh/plane.h"
 #include "scene/effect_passes.h"
 #include "scene/view_2d.h"
+#include "scene/frame_passes.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ void ScreenGlow::pass(u32 word0, u32 word1, u32 pass1, DynamicTexture* source, D
 }
 
 void ScreenGlow::render() {
+  FramePassScope profile(FramePass::effects);
   if (!ready) init();
   IDirect3DDevice9* d = sys3d.device;
   if (!d || !ready) return;

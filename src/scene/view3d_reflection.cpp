@@ -14,6 +14,7 @@
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
 #include "scene/view_math.h"
+#include "scene/frame_passes.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ bool View3D::wants_reflection_pass() { return reflections != 0 && glow_stage != 
 
 void View3D::render_reflections() {
   if (!scene) return;
+  FramePassScope profile(FramePass::reflections);
   i32 count = 0;
   SceneSector** found = scene->collect_visible_sectors(*this, &count);
   if (!found || count <= 0) return;

@@ -22,6 +22,7 @@
 #include "scene/view3d.h"
 #include "scene/view_math.h"
 #include "scene/view_pass.h"
+#include "scene/frame_passes.h"
 
 float atan_float(float v) { return std::atan(v); }
 
@@ -208,6 +209,7 @@ void draw_shadow_filter(Light3D& light) {
 
 void View3D::render_shadow_maps() {
   if (!scene) return;
+  FramePassScope profile(FramePass::shadows);
   for (i32 i = 0; i < scene->get_light_count(); ++i) {
     Light3D* light = scene->get_light(i);
     if (light && light->is_active() && !light->skips_shadow_map()) render_shadow_map(light);

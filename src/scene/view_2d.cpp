@@ -13,6 +13,7 @@
 #include "mesh/plane_vertex.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
+#include "scene/frame_passes.h"
 
 View2D view_2d;
 
@@ -95,6 +96,7 @@ int View2D::deinit() {
 }
 
 int View2D::render() {
+  FramePassScope profile(FramePass::two_d);
   View3D::render(1);
   clear_batch();
   return 1;

@@ -27,6 +27,7 @@
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
 #include "scene/billboard.h"
+#include "scene/frame_passes.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
@@ -65,6 +66,19 @@ constexpr float kStoreyRise = 160.0f;
 // Pedestrians are heard within 2,000 units of the camera.
 constexpr float kHearingSquared = 4000000.0f;
 
+// The pass a draw profile files an owner's actors under.
+FramePass profile_pass_of(i32 owner_type) {
+  switch (owner_type) {
+    case kOwnerRoadPiece:
+      return FramePass::roads;
+    case kOwnerCar:
+    case kOwnerWalker:
+      return FramePass::actors;
+    default:
+      return FramePass::buildings;
+  }
+}
+
 // A new actor of the definition in the view's list, owned by `owner` with
 // its owner type, the views' draw callback and the two shadow levels.
 Actor* new_actor(ActorDef* def, WorldObject& owner, i32 owner_type, i8 cast, u8 receive, u32& slot_out) {
@@ -73,6 +87,7 @@ Actor* new_actor(ActorDef* def, WorldObject& owner, i32 owner_type, i8 cast, u8 
   a->set_draw_callback(BaseView::preview_item_callback);
   owner.type_word = owner_type;
   a->owner = &owner;
+  a->profile_pass = u8(profile_pass_of(owner_type));
   a->shadow_level = cast;
   a->casts_shadow = cast > 0 ? 1 : 0;
   a->second_shadow_level = receive;
@@ -340,6 +355,7 @@ i32 CityView::make_glow_actor(const StreetLight& l, const StreetLightInfo& type,
   glow->def_mode = Actor::kOwnDefBillboard;
   glow->anchor = quad;
   quad->plane = glow->plane;
+  glow->profile_pass = u8(FramePass::buildings);
   glow->shadow_level = 0;
   glow->casts_shadow = 0;
   glow->second_shadow_level = 0;

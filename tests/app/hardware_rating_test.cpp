@@ -54,6 +54,10 @@ TEST(HardwareRating, AdapterModels) {
       {"", 1},
   };
   for (const Case& k : cases) EXPECT_EQ(adapter_score(k.description), k.score) << k.description;
+  for (const char* d : {"llvmpipe (LLVM 15.0.6, 256 bits)", "SOFTPIPE", "SwiftShader Device"})
+    EXPECT_TRUE(software_adapter(d)) << d;
+  for (const char* d : {"NVIDIA GeForce 6800 GT", "AMD Radeon (radeonsi, navi21)", "Mesa Intel(R) UHD Graphics", ""})
+    EXPECT_FALSE(software_adapter(d)) << d;
 
   const char* stop = nullptr;
   EXPECT_EQ(adapter_model_number("  12 34x5", &stop), 1234u);
@@ -79,6 +83,10 @@ TEST(HardwareRating, ScoresPresetsAndQualityLimits) {
       {"Other", 31, 31, 512, 111, 4, 3},
       {"RADEON X800", 0, 0, 0, 42, 1, 1},
       {"RADEON X800", 20, 30, 512, 110, 4, 3},
+      // Drawn on the processor: the cheapest preset whatever it reports.
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 30, 30, 512, 91, 4, 0},
+      {"softpipe", 30, 30, 512, 91, 4, 0},
+      {"Mesa Software Rasterizer", 30, 30, 512, 91, 4, 0},
   };
   for (const Case& k : cases) {
     i8 limit = -1;

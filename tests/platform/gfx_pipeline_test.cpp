@@ -1,6 +1,7 @@
 // Transforms, lighting, fog, alpha test and blending, texture-coordinate
 // generation and projection, clip planes, stencil, render targets.
 #include "gfx_fixture.h"
+#include "platform/gfx/ff_shader.h"
 
 using namespace gfxtest;
 
@@ -36,6 +37,62 @@ TEST_F(GfxTest, AlphaTestAndBlendFollowTheirStates) {
   full_quad(D3DCOLOR_XRGB(1, 77, 1));
   EXPECT_COLOR(rgb(10, 10), 0x804D64u);
   dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+}
+
+// Each comparison is a program of its own: switching only the function or
+// the test between draws must still reach the pixels.
+TEST_F(GfxTest, EveryAlphaComparisonAgainstTheReference) {
+  dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  dev->SetRenderState(D3DRS_ALPHAREF, 128);
+  struct Case {
+    DWORD func;
+    bool below, equal, above;  // alpha 100, 128, 200 drawn
+  } cases[] = {
+      {D3DCMP_NEVER, false, false, false},
+      {D3DCMP_LESS, true, false, false},
+      {D3DCMP_EQUAL, false, true, false},
+      {D3DCMP_LESSEQUAL, true, true, false},
+      {D3DCMP_GREATER, false, false, true},
+      {D3DCMP_NOTEQUAL, true, false, true},
+      {D3DCMP_GREATEREQUAL, false, true, true},
+      {D3DCMP_ALWAYS, true, true, true},
+      {0x40, false, false, false},  // no comparison: nothing passes
+  };
+  for (const Case& k : cases) {
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ALPHAFUNC, k.func);
+    clear(D3DCOLOR_XRGB(0, 0, 200));
+    quad(0, 0, 20, 64, D3DCOLOR_ARGB(100, 255, 0, 0));
+    quad(20, 0, 40, 64, D3DCOLOR_ARGB(128, 255, 0, 0));
+    quad(40, 0, 64, 64, D3DCOLOR_ARGB(200, 255, 0, 0));
+    const bool drawn[3] = {k.below, k.equal, k.above};
+    const int xs[3] = {10, 30, 50};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rgb(xs[i], 32), drawn[i] ? 0xFF0000u : 0x0000C8u) << k.func << " " << i;
+  }
+  // The test switched off draws everything again.
+  dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_NEVER);
+  dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  clear(D3DCOLOR_XRGB(0, 0, 200));
+  quad(0, 0, 64, 64, D3DCOLOR_ARGB(100, 255, 0, 0));
+  EXPECT_EQ(rgb(10, 32), 0xFF0000u);
+}
+
+// Without an alpha test a pixel program never discards, so the driver may
+// test depth before running it; without fog it computes none.
+TEST(FixedFunctionText, PixelProgramsHoldOnlyTheFogAndTestTheyAskFor) {
+  plat::gfx::FfPixelKey k;
+  k.stage[0].color_op = D3DTOP_SELECTARG1;
+  k.stage[0].color_arg[1] = D3DTA_DIFFUSE;
+  std::string plain = plat::gfx::ff_pixel_source(k);
+  EXPECT_EQ(plain.find("discard"), std::string::npos);
+  EXPECT_EQ(plain.find("gl_FogFragCoord"), std::string::npos);
+  k.post.fog = 1;
+  k.post.alpha_func = D3DCMP_GREATER;
+  const std::string both = plat::gfx::ff_pixel_source(k);
+  EXPECT_NE(both.find("discard"), std::string::npos);
+  EXPECT_NE(both.find("gl_FogFragCoord"), std::string::npos);
+  EXPECT_EQ(both.find("exp("), std::string::npos);  // the vertices' factor, not a pixel's own
 }
 
 TEST_F(GfxTest, DepthTestKeepsTheNearerSurface) {

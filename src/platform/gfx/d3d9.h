@@ -227,12 +227,54 @@ void gfx_simulate_device_loss(IDirect3DDevice9* device);
 // Counters of the GL work the device did (for tests and benchmarks).
 struct GfxStats {
   u64 draw_calls = 0;
+  u64 primitives = 0;      // drawn by those calls
   u64 gl_state_calls = 0;  // GL state changes actually sent
   u64 program_switches = 0;
   u64 programs_built = 0;
   u64 buffer_uploads = 0;
 };
 GfxStats gfx_stats(IDirect3DDevice9* device);
+// The GL driver's renderer and version texts ("" before a device).
+const char* gfx_renderer_text();
+const char* gfx_version_text();
+// Waits until the GL work queued so far is done (a profile's fence).
+void gfx_finish(IDirect3DDevice9* device);
+
+// A profile of the device's work by pass: each switch of slot fences the work
+// queued so far and files the time since the last switch, the samples the
+// draws wrote (passing the depth and stencil tests) and the draw calls under
+// the slot that was current. Off until started; a switch costs a fence, so
+// the figures are for profiles, not for the frame rate.
+struct GfxPassFigures {
+  double ms = 0;
+  u64 samples = 0;
+  u64 draws = 0;
+  u64 primitives = 0;
+};
+class GfxPassMeter {
+ public:
+  static constexpr int kSlots = 16;
+  void start(IDirect3DDevice9* device);
+  void stop();
+  bool running() const { return device_ != nullptr; }
+  // Makes `slot` current; returns the slot that was.
+  int enter(int slot);
+  int current() const { return current_; }
+  const GfxPassFigures& figures(int slot) const { return figures_[slot]; }
+  void clear();
+
+ private:
+  void close_slot();
+  void open_slot();
+  IDirect3DDevice9* device_ = nullptr;
+  int current_ = 0;
+  u32 query_ = 0;
+  double started_ms_ = 0;
+  u64 draws_at_start_ = 0;
+  u64 primitives_at_start_ = 0;
+  GfxPassFigures figures_[kSlots];
+};
+GfxPassMeter& gfx_pass_meter();
 // GL contexts this process has made (a refused one names the count).
 u32 gfx_contexts_made();
 // Why the last device creation failed below the interface (the driver's own

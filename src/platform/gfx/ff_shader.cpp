@@ -65,36 +65,60 @@ std::string post_vertex_code(const char* p) {
 }
 
 std::string post_pixel_declarations() {
-  return "uniform int kv_fog_mode;\n"
-         "uniform vec4 kv_fog_color;\n"
+  return "uniform vec4 kv_fog_color;\n"
          "uniform vec4 kv_fog_params;\n"
-         "uniform int kv_alpha_func;\n"
          "uniform float kv_alpha_ref;\n";
 }
 
-std::string post_pixel_code(const char* c) {
+std::string post_pixel_code(const char* c, const FfPostKey& key) {
   std::string s;
-  s += "  if (kv_fog_mode != 0) {\n"
-       "    float d = gl_FogFragCoord;\n"
-       "    float f = d;\n"
-       "    if (kv_fog_mode == 2) f = exp(-kv_fog_params.z * d);\n"
-       "    else if (kv_fog_mode == 3) f = exp(-(kv_fog_params.z * d) * (kv_fog_params.z * d));\n"
-       "    else if (kv_fog_mode == 4) f = (kv_fog_params.y - d) / (kv_fog_params.y - kv_fog_params.x);\n"
-       "    f = clamp(f, 0.0, 1.0);\n";
-  s += fmt("    %s.rgb = mix(kv_fog_color.rgb, %s.rgb, f);\n  }\n", c, c);
-  s +=
-      fmt("  if (kv_alpha_func != 8) {\n"
-          "    float a = floor(clamp(%s.a, 0.0, 1.0) * 255.0 + 0.5);\n"
-          "    bool pass = false;\n"
-          "    if (kv_alpha_func == 2) pass = a < kv_alpha_ref;\n"
-          "    else if (kv_alpha_func == 3) pass = a == kv_alpha_ref;\n"
-          "    else if (kv_alpha_func == 4) pass = a <= kv_alpha_ref;\n"
-          "    else if (kv_alpha_func == 5) pass = a > kv_alpha_ref;\n"
-          "    else if (kv_alpha_func == 6) pass = a != kv_alpha_ref;\n"
-          "    else if (kv_alpha_func == 7) pass = a >= kv_alpha_ref;\n"
-          "    if (!pass) discard;\n"
-          "  }\n",
-          c);
+  if (key.fog != 0) {
+    s += "  {\n    float d = gl_FogFragCoord;\n";
+    switch (key.fog) {
+      case 2:
+        s += "    float f = exp(-kv_fog_params.z * d);\n";
+        break;
+      case 3:
+        s += "    float f = exp(-(kv_fog_params.z * d) * (kv_fog_params.z * d));\n";
+        break;
+      case 4:
+        s += "    float f = (kv_fog_params.y - d) / (kv_fog_params.y - kv_fog_params.x);\n";
+        break;
+      default:
+        s += "    float f = d;\n";
+        break;
+    }
+    s += fmt("    %s.rgb = mix(kv_fog_color.rgb, %s.rgb, clamp(f, 0.0, 1.0));\n  }\n", c, c);
+  }
+  if (key.alpha_func != D3DCMP_ALWAYS) {
+    const char* test = nullptr;
+    switch (key.alpha_func) {
+      case D3DCMP_LESS:
+        test = "<";
+        break;
+      case D3DCMP_EQUAL:
+        test = "==";
+        break;
+      case D3DCMP_LESSEQUAL:
+        test = "<=";
+        break;
+      case D3DCMP_GREATER:
+        test = ">";
+        break;
+      case D3DCMP_NOTEQUAL:
+        test = "!=";
+        break;
+      case D3DCMP_GREATEREQUAL:
+        test = ">=";
+        break;
+      default:  // never, or a value that is no comparison: nothing passes
+        break;
+    }
+    if (test)
+      s += fmt("  if (!(floor(clamp(%s.a, 0.0, 1.0) * 255.0 + 0.5) %s kv_alpha_ref)) discard;\n", c, test);
+    else
+      s += "  discard;\n";
+  }
   return s;
 }
 
@@ -466,7 +490,7 @@ std::string ff_pixel_source(const FfPixelKey& k) {
   }
   if (k.specular_add) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
   s += "  vec4 color = current;\n";
-  s += post_pixel_code("color");
+  s += post_pixel_code("color", k.post);
   s += "  gl_FragColor = color;\n}\n";
   return s;
 }

@@ -67,11 +67,22 @@ struct FfStageKey {
   u8 coord = 0;      // texture-coordinate output the stage reads
 };
 
+// What the end of every pixel program does: its text holds only the fog
+// and the alpha test these ask for, so a pixel pays for neither when they
+// are off, and a program without the alpha test never discards (the depth
+// test can then run before the program).
+struct FfPostKey {
+  u8 fog = 0;         // 0 none, 1 the factor the vertices give, 2 exp, 3 exp2, 4 linear of the depth
+  u8 alpha_func = 8;  // D3DCMP_* of an enabled alpha test; 8 (always) for none
+  u8 pad[2] = {};
+};
+
 struct FfPixelKey {
   FfStageKey stage[8];
   u8 specular_add = 0;
   u8 point_sprite = 0;
   u8 pad[2] = {};
+  FfPostKey post;
 };
 
 // Whether a stage's operation or arguments read its texture.
@@ -82,11 +93,11 @@ bool stage_reads_texture(const FfStageKey& stage);
 std::string ff_vertex_source(const FfVertexKey& key);
 std::string ff_pixel_source(const FfPixelKey& key);
 
-// The code every pixel program ends with: fog blend and alpha test driven by
-// uniforms (kv_fog_mode, kv_fog_color, kv_fog_params, kv_alpha_func,
-// kv_alpha_ref); `color` names the colour to finish.
+// The code every pixel program ends with: the fog blend and alpha test the
+// key asks for, with their numbers from uniforms (kv_fog_color,
+// kv_fog_params, kv_alpha_ref); `color` names the colour to finish.
 std::string post_pixel_declarations();
-std::string post_pixel_code(const char* color);
+std::string post_pixel_code(const char* color, const FfPostKey& key);
 // The position fix-up every vertex program ends with: depth range, flip and
 // half-pixel offset into GL's conventions; `pos` is the position in the
 // original clip space.

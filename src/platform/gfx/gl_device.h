@@ -248,7 +248,8 @@ class VertexDecl final : public Com<IDirect3DVertexDeclaration9>, public DeviceC
   u64 id = 0;
 };
 
-// A translated shader; the GL shader object is compiled on first use.
+// A translated shader; the GL shader object is compiled on first use (a
+// pixel shader's once for each fog and alpha test it is drawn with).
 class ShaderObject : public DeviceChild {
  public:
   explicit ShaderObject(Device* d) : DeviceChild(d) {}
@@ -257,6 +258,8 @@ class ShaderObject : public DeviceChild {
   std::vector<u32> code;
   ShaderCode glsl;
   u32 gl_shader = 0;
+  static constexpr int kFogModes = 5, kAlphaFuncs = 9;
+  u32 post_shaders[kFogModes][kAlphaFuncs] = {};
   u64 id = 0;
 };
 
@@ -334,7 +337,7 @@ struct Program {
   int u_mat_power = -1, u_ambient = -1;
   int u_light[7] = {-1, -1, -1, -1, -1, -1, -1};
   int u_viewport = -1, pos_adjust = -1, fog_vertex = -1, fog_range = -1, u_point = -1, u_point_scale = -1;
-  int fog_mode = -1, fog_color = -1, fog_params = -1, alpha_func = -1, alpha_ref = -1;
+  int fog_color = -1, fog_params = -1, alpha_ref = -1;
   int tfactor = -1, stage_const = -1, bumpmat = -1, bumplum = -1;
   int vs_f = -1, vs_i = -1, vs_b = -1, ps_f = -1, ps_i = -1, ps_b = -1;
 };
@@ -622,7 +625,7 @@ class Device final : public Com<IDirect3DDevice9> {
   void apply_raster();
   void apply_clip();
   void select_program();
-  Program* build_program(const std::string& key, const FfVertexKey* vk, const FfPixelKey* pk);
+  Program* build_program(const std::string& key, const FfVertexKey* vk, const FfPixelKey& pk, bool fixed_pixel);
   u32 compile(u32 type, const std::string& src);
   void upload_uniforms(Program& p);
   void bind_textures();
@@ -630,9 +633,10 @@ class Device final : public Com<IDirect3DDevice9> {
   void setup_input(u32 base_offset_stream0, const u8* up_data, u32 up_stride);
   void fill_vertex_key(FfVertexKey& k);
   void fill_pixel_key(FfPixelKey& k);
+  FfPostKey post_key() const;
   void after_draw(u32 prims) {
     ++stats_.draw_calls;
-    (void)prims;
+    stats_.primitives += prims;
   }
   bool decl_pretransformed() const {
     if (!decl_) return false;

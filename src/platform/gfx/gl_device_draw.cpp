@@ -375,6 +375,25 @@ void Device::fill_pixel_key(FfPixelKey& k) {
   }
   k.specular_add = rs_[D3DRS_SPECULARENABLE] ? 1 : 0;
   k.point_sprite = rs_[D3DRS_POINTSPRITEENABLE] ? 1 : 0;
+  k.post = post_key();
+}
+
+FfPostKey Device::post_key() const {
+  FfPostKey k;
+  if (rs_[D3DRS_FOGENABLE]) {
+    const DWORD table = rs_[D3DRS_FOGTABLEMODE];
+    if (table != D3DFOG_NONE)
+      k.fog = table == D3DFOG_EXP ? 2 : table == D3DFOG_EXP2 ? 3 : 4;
+    else if (vs_ || rs_[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE || decl_pretransformed())
+      k.fog = 1;  // the factor the vertex program, the vertex fog or the specular alpha gives
+  }
+  // An alpha test always passing is none; another value than a comparison
+  // passes nothing, as before.
+  if (rs_[D3DRS_ALPHATESTENABLE]) {
+    const DWORD f = rs_[D3DRS_ALPHAFUNC];
+    k.alpha_func = u8(f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? f : D3DCMP_NEVER);
+  }
+  return k;
 }
 
 u32 Device::compile(u32 type, const std::string& src) {
@@ -409,16 +428,21 @@ void Device::select_program() {
   if (!ps_) {
     fill_pixel_key(pk);
     key.append(reinterpret_cast<const char*>(&pk), sizeof pk);
+  } else {
+    pk.post = post_key();
+    key.append(reinterpret_cast<const char*>(&pk.post), sizeof pk.post);
   }
   auto it = programs_.find(key);
-  Program* p = it != programs_.end() ? it->second : build_program(key, vs_ ? nullptr : &vk, ps_ ? nullptr : &pk);
+  Program* p = it != programs_.end() ? it->second : build_program(key, vs_ ? nullptr : &vk, pk, ps_ == nullptr);
   if (p != program_) ++stats_.program_switches;
   program_ = p;
   fixed_vertex_ = vs_ == nullptr;
   cache_.use_program(p ? p->gl : 0);
 }
 
-Program* Device::build_program(const std::string& key, const FfVertexKey* vk, const FfPixelKey* pk) {
+Program* Device::build_program(const std::string& key, const FfVertexKey* vk, const FfPixelKey& pixel_key,
+                               bool fixed_pixel) {
+  const FfPixelKey* pk = fixed_pixel ? &pixel_key : nullptr;
   u32 vsh = 0, psh = 0;
   if (vk) {
     std::string vkey(reinterpret_cast<const char*>(vk), sizeof *vk);
@@ -443,8 +467,10 @@ Program* Device::build_program(const std::string& key, const FfVertexKey* vk, co
       if (psh) ff_ps_[pkey] = psh;
     }
   } else {
-    if (!ps_->gl_shader) ps_->gl_shader = compile(GL_FRAGMENT_SHADER, ps_->glsl.glsl);
-    psh = ps_->gl_shader;
+    const FfPostKey& post = pixel_key.post;
+    u32& sh = ps_->post_shaders[std::min<int>(post.fog, ShaderObject::kFogModes - 1)][post.alpha_func];
+    if (!sh) sh = compile(GL_FRAGMENT_SHADER, translated_pixel_source(ps_->glsl, post));
+    psh = sh;
   }
   if (!vsh || !psh) return nullptr;
   u32 prog = glCreateProgram();
@@ -490,8 +516,8 @@ Program* Device::build_program(const std::string& key, const FfVertexKey* vk, co
   p->u_viewport = loc("u_viewport"), p->pos_adjust = loc("kv_pos_adjust");
   p->fog_vertex = loc("kv_fog_vertex"), p->fog_range = loc("kv_fog_range");
   p->u_point = loc("u_point"), p->u_point_scale = loc("u_point_scale");
-  p->fog_mode = loc("kv_fog_mode"), p->fog_color = loc("kv_fog_color");
-  p->fog_params = loc("kv_fog_params"), p->alpha_func = loc("kv_alpha_func");
+  p->fog_color = loc("kv_fog_color");
+  p->fog_params = loc("kv_fog_params");
   p->alpha_ref = loc("kv_alpha_ref"), p->tfactor = loc("kv_tfactor");
   p->stage_const = loc("kv_stage_const"), p->bumpmat = loc("kv_bumpmat");
   p->bumplum = loc("kv_bumplum");
@@ -598,26 +624,19 @@ void Device::upload_uniforms(Program& p) {
   }
   if (up[kGFog] != version_[kGFog]) {
     up[kGFog] = version_[kGFog];
-    int mode = 0;
+    // The pixel's fog mode is the program's (post_key); the vertices give
+    // the depth table fog needs (4) or their fog factor.
     float vmode = 0;
     if (rs_[D3DRS_FOGENABLE]) {
       DWORD table = rs_[D3DRS_FOGTABLEMODE], vert = rs_[D3DRS_FOGVERTEXMODE];
-      if (table != D3DFOG_NONE) {
-        mode = table == D3DFOG_EXP ? 2 : table == D3DFOG_EXP2 ? 3 : 4;
+      if (table != D3DFOG_NONE)
         vmode = 4;
-      } else if (!fixed_vertex_) {
-        mode = 1;  // the program's fog output
-      } else if (vert != D3DFOG_NONE) {
-        mode = 1;
+      else if (fixed_vertex_ && vert != D3DFOG_NONE)
         vmode = float(vert);
-      } else if (decl_pretransformed()) {
-        mode = 1;  // pre-transformed vertices carry it in the specular alpha
-      }
     }
     float start = bits_float(rs_[D3DRS_FOGSTART]), end = bits_float(rs_[D3DRS_FOGEND]);
     if (end == start) end = start + 1e-6f;
     float density = bits_float(rs_[D3DRS_FOGDENSITY]);
-    if (p.fog_mode >= 0) glUniform1i(p.fog_mode, mode);
     if (p.fog_color >= 0) {
       float c[4];
       argb_to_float4(rs_[D3DRS_FOGCOLOR], c);
@@ -629,7 +648,6 @@ void Device::upload_uniforms(Program& p) {
   }
   if (up[kGAlpha] != version_[kGAlpha]) {
     up[kGAlpha] = version_[kGAlpha];
-    if (p.alpha_func >= 0) glUniform1i(p.alpha_func, rs_[D3DRS_ALPHATESTENABLE] ? GLint(rs_[D3DRS_ALPHAFUNC]) : 8);
     if (p.alpha_ref >= 0) glUniform1f(p.alpha_ref, float(rs_[D3DRS_ALPHAREF] & 0xFF));
   }
   if (up[kGPixel] != version_[kGPixel]) {

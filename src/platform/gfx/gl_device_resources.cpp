@@ -188,6 +188,11 @@ void Device::forget_shader(ShaderObject* s) {
   }
   if (s->gl_shader) glDeleteShader(s->gl_shader);
   s->gl_shader = 0;
+  for (auto& row : s->post_shaders)
+    for (u32& sh : row) {
+      if (sh) glDeleteShader(sh);
+      sh = 0;
+    }
 }
 
 }  // namespace plat::gfx

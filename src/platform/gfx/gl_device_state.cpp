@@ -136,9 +136,13 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
       ++version_[kGLights];
       break;
     case D3DRS_FOGENABLE:
-    case D3DRS_FOGCOLOR:
     case D3DRS_FOGTABLEMODE:
     case D3DRS_FOGVERTEXMODE:
+      // The pixel program holds the fog mode.
+      dirty_ |= kDProgram;
+      ++version_[kGFog];
+      break;
+    case D3DRS_FOGCOLOR:
     case D3DRS_FOGSTART:
     case D3DRS_FOGEND:
     case D3DRS_FOGDENSITY:
@@ -147,6 +151,10 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
       break;
     case D3DRS_ALPHATESTENABLE:
     case D3DRS_ALPHAFUNC:
+      // The pixel program holds the alpha test.
+      dirty_ |= kDProgram;
+      ++version_[kGAlpha];
+      break;
     case D3DRS_ALPHAREF:
       ++version_[kGAlpha];
       break;

@@ -561,6 +561,7 @@ ShaderObject::~ShaderObject() {
 
 void ShaderObject::device_gone() {
   gl_shader = 0;
+  std::memset(post_shaders, 0, sizeof post_shaders);
   DeviceChild::device_gone();
 }
 

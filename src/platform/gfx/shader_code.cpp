@@ -263,14 +263,17 @@ bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& e
     tail << post_vertex_code("kv_p") << "}\n";
   } else {
     bool mrt = text.find("gl_FragData") != std::string::npos;
-    const char* out0 = mrt ? "gl_FragData[0]" : "gl_FragColor";
-    tail << post_pixel_declarations() << "void main() {\n  kv_shader_main();\n"
-         << "  vec4 color = " << out0 << ";\n"
-         << post_pixel_code("color") << "  " << out0 << " = color;\n}\n";
+    out.pixel_output = mrt ? "gl_FragData[0]" : "gl_FragColor";
   }
   out.glsl = text + tail.str();
   MOJOSHADER_freeParseData(pd);
   return true;
+}
+
+std::string translated_pixel_source(const ShaderCode& code, const FfPostKey& post) {
+  const std::string& out0 = code.pixel_output;
+  return code.glsl + post_pixel_declarations() + "void main() {\n  kv_shader_main();\n  vec4 color = " + out0 + ";\n" +
+         post_pixel_code("color", post) + "  " + out0 + " = color;\n}\n";
 }
 
 }  // namespace plat::gfx

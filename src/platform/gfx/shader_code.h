@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/ff_shader.h"
 #include "platform/types.h"
 
 namespace plat::gfx {
@@ -12,7 +13,10 @@ namespace plat::gfx {
 struct ShaderCode {
   bool vertex = false;
   u32 major = 0, minor = 0;
+  // The program's text; a pixel shader's lacks its end, which
+  // translated_pixel_source adds for the fog and alpha test of a draw.
   std::string glsl;
+  std::string pixel_output;  // the colour a pixel shader writes
   // Constant registers in the order of the GLSL arrays: register `reg` and
   // `count` following ones start at array position `pos`.
   struct Range {
@@ -44,6 +48,9 @@ struct ShaderCode {
 // Translates byte code of `size` bytes (0: let the parser find the end).
 // False with `error` set when MojoShader rejects it.
 bool translate_shader(const u32* code, u32 size, ShaderCode& out, std::string& error);
+// A translated pixel shader's whole text with the end a draw's fog and
+// alpha test ask for.
+std::string translated_pixel_source(const ShaderCode& code, const FfPostKey& post);
 
 // Byte size of shader byte code, found by walking its tokens to the end
 // token; 0 when the code is malformed within `limit` bytes.
