@@ -14,8 +14,22 @@ constexpr TutorIn::Handlers kTutorial1{
     [](TutorIn& t) { t.tut1_update(); },
 };
 
+constexpr TutorIn::Handlers kTutorial5{
+    [](TutorIn& t) { return t.tut5_input(); },
+    [](TutorIn& t, u8 layer) { return t.tut5_guide(layer); },
+    [](TutorIn& t, u8 layer) { return t.tut5_overlay(layer); },
+    [](TutorIn& t) { t.tut5_update(); },
+};
+
+constexpr TutorIn::Handlers kTutorial6{
+    [](TutorIn& t) { return t.tut6_input(); },
+    [](TutorIn& t, u8 layer) { return t.tut6_guide(layer); },
+    [](TutorIn& t, u8 layer) { return t.tut6_overlay(layer); },
+    [](TutorIn& t) { t.tut6_update(); },
+};
+
 const TutorIn::Handlers kTutorRows[Tutorial::kTutorials] = {
-    kTutorial1,  kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers,
+    kTutorial1,  kNoHandlers, kNoHandlers, kNoHandlers, kTutorial5,  kTutorial6,
     kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers,
 };
 
