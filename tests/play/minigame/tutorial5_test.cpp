@@ -110,6 +110,7 @@ class Tutorial5Test : public ::testing::Test {
     if (option_menu.is_visible()) option_menu.hide();
     if (sys.view_mode == 4) place_view.exit();
     place_view.set_mode(PlaceViewMode(PlaceViewMode::kNormal));
+    place_view.place_floor = 0;
     cook_cont_array.del(contest_);
     place_->cook_cont = saved_contest_;
     sys.view_mode = saved_mode_;
@@ -171,6 +172,8 @@ class Tutorial5Test : public ::testing::Test {
   // the lesson the first time in campaign 1.
   void open_registration() {
     CCRegIn& reg = cook_cont_reg_panel;
+    // The adventure's flight has brought the view to the place.
+    place_view.enter_place(place_->floor_recno);
     reg.open(place_->floor_recno);
     ASSERT_TRUE(reg.is_visible());
     ASSERT_EQ(tutorial.tutorial_id(), 5);
@@ -355,6 +358,54 @@ TEST_F(Tutorial5Test, CloseUpCursorAndAMiniGameClosedTooEarly) {
   tutorial_panel.contest_closed = 1;
   frame();
   EXPECT_EQ(tutorial.cur_step(), 11);
+}
+
+TEST_F(Tutorial5Test, TheBooksContestButtonWaitsForTheDish) {
+  open_registration();
+  cook_cont_reg_panel.close();
+  CookCont& c = contest();
+  c.add_chef(cook_cont_reg_panel.chefs.empty() ? 0 : cook_cont_reg_panel.chefs[0].unit);
+  place_view.enter_place(place_->floor_recno);
+  sys.view_mode = 4;
+  place_view.set_mode(PlaceViewMode(PlaceViewMode::kContest));
+  c.round = 1, c.phase = kContestEntered, c.step = 14;
+  CCcksIn& stage = cook_cont_cs_panel;
+  stage.open();
+  RecipeIn& book = recipe_menu_interface;
+  go_to_step(6);
+  frame();  // the stage shown before the player clicks
+  click(stage.recipe_button);
+  ASSERT_TRUE(book.is_open());
+  ASSERT_TRUE(book.contest.visible);
+  frame();
+  auto over = [this](i32 x, i32 y) {
+    input_.move(x, y);
+    return tutorial_panel.tut5_input();
+  };
+  const Button2D& ccu = book.contest;
+  const i32 cx = (ccu.x1 + ccu.x2) / 2, cy = (ccu.y1 + ccu.y2) / 2;
+  // Step 6 (the lesson begun again over the open book): the contest button
+  // is held, though the gate lets the book through.
+  tutorial.start(5);
+  tutorial_panel.open();
+  go_to_step(6);
+  EXPECT_TRUE(over(cx, cy));
+  // Step 7: the book is free; its contest button only with "MIXEDCAS" shown.
+  go_to_step(7);
+  const i16 mixed = recipe_res.search("MIXEDCAS");
+  const i32 record = recipe_array.find_by_res_id(u16(mixed));
+  ASSERT_GT(record, 0);
+  i32 other = 0;
+  for (i32 r = recipe_array.size(); r >= 1 && !other; --r)
+    if (r != record && !recipe_array.is_deleted(r) && recipe_array[r]) other = r;
+  ASSERT_GT(other, 0);
+  book.recipe = other;
+  EXPECT_TRUE(over(cx, cy));
+  EXPECT_FALSE(over(book.x1 + 20, book.y1 + 60));
+  book.recipe = record;
+  EXPECT_FALSE(over(cx, cy));
+  // Outside the book and the stage's recipe button: held.
+  EXPECT_TRUE(over(2, 5));
 }
 
 TEST_F(Tutorial5Test, WithoutAPlaceNoStepReadsAContest) {

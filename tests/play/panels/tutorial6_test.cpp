@@ -16,12 +16,15 @@
 #include "play/panels/bars/top_bar.h"
 #include "play/panels/bars/tutor_in.h"
 #include "play/panels/customer_fixture.h"
+#include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/idetai_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/manage/supp_in.h"
 #include "play/panels/people/chef_as_in.h"
 #include "play/script/tutorial.h"
 #include "scene/bmp_res.h"
+#include "scene/view_2d.h"
+#include "support/back_buffer_pixel.h"
 #include "world/firm/room.h"
 #include "world/food/recipe_array.h"
 #include "world/unit/unit_chef.h"
@@ -36,6 +39,9 @@ i32 tut6_item_of_type(i32 type) {
     if (item_res[id].type == type) return id;
   return 0;
 }
+
+// The arrows' red of the set TUTORIN.
+constexpr u32 kTut6ArrowRed = 0xE63C28;
 
 // A placeable floor item of the demo (a floor lamp).
 constexpr i32 tut6_stand_in_type = 71;
@@ -280,6 +286,50 @@ TEST_F(Tutorial6Test, AFlaggedGuestPausesTheGameAndHoldsThePlayButtons) {
   enter_key();
   EXPECT_EQ(tutorial.cur_step(), 26);
   EXPECT_EQ(sys.running, 0);
+}
+
+TEST_F(Tutorial6Test, TheDishStepPointsAtTheStartersEntryOrItsChefButton) {
+  const i16 spicy = recipe_res.search("SPICYMAR");
+  ASSERT_GT(spicy, 0);
+  const i32 record = recipe_array.add(u16(spicy), false, 0);
+  const i32 dish = menu->add_dish(u16(record), 7.5f, 1, 0, 0);
+  ASSERT_GT(dish, 0);
+  FdMenuIn& designer = food_menu_interface;
+  designer.set_menu(pot->food_menu_recno);
+  designer.set_open_flag();
+  designer.open();
+  designer.current_page = 1;
+  FdMenuLine* line = nullptr;
+  for (auto& g : designer.groups)
+    for (auto& l : g.lines)
+      if (l->kind == FdMenuLine::kDish && menu->get_dish(i32(l->main.tag)) &&
+          menu->get_dish(i32(l->main.tag))->recipe == record)
+        line = l.get();
+  ASSERT_NE(line, nullptr);
+  ASSERT_LE(line->page, 2) << "the dish is not on the first spread";
+  go_to_step(18);
+  // The designer's lines laid out by its drawing, then the guide's arrows.
+  auto pointed = [&](const Button2D& b) {
+    tutorial_panel.arrow_frame = 1;
+    panelstest::draw_frame([&] {
+      for (u8 layer : {1, 2, 4}) designer.draw(layer, true);
+      view_2d.clear_batch();
+      tutorial_panel.tut6_guide(1);
+    });
+    for (u32 p : kvtest::back_buffer_pixels(b.x1 - 24, b.y1 - 24, b.x1 - 1, b.y1 - 1))
+      if ((p & 0xFFFFFF) == kTut6ArrowRed) return true;
+    return false;
+  };
+  tut_frame();  // the tutorial panel takes its set's texture
+  EXPECT_TRUE(pointed(line->main));
+  line->main.push();
+  EXPECT_TRUE(pointed(line->assign_chef));
+  line->main.pop();
+  // A closed designer: nothing to point at.
+  designer.close_and_stamp();
+  EXPECT_FALSE(pointed(line->main));
+  menu->remove_dish(menu->find_dish(u16(record)), true);
+  recipe_array.del(record);
 }
 
 TEST_F(Tutorial6Test, RunFromTheFirstStepToComplete) {

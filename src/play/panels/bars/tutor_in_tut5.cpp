@@ -86,11 +86,19 @@ CookContDef* TutorIn::current_contest_def() {
 }
 
 bool TutorIn::tut5_input() {
+  const RecipeIn& book = recipe_menu_interface;
+  const i32 s = tutorial.cur_step();
+  // The book's contest button ("ccU"): held on step 6, and on step 7 until
+  // "MIXEDCAS" is shown, before the gate lets the rest of the open book
+  // through.
+  if (book.is_open() && tut5_book_over_contest()) {
+    if (s == 6) return true;
+    if (s == 7 && !tut5_recipe_is(book.recipe, kTut5Recipe)) return true;
+  }
   if (input_allowed()) return false;
   CCRegIn& reg = cook_cont_reg_panel;
   const CCcksIn& stage = cook_cont_cs_panel;
-  const RecipeIn& book = recipe_menu_interface;
-  switch (tutorial.cur_step()) {
+  switch (s) {
     case 0:
       reg.orbit_city_camera();
       return true;
