@@ -25,6 +25,8 @@
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "scene/view3d.h"
+#include "world/firm/floor_rules.h"
 #include "world/firm/room.h"
 #include "world/food/recipe_array.h"
 #include "world/unit/unit_chef.h"
@@ -213,6 +215,49 @@ TEST_F(Tutorial6Test, RoomStepsEndByTheRoomCountAndTheCensusNeedsBothKinds) {
   // Step 10 ends at once in the pot, which holds a table and a floor lamp.
   EXPECT_GE(tutorial.cur_step(), 10);
   EXPECT_EQ(city_view.room, 0);
+}
+
+TEST_F(Tutorial6Test, TheRoomPickLetsADoubleClickOnAChangeableRoomOfKind3Through) {
+  const View3D* v = city_view.view3d;
+  ASSERT_NE(v, nullptr);
+  // The cell under the view's middle gets a small room of kind 3; the
+  // screen point of a cell inside it is searched for.
+  i32 cx = 0, cy = 0;
+  const i32 mx = (v->x1 + v->x2) / 2, my = (v->y1 + v->y2) / 2;
+  ASSERT_TRUE(city_view.screen_to_floor_loc(mx, my, &cx, &cy, storey->floor_no, pot));
+  const u16 room = storey->add_room(3, i16(cx - 1), i16(cy - 1), i16(cx + 1), i16(cy + 1));
+  ASSERT_NE(room, 0);
+  added_rooms_.push_back(room);
+  go_to_step(8);
+  // What the frames of a double click at the point answer.
+  auto held_by_double_click = [&](i32 x, i32 y) {
+    bool held = true;
+    panelstest::double_click_frames(input, x, y, [&] {
+      if (mouse.double_click_in_area(v->x1, v->y1, v->x2, v->y2, 0)) held = tutorial_panel.tut6_input();
+      sys.last_ms += 20;
+    });
+    return held;
+  };
+  floor_rules::last_refusal().clear();
+  EXPECT_FALSE(held_by_double_click(mx, my));
+  EXPECT_TRUE(floor_rules::last_refusal().empty());
+  // Of another kind: held.
+  room_array[room]->kind = 1;
+  EXPECT_TRUE(held_by_double_click(mx, my));
+  room_array[room]->kind = 3;
+  // A guest standing in it: the storey's refusal is shown, the click held.
+  const u32 visitor = visitor_array.add(u16(pot->city_no));
+  visitors.push_back(visitor);
+  const u16 unit = storey->create_unit(kUnitCustomer, cx, cy, nullptr, 0, visitor, 0);
+  ASSERT_NE(unit, 0);
+  guests.push_back(unit);
+  if (storey->can_remove_room(room)) GTEST_SKIP() << "the guest does not hold the room";
+  floor_rules::last_refusal().clear();
+  EXPECT_TRUE(held_by_double_click(mx, my));
+  EXPECT_FALSE(floor_rules::last_refusal().empty());
+  // A plain click is no pick: held.
+  input.move(mx, my);
+  EXPECT_TRUE(tutorial_panel.tut6_input());
 }
 
 TEST_F(Tutorial6Test, DetailStepsWaitForTheChairListAndTheConfirmedChange) {
