@@ -62,6 +62,9 @@
 // - tutorial 1's panel with its text and four arrows over the city, and its
 //   input handler with the gate, 10,000 calls; tutorial 8's furniture step's
 //   guide inside The Copper Pot against one pass over its items;
+// - tutorial 6's guide inside The Copper Pot, 1,000 calls: its furnishing
+//   census over 200 room items and its dish scan over the food menu
+//   designer's groups, against a step's plain guide;
 // - the goals page over the city: the goal view with two lists of 10 goals
 //   (every type's value measured at every draw, the monthly-profit goals of
 //   The Copper Pot's books), and the score view with this year's graph.
@@ -156,6 +159,8 @@
 #include "world/staff/opinion_array.h"
 #include "game/tables/recipe_res.h"
 #include "world/firm/floor.h"
+#include "scene/view_2d.h"
+#include "world/firm/room.h"
 #include "world/firm/floor_array.h"
 #include "world/firm/item.h"
 #include "world/firm/item_set.h"
@@ -1283,6 +1288,67 @@ void food_menu_frames(benchmark::State& state) {
   });
 }
 
+// Tutorial 6's guide of one step inside the pot, 1,000 calls an iteration:
+// step 9's furnishing census over two rooms of kinds 3 and 2 holding 100
+// items each, step 18's scan of the food menu designer's groups for the
+// dish "SPICYMAR" on the shown spread, and step 12's guide, which only
+// reads the detail panel's flag, as the plain alternative.
+void tutorial6_guide_calls(benchmark::State& state, int step) {
+  main_menu.Panel2D::hide();
+  bot_menu_bar.hide();
+  Firm* pot = copper_pot();
+  Floor* storey = pot ? floor_array[pot->get_floor_recno(1)] : nullptr;
+  if (!storey) return state.SkipWithError("no Copper Pot");
+  auto guide = [&state, step, pot] {
+    tutorial.start(6);
+    city_view.enter_firm_floor(pot->record_no, 1);
+    while (tutorial.cur_step() < step) tutorial.next_step();
+    i32 shown = 0;
+    for (auto _ : state) {
+      for (int i = 0; i < 1000; ++i) shown += tutorial_panel.tut6_guide(1) ? 1 : 0;
+      view_2d.clear_batch();
+    }
+    benchmark::DoNotOptimize(shown);
+    tutorial.cleanup();
+    tutorial.stop();
+    sys.resume_game();
+  };
+  if (step != 9) {
+    if (step == 12) return guide();
+    // The designer's spread with the dish among the pot's.
+    const i32 spicy = recipe_array.add(u16(recipe_res.search("SPICYMAR")), false, 0);
+    FoodMenu* menu = food_menu_array[pot->food_menu_recno];
+    const i32 dish = menu ? menu->add_dish(u16(spicy), 5, 1, 0, 0) : 0;
+    with_food_menu_book(state, [&guide](FdMenuIn&) { guide(); });
+    if (dish) menu->remove_dish(menu->find_dish(u16(spicy)), true);
+    recipe_array.del(spicy);
+    return;
+  }
+  // Two rooms in the storey's far corner, each listing one floor item 100
+  // times: the census reads every entry.
+  i32 item = 0;
+  for (i32 i = storey->item_count2(); i >= 1 && !item; --i)
+    if (storey->get_item(i)) item = storey->get_item(i)->item_recno;
+  if (!item) return state.SkipWithError("no item in the pot");
+  std::vector<u16> rooms;
+  for (i16 kind : {i16(3), i16(2)}) {
+    const i16 x = i16(storey->grid_width - 4 - 3 * i32(rooms.size())), y = i16(storey->grid_height - 4);
+    const u16 r = storey->add_room(kind, x, y, i16(x + 1), i16(y + 1));
+    if (!r) return state.SkipWithError("no room");
+    rooms.push_back(r);
+    for (int k = 0; k < 100; ++k) {
+      u32 record = u32(item);
+      room_array[r]->items.add(&record);
+    }
+  }
+  guide();
+  for (u16 r : rooms) {
+    room_array[r]->items.clear(0);
+    for (i32 i = storey->room_count(); i >= 1; --i)
+      if (storey->get_room(i) == r) storey->del_room(i);
+  }
+}
+
 // The start of a forward turn from (1, 2), taken back after each.
 void page_turn_starts(benchmark::State& state) {
   with_food_menu_book(state, [&state](FdMenuIn& designer) {
@@ -1622,6 +1688,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("tutorial/lesson8_one_scan_10000", lesson_furniture_calls, false)
       ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("tutorial6/census_guide_1000", tutorial6_guide_calls, 9)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("tutorial6/dish_scan_guide_1000", tutorial6_guide_calls, 18)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("tutorial6/plain_guide_1000", tutorial6_guide_calls, 12)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("mini_game/concentration_frame", mini_game_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_game/bare_frame", mini_game_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);

@@ -343,6 +343,8 @@ bool CCcksIn::recipe_button_input() {
         book.open(0, 0, 0, 0, 0, 0, nullptr);
       }
       if (r) book.select_recipe(c->recipe);
+      // The book's contest button takes the shown recipe for the round.
+      book.contest.show();
       book.contest_prev.show();
       book.contest_next.show();
     } else if (r) {

@@ -28,12 +28,13 @@ void Walker::relink_saved() {
   choose_anim_set();
   f.reserved_4 = 0;
   f.actor = f.proxy_actor = 0;
-  // A walk state outside walking (1) and standing (2) starts the clip
-  // again from a walk mode.
-  if (f.anim_order < 1) {
+  // A walk state outside standing (0) and walking (1), the orders the
+  // walk modes set, starts the clip again from a walk mode; a walker that
+  // stands keeps its clip and its start, so the game goes on as saved.
+  if (f.anim_order < 0) {
     set_anim_state(1);
     set_anim_state(0);
-  } else if (f.anim_order > 2) {
+  } else if (f.anim_order > 1) {
     set_anim_state(0);
     set_anim_state(1);
   }

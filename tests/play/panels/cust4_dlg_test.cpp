@@ -76,6 +76,8 @@ class Cust4DlgTest : public panelstest::PanelsTest {
     ASSERT_EQ(city_view.get_viewed_firm(), pot);
     customer = make_customer();
     ASSERT_NE(customer, nullptr);
+    // The chef button starts hidden, whatever an earlier conversation left.
+    panel().chef_button.hide();
     input.move(0, 0);
     input.quiet();
   }

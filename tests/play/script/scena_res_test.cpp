@@ -96,9 +96,10 @@ TEST_F(ScenaResTest, ScenaResTheBuiltFirstCampaign) {
   EXPECT_EQ(s.places.values[1], nullptr);
   ASSERT_EQ(s.restaurants.count, 1);
   EXPECT_STREQ(s.restaurants.values[0], "POT1.LAY");
-  ASSERT_EQ(s.recipes.count, 1);
+  ASSERT_EQ(s.recipes.count, 2);
   EXPECT_STREQ(s.recipes.names[0], "STEAK1");
   EXPECT_STREQ(s.recipes.values[0], "BEEF, 2, TOMATO, 1");
+  EXPECT_STREQ(s.recipes.names[1], "MIXEDCAS");
   ASSERT_EQ(s.views.count, 2);
   EXPECT_STREQ(s.views.names[1], "Restaurant");
   EXPECT_STREQ(s.views.values[1], "The Copper Pot");

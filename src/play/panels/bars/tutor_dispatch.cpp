@@ -19,6 +19,8 @@ constexpr TutorIn::Handlers kTutorial1{
     [](TutorIn& t) { return t.tut##n##_input(); }, [](TutorIn& t, u8 layer) { return t.tut##n##_guide(layer); }, \
         [](TutorIn& t, u8 layer) { return t.tut##n##_overlay(layer); }, [](TutorIn& t) { t.tut##n##_update(); }, \
   }
+KV_TUTOR_ROW(5);
+KV_TUTOR_ROW(6);
 KV_TUTOR_ROW(7);
 KV_TUTOR_ROW(8);
 KV_TUTOR_ROW(9);
@@ -28,7 +30,7 @@ KV_TUTOR_ROW(12);
 #undef KV_TUTOR_ROW
 
 const TutorIn::Handlers kTutorRows[Tutorial::kTutorials] = {
-    kTutorial1, kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers,
+    kTutorial1, kNoHandlers, kNoHandlers, kNoHandlers, kTutorial5,  kTutorial6,
     kTutorial7, kTutorial8,  kTutorial9,  kTutorial10, kTutorial11, kTutorial12,
 };
 

@@ -13,6 +13,8 @@
 #include "ui/panel_2d.h"
 
 class BmpRes;
+class CookCont;
+class CookContDef;
 class Texture;
 struct TutorialStep;
 
@@ -91,6 +93,26 @@ class TutorIn final : public Panel2D {
   // This frame holds a double click on another of the player's
   // restaurants in the city.
   static bool double_click_on_own_restaurant();
+
+  // ---- tutorial 5, the cooking contest (tutor_in_tut5.cpp) ----
+  bool tut5_input();
+  bool tut5_guide(u8 layer);
+  bool tut5_overlay(u8 layer);
+  void tut5_update();
+  // The contest of the place on view; null without a place or contest.
+  static CookCont* current_contest();
+  static CookContDef* current_contest_def();
+
+  // ---- tutorial 6, building, furnishing and service (tutor_in_tut6.cpp) ----
+  bool tut6_input();
+  bool tut6_guide(u8 layer);
+  bool tut6_overlay(u8 layer);
+  void tut6_update();
+  // Both furnished room kinds hold their three item types.
+  static bool furnishing_complete();
+  // Arrows at the designer's dish entries of recipe "SPICYMAR" on the
+  // shown spread.
+  void point_at_spicy_dishes();
   void draw_frame(u8 layer);
   static bool draw_button(Button2D* button, u8 layer);
 

@@ -7,6 +7,7 @@
 #include "app/seams/script_seam.h"
 #include "core/misc.h"
 #include "game/tables/item_res.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/panels/manage/idetai_in.h"
 #include "play/panels/menus/option_menu.h"
 #include "scene/light3d.h"
@@ -249,7 +250,11 @@ bool IDetaiIn::apply_arrows_input() {
 
 bool IDetaiIn::table_input() {
   if (!chair_list_open && ok_button.detect()) {
+    const Item* table = shown_item();
+    const bool change = table && chosen_kind() != current_chair_kind(*table);
     if (!apply_chairs()) return false;
+    // A running tutorial waits for a confirmed change of chairs.
+    if (change && script_seam().tutorial_running()) tutorial_panel.work.kept.detail_confirmed = 1;
     close();
     return true;
   }

@@ -1,0 +1,544 @@
+// The restaurant lesson in The Copper Pot: what each step holds back and
+// lets through, the room steps that count rooms, the furnishing census of
+// both room kinds, the item detail panel's chair steps and its confirmed
+// change, the guest step that pauses the game, and a run from the first
+// step to COMPLETE through the player's clicks and keys with each step's
+// result made through the panels' and the storey's own operations.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/sys.h"
+#include "game/tables/item_res.h"
+#include "game/tables/recipe_res.h"
+#include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/inter_in.h"
+#include "play/panels/bars/top_bar.h"
+#include "play/panels/bars/tutor_in.h"
+#include "play/panels/customer_fixture.h"
+#include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/idetai_in.h"
+#include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/supp_in.h"
+#include "play/panels/people/chef_as_in.h"
+#include "play/script/tutorial.h"
+#include "scene/bmp_res.h"
+#include "scene/view_2d.h"
+#include "support/back_buffer_pixel.h"
+#include "scene/view3d.h"
+#include "world/firm/floor_rules.h"
+#include "world/firm/room.h"
+#include "world/food/recipe_array.h"
+#include "world/unit/unit_chef.h"
+
+namespace {
+
+using customertest::CustomerPanelTest;
+
+// The first ITEM record of an item type; 0 when the demo has none.
+i32 tut6_item_of_type(i32 type) {
+  for (i32 id = 1; item_res.has_id(id); ++id)
+    if (item_res[id].type == type) return id;
+  return 0;
+}
+
+// The arrows' red of the set TUTORIN.
+constexpr u32 kTut6ArrowRed = 0xE63C28;
+
+// A placeable floor item of the demo (a floor lamp).
+constexpr i32 tut6_stand_in_type = 71;
+
+class Tutorial6Test : public CustomerPanelTest {
+ protected:
+  void SetUp() override {
+    CustomerPanelTest::SetUp();
+    if (IsSkipped()) return;
+    if (!tutorial_panel_res.find("TL")) tutorial_panel_res.load("TUTORIN");
+    saved_view_mode_ = sys.view_mode;
+    sys.view_mode = 3;
+    tutorial.start(6);
+    tutorial_panel.open();
+    // The lesson's own restaurant is not in the title world: the pot.
+    city_view.enter_firm_floor(pot->record_no, 1);
+    city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
+    TutorIn::next_arrow_tick = 0;
+    tutorial_panel.work.kept = {};
+    rooms_before_ = pot->get_room_count();
+  }
+  void TearDown() override {
+    if (!IsSkipped() && pot) {
+      tutorial_panel.hide();
+      if (tutorial.is_running()) {
+        tutorial.cleanup();
+        tutorial.stop();
+      }
+      if (interior_panel.is_visible()) interior_panel.hide();
+      if (item_detail_panel.is_visible()) item_detail_panel.close();
+      for (u16 r : added_rooms_)
+        for (i32 i = storey->room_count(); i >= 1; --i)
+          if (storey->get_room(i) == r) storey->del_room(i);
+      city_view.select_room(0);
+      sys.view_mode = saved_view_mode_;
+      sys.resume_game();
+    }
+    CustomerPanelTest::TearDown();
+  }
+  void tut_frame() {
+    interior_panel.update();
+    panelstest::draw_frame([] {
+      PanelsApi& p = panels_api();
+      for (int layer : {1, 2, 4}) {
+        p.draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
+        p.draw_city_panel(CityScreenPanel::interior_panel, PanelStage::draw, layer);
+        p.draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
+      }
+    });
+    panel_seam().update(panel_step::tutorial_panel);
+    city_view.detect();
+    sys.last_ms += 20;
+  }
+  void tut_click(const Button2D& b) {
+    panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [&] { tut_frame(); });
+  }
+  void enter_key() {
+    input.key(widgettest::kKeyEnter);
+    tut_frame();
+    input.key_up(widgettest::kKeyEnter);
+    tut_frame();
+  }
+  static void go_to_step(i32 s) {
+    while (tutorial.cur_step() < s) tutorial.next_step();
+  }
+  // A small room of the kind in the storey's far corner.
+  u16 add_room(i16 kind) {
+    const i16 x = i16(storey->grid_width - 4 - 3 * i32(added_rooms_.size())), y = i16(storey->grid_height - 4);
+    const u16 r = storey->add_room(kind, x, y, i16(x + 1), i16(y + 1));
+    EXPECT_NE(r, 0);
+    added_rooms_.push_back(r);
+    return r;
+  }
+  // An item of the type in the room.
+  bool furnish(u16 room, i32 type) {
+    // The demo lacks some of the lesson's types and the placing rules of
+    // others: a floor lamp stands for each, given the type asked for.
+    const i32 id = tut6_item_of_type(tut6_stand_in_type);
+    if (!id) return false;
+    Room& r = *room_array[room];
+    const i32 before = r.item_count();
+    const i32 rec = storey->create_item(i16(id), 0, i16(r.x1 + before % 2), i16(r.y1 + before / 2 % 2), false, true);
+    if (!rec) return false;
+    if (r.item_count() == before) {
+      u32 record = u32(rec);
+      r.items.add(&record);
+    }
+    item_array[rec]->item_type = i16(type);
+    return true;
+  }
+  const Button2D& bottom(const char* code) const {
+    const Button2D* b = TutorIn::bottom_button(code);
+    EXPECT_NE(b, nullptr) << code;
+    return *b;
+  }
+
+  i8 saved_view_mode_ = 0;
+  i32 rooms_before_ = 0;
+  std::vector<u16> added_rooms_;
+};
+
+TEST_F(Tutorial6Test, StepsHoldBackWhatTheyDoNotAskFor) {
+  struct Case {
+    i32 step;
+    i32 y;  // the cursor's height at x 500: in the 3D view or over the top bar
+    bool held;
+  } cases[] = {
+      {0, 400, true},   {4, 400, true},  {7, 400, true},  {9, 400, false},  {9, 5, true},
+      {10, 400, true},  {12, 400, true}, {14, 400, true}, {20, 400, true},  {24, 400, true},
+      {25, 400, false}, {26, 400, true}, {33, 400, true}, {34, 400, false},
+  };
+  for (const Case& c : cases) {
+    go_to_step(c.step);
+    input.move(500, c.y);
+    EXPECT_EQ(tutorial_panel.tut6_input(), c.held) << c.step << " y " << c.y;
+  }
+  // Outside any restaurant the steps hold everything the gate does not
+  // allow, and nothing points.
+  go_to_step(9);
+  input.move(500, 400);
+  const i16 building = city_view.building;
+  city_view.building = 0;
+  EXPECT_TRUE(tutorial_panel.tut6_input());
+  EXPECT_TRUE(tutorial_panel.tut6_guide(1));
+  city_view.building = building;
+}
+
+TEST_F(Tutorial6Test, RoomStepsEndByTheRoomCountAndTheCensusNeedsBothKinds) {
+  const u16 extra = add_room(3);
+  go_to_step(7);
+  tut_frame();
+  enter_key();
+  ASSERT_EQ(tutorial.cur_step(), 8);
+  EXPECT_EQ(tutorial_panel.work.kept.room_count_seen, pot->get_room_count());
+  // A moved room keeps the count: the step goes on.
+  storey->resize_room(extra, room_array[extra]->x1 - 1, room_array[extra]->y1, room_array[extra]->x2 - 1,
+                      room_array[extra]->y2);
+  tut_frame();
+  EXPECT_EQ(tutorial.cur_step(), 8);
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  tutorial_panel.minimize();
+  for (i32 i = storey->room_count(); i >= 1; --i)
+    if (storey->get_room(i) == extra) storey->del_room(i);
+  added_rooms_.clear();
+  tut_frame();
+  ASSERT_EQ(tutorial.cur_step(), 9);
+  EXPECT_EQ(city_view.current_mode().get(), 1);
+  // The census: each kind's three item types, one by one; the panel the
+  // player minimised comes back when the last is in.
+  tutorial_panel.minimize();
+  tutorial_panel.work.kept.restore_pending = 1;
+  const u16 ladies = add_room(3), gents = add_room(2);
+  struct Piece {
+    u16 room;
+    i32 type;
+  } pieces[] = {{ladies, 127}, {ladies, 126}, {gents, 127}, {gents, 126}, {gents, 59}, {gents, 60}, {ladies, 59}};
+  for (const Piece& p : pieces) {
+    EXPECT_FALSE(TutorIn::furnishing_complete());
+    if (!furnish(p.room, p.type)) GTEST_SKIP() << "no demo item of type " << p.type;
+  }
+  EXPECT_TRUE(TutorIn::furnishing_complete());
+  EXPECT_TRUE(tutorial_panel.is_minimised());
+  tut_frame();
+  EXPECT_TRUE(tutorial_panel.is_full_size());
+  EXPECT_EQ(tutorial_panel.work.kept.restore_pending, 0);
+  EXPECT_TRUE(tutorial_panel.button_next.visible);
+  city_view.select_room(ladies);
+  enter_key();
+  // Step 10 ends at once in the pot, which holds a table and a floor lamp.
+  EXPECT_GE(tutorial.cur_step(), 10);
+  EXPECT_EQ(city_view.room, 0);
+}
+
+TEST_F(Tutorial6Test, TheRoomPickLetsADoubleClickOnAChangeableRoomOfKind3Through) {
+  const View3D* v = city_view.view3d;
+  ASSERT_NE(v, nullptr);
+  // The cell under the view's middle gets a small room of kind 3; the
+  // screen point of a cell inside it is searched for.
+  i32 cx = 0, cy = 0;
+  const i32 mx = (v->x1 + v->x2) / 2, my = (v->y1 + v->y2) / 2;
+  ASSERT_TRUE(city_view.screen_to_floor_loc(mx, my, &cx, &cy, storey->floor_no, pot));
+  const u16 room = storey->add_room(3, i16(cx - 1), i16(cy - 1), i16(cx + 1), i16(cy + 1));
+  ASSERT_NE(room, 0);
+  added_rooms_.push_back(room);
+  go_to_step(8);
+  // What the frames of a double click at the point answer.
+  auto held_by_double_click = [&](i32 x, i32 y) {
+    bool held = true;
+    panelstest::double_click_frames(input, x, y, [&] {
+      if (mouse.double_click_in_area(v->x1, v->y1, v->x2, v->y2, 0)) held = tutorial_panel.tut6_input();
+      sys.last_ms += 20;
+    });
+    return held;
+  };
+  floor_rules::last_refusal().clear();
+  EXPECT_FALSE(held_by_double_click(mx, my));
+  EXPECT_TRUE(floor_rules::last_refusal().empty());
+  // Of another kind: held.
+  room_array[room]->kind = 1;
+  EXPECT_TRUE(held_by_double_click(mx, my));
+  room_array[room]->kind = 3;
+  // A guest standing in it: the storey's refusal is shown, the click held.
+  const u32 visitor = visitor_array.add(u16(pot->city_no));
+  visitors.push_back(visitor);
+  const u16 unit = storey->create_unit(kUnitCustomer, cx, cy, nullptr, 0, visitor, 0);
+  ASSERT_NE(unit, 0);
+  guests.push_back(unit);
+  if (storey->can_remove_room(room)) GTEST_SKIP() << "the guest does not hold the room";
+  floor_rules::last_refusal().clear();
+  EXPECT_TRUE(held_by_double_click(mx, my));
+  EXPECT_FALSE(floor_rules::last_refusal().empty());
+  // A plain click is no pick: held.
+  input.move(mx, my);
+  EXPECT_TRUE(tutorial_panel.tut6_input());
+}
+
+TEST_F(Tutorial6Test, DetailStepsWaitForTheChairListAndTheConfirmedChange) {
+  IDetaiIn& d = item_detail_panel;
+  const i32 chair = tut6_item_of_type(70), other = tut6_item_of_type(71);
+  if (!chair || !other) GTEST_SKIP() << "no demo items of types 70 and 71";
+  d.Panel2D::show();
+  d.chair_kinds.clear();
+  for (i32 id : {other, chair}) {
+    auto e = std::make_unique<IDetaiIn::ButtonEntry>();
+    e->value = i16(id);
+    d.chair_kinds.push_back(std::move(e));
+  }
+  go_to_step(13);
+  struct Case {
+    u8 list_open;
+    i8 chosen;
+    bool ends;
+  } cases[] = {{1, 1, false}, {0, 0, false}, {0, 1, true}};
+  for (const Case& c : cases) {
+    go_to_step(13);
+    d.chair_list_open = c.list_open;
+    d.chair_kind_index = c.chosen;
+    tutorial_panel.tut6_update();
+    EXPECT_EQ(tutorial.cur_step(), c.ends ? 14 : 13) << int(c.list_open) << " " << int(c.chosen);
+  }
+  // NEXT on 14 forgets an earlier confirmation; 15 ends by a new one only.
+  d.chair_list_open = 0;
+  tutorial_panel.work.kept.detail_confirmed = 1;
+  tut_frame();
+  enter_key();
+  ASSERT_EQ(tutorial.cur_step(), 15);
+  EXPECT_EQ(tutorial_panel.work.kept.detail_confirmed, 0);
+  tut_frame();
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  enter_key();
+  EXPECT_EQ(tutorial.cur_step(), 15);
+  tutorial_panel.work.kept.detail_confirmed = 1;
+  tut_frame();
+  EXPECT_EQ(tutorial.cur_step(), 16);
+  d.chair_kinds.clear();
+  d.Panel2D::hide();
+}
+
+TEST_F(Tutorial6Test, AFlaggedGuestPausesTheGameAndHoldsThePlayButtons) {
+  go_to_step(25);
+  sys.resume_game();
+  tut_frame();
+  // No flagged guest: nothing changes, NEXT stays hidden, play is free.
+  EXPECT_EQ(sys.running, 1);
+  EXPECT_FALSE(tutorial_panel.button_next.visible);
+  const Button2D& play = bottom("BPlay");
+  input.move((play.x1 + play.x2) / 2, (play.y1 + play.y2) / 2);
+  EXPECT_FALSE(tutorial_panel.tut6_input());
+  UnitCustomer& guest = add_guest();
+  guest.f.flags |= 4;
+  tutorial_panel.minimize();
+  tutorial_panel.work.kept.restore_pending = 1;
+  tut_frame();
+  EXPECT_EQ(sys.running, 0);
+  EXPECT_TRUE(tutorial_panel.is_full_size());
+  EXPECT_TRUE(tutorial_panel.button_next.visible);
+  for (const char* code : {"BPlay", "BStop", "BSp1", "BSp4"}) {
+    const Button2D& b = bottom(code);
+    input.move((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
+    EXPECT_TRUE(tutorial_panel.tut6_input()) << code;
+  }
+  input.move(500, 400);
+  EXPECT_FALSE(tutorial_panel.tut6_input());
+  sys.resume_game();
+  enter_key();
+  EXPECT_EQ(tutorial.cur_step(), 26);
+  EXPECT_EQ(sys.running, 0);
+}
+
+TEST_F(Tutorial6Test, TheDishStepPointsAtTheStartersEntryOrItsChefButton) {
+  const i16 spicy = recipe_res.search("SPICYMAR");
+  ASSERT_GT(spicy, 0);
+  const i32 record = recipe_array.add(u16(spicy), false, 0);
+  const i32 dish = menu->add_dish(u16(record), 7.5f, 1, 0, 0);
+  ASSERT_GT(dish, 0);
+  FdMenuIn& designer = food_menu_interface;
+  designer.set_menu(pot->food_menu_recno);
+  designer.set_open_flag();
+  designer.open();
+  designer.current_page = 1;
+  FdMenuLine* line = nullptr;
+  for (auto& g : designer.groups)
+    for (auto& l : g.lines)
+      if (l->kind == FdMenuLine::kDish && menu->get_dish(i32(l->main.tag)) &&
+          menu->get_dish(i32(l->main.tag))->recipe == record)
+        line = l.get();
+  ASSERT_NE(line, nullptr);
+  ASSERT_LE(line->page, 2) << "the dish is not on the first spread";
+  go_to_step(18);
+  // The designer's lines laid out by its drawing, then the guide's arrows.
+  auto pointed = [&](const Button2D& b) {
+    tutorial_panel.arrow_frame = 1;
+    panelstest::draw_frame([&] {
+      for (u8 layer : {1, 2, 4}) designer.draw(layer, true);
+      view_2d.clear_batch();
+      tutorial_panel.tut6_guide(1);
+    });
+    for (u32 p : kvtest::back_buffer_pixels(b.x1 - 24, b.y1 - 24, b.x1 - 1, b.y1 - 1))
+      if ((p & 0xFFFFFF) == kTut6ArrowRed) return true;
+    return false;
+  };
+  tut_frame();  // the tutorial panel takes its set's texture
+  EXPECT_TRUE(pointed(line->main));
+  line->main.push();
+  EXPECT_TRUE(pointed(line->assign_chef));
+  line->main.pop();
+  // A closed designer: nothing to point at.
+  designer.close_and_stamp();
+  EXPECT_FALSE(pointed(line->main));
+  menu->remove_dish(menu->find_dish(u16(record)), true);
+  recipe_array.del(record);
+}
+
+TEST_F(Tutorial6Test, RunFromTheFirstStepToComplete) {
+  InterIn& cat = interior_panel;
+  auto tab_of = [](const std::vector<Button2D*>& list, u32 id) -> const Button2D* {
+    for (const Button2D* b : list)
+      if (b->tag == id) return b;
+    return nullptr;
+  };
+  auto at = [](i32 s) { return tutorial.cur_step() == s; };
+  // 0-2: the catalogue, its rooms page and the room types by clicks.
+  tut_click(bottom("BInter"));
+  ASSERT_TRUE(cat.is_visible());
+  const Button2D* rooms_page = tab_of(cat.page_tabs, 4);
+  ASSERT_NE(rooms_page, nullptr);
+  tut_click(*rooms_page);
+  tut_frame();
+  ASSERT_TRUE(at(1));
+  const Button2D* room_types = tab_of(cat.category_tabs, 8);
+  ASSERT_NE(room_types, nullptr);
+  tut_click(*room_types);
+  tut_frame();
+  ASSERT_TRUE(tutorial_panel.button_next.visible);
+  enter_key();
+  enter_key();
+  ASSERT_TRUE(at(3));
+  // 3-5: the room tile of entry 3, the room drawn, the room tool.
+  const Button2D* tile = nullptr;
+  for (i32 t = cat.first_tile; t >= 1 && t <= cat.tile_count() && !tile; ++t)
+    if (cat.tiles[size_t(t - 1)]->tag == 3) tile = cat.tiles[size_t(t - 1)];
+  ASSERT_NE(tile, nullptr);
+  tut_click(*tile);
+  tut_frame();
+  // The pot has a room of kind 3 already: step 4 ends at once, else when
+  // one is drawn.
+  if (at(4)) {
+    add_room(3);
+    tut_frame();
+  }
+  ASSERT_TRUE(at(5));
+  tut_click(cat.add_room);
+  tut_frame();
+  ASSERT_TRUE(at(6));
+  enter_key();
+  add_room(3);
+  enter_key();
+  ASSERT_TRUE(at(8));
+  // 8: the new room deleted.
+  for (i32 i = storey->room_count(); i >= 1; --i)
+    if (storey->get_room(i) == added_rooms_.back()) storey->del_room(i);
+  added_rooms_.pop_back();
+  tut_frame();
+  ASSERT_TRUE(at(9));
+  // 9: both kinds furnished.
+  const u16 ladies = add_room(3), gents = add_room(2);
+  for (i32 type : {127, 126, 59})
+    if (!furnish(ladies, type)) GTEST_SKIP() << "no demo item of type " << type;
+  for (i32 type : {127, 126, 60})
+    if (!furnish(gents, type)) GTEST_SKIP() << "no demo item of type " << type;
+  tut_frame();
+  enter_key();
+  // 10: a table and a floor lamp in the restaurant (the pot has both).
+  if (at(10)) {
+    for (i32 type : {123, 71})
+      if (!furnish(ladies, type)) GTEST_SKIP() << "no demo item of type " << type;
+    tut_frame();
+  }
+  ASSERT_TRUE(at(11));
+  // 11-16: the detail panel opened, its chairs chosen, the change confirmed.
+  IDetaiIn& d = item_detail_panel;
+  d.Panel2D::show();
+  tut_frame();
+  ASSERT_TRUE(at(12));
+  enter_key();
+  d.chair_kinds.clear();
+  auto e = std::make_unique<IDetaiIn::ButtonEntry>();
+  e->value = i16(tut6_item_of_type(70));
+  d.chair_kinds.push_back(std::move(e));
+  d.chair_kind_index = 0;
+  d.chair_list_open = 0;
+  tut_frame();
+  ASSERT_TRUE(at(14));
+  enter_key();
+  tutorial_panel.work.kept.detail_confirmed = 1;
+  tut_frame();
+  ASSERT_TRUE(at(16));
+  d.chair_kinds.clear();
+  d.Panel2D::hide();
+  enter_key();
+  ASSERT_TRUE(at(17));
+  // 17: the starter on the menu.
+  const i16 spicy = recipe_res.search("SPICYMAR");
+  ASSERT_GT(spicy, 0);
+  i32 record = recipe_array.find_by_res_id(u16(spicy));
+  if (!record) record = recipe_array.add(u16(spicy), true, 0);
+  const i32 dish = menu->add_dish(u16(record), 7.5f, 1, 0, 0);
+  ASSERT_GT(dish, 0);
+  tut_frame();
+  ASSERT_TRUE(at(18));
+  // 18-20: the chef assignment panel for the dish, its chef button, a row.
+  ChefAsIn& as = chef_assignment_panel;
+  as.open_for_dish(dish);
+  tut_frame();
+  ASSERT_TRUE(at(19));
+  as.btn_assign.push();
+  tut_frame();
+  ASSERT_TRUE(at(20));
+  auto row = std::make_unique<Button2D>();
+  row->push();
+  as.rows.push_back(std::move(row));
+  tut_frame();
+  ASSERT_TRUE(at(21));
+  as.rows.pop_back();
+  enter_key();
+  // 22: a chef cooks the dish.
+  const i32 chef = unit_array.add(kUnitChef);
+  ASSERT_GT(chef, 0);
+  menu->get_dish(dish)->unit = u16(chef);
+  tut_frame();
+  ASSERT_TRUE(at(23));
+  as.close();
+  enter_key();
+  // 24: the supplier panel opened from the book's buy button.
+  supplier_panel.Panel2D::show();
+  tut_frame();
+  ASSERT_TRUE(at(25));
+  supplier_panel.Panel2D::hide();
+  EXPECT_EQ(tutorial_panel.work.kept.restore_pending, 1);
+  // 25: a guest who needs help.
+  UnitCustomer& guest = add_guest();
+  guest.f.flags |= 4;
+  tut_frame();
+  enter_key();
+  ASSERT_TRUE(at(26));
+  // 26-30: the customer panel by the player's clicks and keys.
+  tut_click(bottom("BCust"));
+  tut_frame();
+  ASSERT_TRUE(customer_panel.is_open());
+  ASSERT_TRUE(at(27));
+  customer_panel.list_index = 1;
+  customer_panel.unit_recno = i16(guest.f.record_no);
+  customer_panel.open_with_customer();
+  tut_frame();
+  ASSERT_TRUE(at(28));
+  customer_panel.page = CustomIn::kProfile;
+  tut_frame();
+  ASSERT_TRUE(at(29));
+  enter_key();
+  customer_panel.page = CustomIn::kComplaint;
+  tut_frame();
+  EXPECT_TRUE(tutorial_panel.button_next.visible);
+  for (i32 s = 30; s <= 33; ++s) {
+    ASSERT_TRUE(at(s));
+    enter_key();
+  }
+  ASSERT_TRUE(at(34));
+  ASSERT_TRUE(tutorial.is_finished());
+  tut_frame();
+  EXPECT_TRUE(tutorial_panel.button_complete.visible);
+  enter_key();
+  EXPECT_FALSE(tutorial.is_running());
+  EXPECT_FALSE(tutorial_panel.is_visible());
+  menu->remove_dish(dish, true);
+  unit_array.del(chef);
+}
+
+}  // namespace
