@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/err.h"
 #include "core/game_config.h"
 #include "app/engine_fonts.h"
 #include "app/interface_texts.h"

@@ -14,6 +14,7 @@
 #include "core/err.h"
 #include "core/game_config.h"
 #include "core/misc.h"
+#include "mesh/anim_def.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/tables/animation_res.h"

@@ -2,6 +2,7 @@
 // a WAIT around it lasts until the player closes the book or the time runs
 // out.
 #include "play/panels/manage/recipe_in.h"
+#include "play/script/es_state.h"
 #include "play/script/func_commands.h"
 #include "world/food/recipe_array.h"
 

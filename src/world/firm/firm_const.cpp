@@ -1,5 +1,7 @@
 #include "world/firm/firm_const.h"
 
+#include <iterator>
+
 #include "game/tables/game_play_res.h"
 
 FirmConst firm_const;

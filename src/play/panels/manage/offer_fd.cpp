@@ -8,6 +8,7 @@
 #include "app/interface_texts.h"
 #include "app/mouse.h"
 #include "app/sys.h"
+#include "app/vga_buf.h"
 #include "core/camera3d.h"
 #include "core/err.h"
 #include "core/misc.h"

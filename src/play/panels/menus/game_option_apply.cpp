@@ -1,5 +1,6 @@
 #include <iterator>
 
+#include "api/steps.h"
 #include "app/sys.h"
 #include "core/game_config.h"
 #include "core/screen_mode.h"

@@ -6,6 +6,7 @@
 // captain, waiter, kitchen porter.
 #include <memory>
 
+#include "mesh/actor_def.h"
 #include "platform/types.h"
 #include "scene/scene.h"
 #include "world/traffic/traffic_types.h"
