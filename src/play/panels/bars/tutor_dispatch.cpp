@@ -14,8 +14,29 @@ constexpr TutorIn::Handlers kTutorial1{
     [](TutorIn& t) { t.tut1_update(); },
 };
 
+constexpr TutorIn::Handlers kTutorial2{
+    [](TutorIn& t) { return t.tut2_input(); },
+    [](TutorIn& t, u8 layer) { return t.tut2_guide(layer); },
+    [](TutorIn& t, u8 layer) { return t.tut2_overlay(layer); },
+    [](TutorIn& t) { t.tut2_update(); },
+};
+
+constexpr TutorIn::Handlers kTutorial3{
+    [](TutorIn& t) { return t.tut3_input(); },
+    [](TutorIn& t, u8 layer) { return t.tut3_guide(layer); },
+    [](TutorIn& t, u8 layer) { return t.tut3_overlay(layer); },
+    [](TutorIn& t) { t.tut3_update(); },
+};
+
+constexpr TutorIn::Handlers kTutorial4{
+    [](TutorIn& t) { return t.tut4_input(); },
+    [](TutorIn& t, u8 layer) { return t.tut4_guide(layer); },
+    [](TutorIn& t, u8 layer) { return t.tut4_overlay(layer); },
+    [](TutorIn& t) { t.tut4_update(); },
+};
+
 const TutorIn::Handlers kTutorRows[Tutorial::kTutorials] = {
-    kTutorial1,  kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers,
+    kTutorial1,  kTutorial2,  kTutorial3,  kTutorial4,  kNoHandlers, kNoHandlers,
     kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers, kNoHandlers,
 };
 

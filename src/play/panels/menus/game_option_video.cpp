@@ -7,6 +7,7 @@
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "play/panels/menus/game_option_ex.h"
+#include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/game_option_pages.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/menu_common.h"
