@@ -197,7 +197,7 @@ bool TutorIn::tut3_guide(u8 layer) {
       break;
     case 11:
       button_next.hide();
-      if (bitmaps && !city_view.get_viewed_firm()->is_open()) point_at_button(tut3_bar("BOpen"));
+      if (bitmaps && city_view.get_viewed_firm()->in_business != 1) point_at_button(tut3_bar("BOpen"));
       break;
     case 12: {
       sys.running ? button_next.show() : button_next.hide();
@@ -329,7 +329,7 @@ void TutorIn::tut3_update() {
         tutorial.next_step();
       return;
     case 11:
-      if (firm.is_open()) tutorial.next_step();
+      if (firm.in_business == 1) tutorial.next_step();
       return;
     case 12:
       if (next_clicked()) {
