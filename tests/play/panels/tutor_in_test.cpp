@@ -272,9 +272,9 @@ TEST_F(TutorInTest, MinimiseAndRestoreButtonsAndDragging) {
   EXPECT_EQ(TutorIn::dragging, 0);
 }
 
-TEST(TutorInRows, OnlyTutorialOneHasHandlersSoFar) {
-  EXPECT_NE(TutorIn::handlers(1), nullptr);
-  for (i32 n : {-1, 0, 2, 7, 12, 13, 255}) EXPECT_EQ(TutorIn::handlers(n), nullptr) << n;
+TEST(TutorInRows, TheFilledRowsHaveHandlers) {
+  for (i32 n : {1, 2, 3, 4}) EXPECT_NE(TutorIn::handlers(n), nullptr) << n;
+  for (i32 n : {-1, 0, 7, 12, 13, 255}) EXPECT_EQ(TutorIn::handlers(n), nullptr) << n;
 }
 
 // ---- the gate and tutorial 1's rules ----------------------------------------

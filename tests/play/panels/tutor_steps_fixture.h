@@ -25,7 +25,9 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/reports/repo_goal.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_repo.h"
 #include "play/script/tutorial.h"
 #include "scene/bmp_res.h"
 #include "support/back_buffer_pixel.h"
@@ -84,9 +86,11 @@ class TutorStepsTest : public panelstest::PanelsTest {
     for (i32 i = 1; i <= pot->unit_count(); ++i) units_before_.insert(pot->get_unit(i));
     for (i32 s = 1; s <= pot->get_floor_count(); ++s)
       if (const Floor* f = pot->get_floor(s))
-        for (i32 i = 1; i <= f->item_count2(); ++i)
-          if (const Item* it = f->get_item(i)) items_before_.insert(it->item_recno);
+        for (i32 i = 1; i <= f->item_count(); ++i)
+          if (const Item* it = f->get_item2(i)) items_before_.insert(it->item_recno);
     recipes_before_ = recipe_array.size();
+    saved_goal_view_ = report_goal_panel.view;
+    saved_report_page_ = report_report_panel.page;
     saved_menu_ = food_menu_array.add(pot->record_no, pot->firm_kind);
     food_menu_array[saved_menu_]->copy_from(pot->food_menu_recno);
     // The tutorial first, then the view: a tutorial's start shows its own
@@ -114,6 +118,8 @@ class TutorStepsTest : public panelstest::PanelsTest {
       if (interior_panel.is_visible()) interior_panel.hide();
       if (report_panel.is_visible()) report_panel.close();
       recipe_menu_interface.reset();
+      report_goal_panel.view = saved_goal_view_;
+      report_report_panel.page = saved_report_page_;
       city_view.select_room(0);
       remove_made_things();
       food_menu_array[pot->food_menu_recno]->copy_from(saved_menu_);
@@ -141,8 +147,8 @@ class TutorStepsTest : public panelstest::PanelsTest {
     for (i32 s = 1; s <= pot->get_floor_count(); ++s)
       if (Floor* f = pot->get_floor(s)) {
         for (i32 i = f->free_item_set_count(); i >= 1; --i) f->remove_item_set(i, 0, false, true);
-        for (i32 i = f->item_count2(); i >= 1; --i)
-          if (const Item* it = f->get_item(i); it && !items_before_.count(it->item_recno)) f->remove_item(i, false, true);
+        for (i32 i = f->item_count(); i >= 1; --i)
+          if (const Item* it = f->get_item2(i); it && !items_before_.count(it->item_recno)) f->remove_item(i, false, true);
       }
     for (i32 r = recipe_array.size(); r > recipes_before_; --r)
       if (!recipe_array.is_deleted(r)) recipe_array.del(r);
@@ -156,15 +162,19 @@ class TutorStepsTest : public panelstest::PanelsTest {
                   panel_step::report_panel, panel_step::report_report_panel, panel_step::report_goal_panel,
                   panel_step::tutorial_panel})
       panel_seam().update(s);
+    // The panels, their overlays and pop-ups, the help panel last.
     panelstest::draw_frame([] {
       PanelsApi& p = panels_api();
-      for (int layer : {1, 2, 4})
-        for (CityScreenPanel c :
-             {CityScreenPanel::bot_menu_bar, CityScreenPanel::interior_panel, CityScreenPanel::chef_panel,
-              CityScreenPanel::food_menu_interface, CityScreenPanel::recipe_menu_interface,
-              CityScreenPanel::beverage_panel, CityScreenPanel::report_panel, CityScreenPanel::report_report_panel,
-              CityScreenPanel::report_goal_panel, CityScreenPanel::tutorial_panel})
-          p.draw_city_panel(c, PanelStage::draw, layer);
+      constexpr CityScreenPanel kPanels[] = {
+          CityScreenPanel::bot_menu_bar,         CityScreenPanel::interior_panel,
+          CityScreenPanel::chef_panel,           CityScreenPanel::food_menu_interface,
+          CityScreenPanel::recipe_menu_interface, CityScreenPanel::beverage_panel,
+          CityScreenPanel::report_panel,         CityScreenPanel::report_report_panel,
+          CityScreenPanel::report_goal_panel};
+      for (PanelStage stage : {PanelStage::draw, PanelStage::overlay, PanelStage::popup})
+        for (int layer : {1, 2, 4})
+          for (CityScreenPanel c : kPanels) p.draw_city_panel(c, stage, layer);
+      for (int layer : {1, 2, 4}) p.draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
     });
     city_view.detect();
   }
@@ -210,6 +220,7 @@ class TutorStepsTest : public panelstest::PanelsTest {
   std::set<u16> units_before_;
   std::set<i32> items_before_;
   i32 recipes_before_ = 0;
+  i16 saved_goal_view_ = 0, saved_report_page_ = 0;
   i32 saved_menu_ = 0;
 };
 

@@ -71,7 +71,15 @@ bool tut4_category_pushed(u32 id) {
   return false;
 }
 
-bool tut4_copy_made() { return tutorial_panel.work.kept.recipe_count_seen < recipe_array.size(); }
+// The live recipes: a copy may take the slot of a deleted one, which
+// leaves the array's size as it was.
+i32 tut4_recipe_count() {
+  i32 n = 0;
+  for (i32 r = 1; r <= recipe_array.size(); ++r) n += !recipe_array.is_deleted(r);
+  return n;
+}
+
+bool tut4_copy_made() { return tutorial_panel.work.kept.recipe_count_seen < tut4_recipe_count(); }
 
 // The last kitchen of the shown storey becomes the selected room.
 void tut4_select_last_kitchen() {
@@ -108,8 +116,9 @@ i32 TutorIn::tut4_set_count() {
   const Floor* storey = city_view.get_floor();
   if (!city_view.get_viewed_firm() || !storey) return 0;
   i32 n = 0;
-  for (i32 i = 1; i <= storey->item_count2(); ++i) {
-    const Item* item = storey->get_item(i);
+  // Every item of the storey, the rooms' included.
+  for (i32 i = 1; i <= storey->item_count(); ++i) {
+    const Item* item = storey->get_item2(i);
     if (!item || item->item_set <= 0 || item_set_array.is_deleted(item->item_set)) continue;
     const i32 id = item_set_array[item->item_set]->set_id;
     if (item_set_res.has_id(id) && item_set_res[id].type_id == kTut4SetType) ++n;
@@ -339,7 +348,7 @@ void TutorIn::tut4_update() {
       return;
     case 14:
       if (next_clicked()) {
-        w.recipe_count_seen = recipe_array.size();
+        w.recipe_count_seen = tut4_recipe_count();
         tutorial.next_step();
       }
       return;
