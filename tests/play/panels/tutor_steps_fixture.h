@@ -32,6 +32,7 @@
 #include "scene/bmp_res.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/widget_test_util.h"
+#include "view/cam_man.h"
 #include "view/city_view.h"
 #include "world/city/city.h"
 #include "world/city/occupier_array.h"
@@ -98,9 +99,12 @@ class TutorStepsTest : public panelstest::PanelsTest {
     tutorial.start(number_);
     city_view.enter_firm_floor(pot->record_no, 1);
     city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
+    city_view.record_viewed_firm();
+    settle_camera();
     sys.view_mode = 3;
     tutorial_panel.open();
-    input.move(0, 0);
+    // Away from the screen's edges, which scroll the view.
+    input.move(screen_layout.width / 2, screen_layout.height / 2);
     input.quiet();
   }
 
@@ -136,6 +140,12 @@ class TutorStepsTest : public panelstest::PanelsTest {
     PanelsTest::TearDown();
   }
 
+  // A camera move under way ends where it was going.
+  static void settle_camera() {
+    if (city_view.cam_man && city_view.cam_man->is_moving())
+      city_view.place_camera(city_view.cam_man->target_camera(), true);
+  }
+
   // The people, items and recipes a test made go again.
   void remove_made_things() {
     for (i32 i = pot->unit_count(); i >= 1; --i) {
@@ -162,6 +172,8 @@ class TutorStepsTest : public panelstest::PanelsTest {
                   panel_step::report_panel, panel_step::report_report_panel, panel_step::report_goal_panel,
                   panel_step::tutorial_panel})
       panel_seam().update(s);
+    // The game update notes the restaurant on view after the panels'.
+    city_view.record_viewed_firm();
     // The panels, their overlays and pop-ups, the help panel last.
     panelstest::draw_frame([] {
       PanelsApi& p = panels_api();

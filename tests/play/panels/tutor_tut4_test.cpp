@@ -28,6 +28,7 @@ class Tutorial4Test : public tutorsteps::TutorStepsTest {
   void show_storey(i32 n) {
     city_view.enter_firm_floor(pot->record_no, n);
     city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
+    settle_camera();
   }
   // The first room of the kind on the shown storey, 0 for none.
   static u16 room_of_kind(i16 kind) {
@@ -38,12 +39,20 @@ class Tutorial4Test : public tutorsteps::TutorStepsTest {
   // A screen point over a cell in the room (0: outside every room).
   static bool point_in_room(u16 room, i32* sx, i32* sy) {
     const View3D& v = *city_view.view3d;
-    for (i32 y = v.y1 + 40; y < v.y2 - 40; y += 6)
+    for (i32 y = v.y1 + 60; y < v.y2 - 60; y += 6)
       for (i32 x = v.x1 + 40; x < v.x2 - 40; x += 6) {
+        // Not under the help panel, which takes the click for itself.
+        const TutorIn& t = tutorial_panel;
+        if (x >= t.x1 - 4 && x <= t.x2 + 4 && y >= t.y1 - 4 && y <= t.y2 + 4) continue;
         i32 cx = 0, cy = 0;
         if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, storey().floor_no, nullptr)) continue;
-        if (cx < 0 || cy < 0 || cx >= storey().width() || cy >= storey().height()) continue;
-        if (storey().get_room_at(cx, cy) == room) {
+        // The cell and its neighbours of the room, whatever the camera's
+        // last pixel of drift.
+        if (cx < 1 || cy < 1 || cx >= storey().width() - 1 || cy >= storey().height() - 1) continue;
+        bool all = true;
+        for (i32 dy = -1; dy <= 1; ++dy)
+          for (i32 dx = -1; dx <= 1; ++dx) all = all && storey().get_room_at(cx + dx, cy + dy) == room;
+        if (all) {
           *sx = x, *sy = y;
           return true;
         }
