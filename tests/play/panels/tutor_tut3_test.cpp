@@ -2,6 +2,8 @@
 // census, the desk, the double toggle of the running state, a restaurant
 // off view, and the whole lesson played through the staff panel, the
 // bottom bar and the report window as a player clicks them.
+#include <string>
+
 #include "core/view_focus.h"
 #include "game/tables/model_res.h"
 #include "game/tables/staff_res.h"
@@ -187,6 +189,21 @@ TEST_F(Tutorial3Test, OffViewNothingPointsOrAdvancesAndStepEightTakesTheSwitchPa
   EXPECT_EQ(tutorial.cur_step(), 9);
   frame();
   EXPECT_EQ(tutorial.cur_step(), 9);  // no porter selected
+}
+
+TEST_F(Tutorial3Test, AShortStepFileEndsOnItsLastStepWithCompleteAlone) {
+  std::string text;
+  for (i32 i = 0; i < 13; ++i) text += "[MESSAGE]Step.\n[POSITION]20,60\n[DIMENSION]220,0\n[HINT]0,0,0,0\n\n";
+  tutorial.read_steps(text.data(), text.size());
+  ASSERT_EQ(tutorial.step_count(), 13);
+  sys.resume_game();
+  go_to_step(12);  // the speeds' step, whose guide shows NEXT while the game runs
+  ASSERT_TRUE(tutorial.is_finished());
+  frame();
+  EXPECT_TRUE(tutorial_panel.button_complete.visible);
+  EXPECT_FALSE(next_shown());
+  click(tutorial_panel.button_complete);
+  EXPECT_FALSE(tutorial.is_running());
 }
 
 TEST_F(Tutorial3Test, PlayedToCompleteThroughThePanels) {

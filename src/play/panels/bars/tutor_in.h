@@ -115,6 +115,8 @@ class TutorIn final : public Panel2D {
   void point_at_button(const Button2D* b);
   // NEXT clicked, or its hot key pressed (0: the mouse only).
   bool next_clicked(u32 key = kEnterKey);
+  // NEXT shown, unless COMPLETE stands in its place on the last step.
+  void show_next();
   // The cursor lies in the button's rectangle, shown or not.
   static bool cursor_in(const Button2D* b);
   void draw_frame(u8 layer);

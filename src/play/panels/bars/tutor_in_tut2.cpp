@@ -41,6 +41,12 @@ void TutorIn::point_at_button(const Button2D* b) {
 
 bool TutorIn::next_clicked(u32 key) { return button_next.detect(key) != 0; }
 
+// A step file shorter than the tutorial's table ends on a step whose guide
+// would show NEXT: COMPLETE keeps the spot alone.
+void TutorIn::show_next() {
+  if (!tutorial.is_finished()) button_next.show();
+}
+
 bool TutorIn::cursor_in(const Button2D* b) { return b && mouse.in_area(b->x1, b->y1, b->x2, b->y2) != 0; }
 
 bool TutorIn::tut2_input() {
@@ -107,7 +113,7 @@ bool TutorIn::tut2_guide(u8 layer) {
       break;
     case 6:
       button_next.hide();
-      if (tut2_inside() && tut2_entries() >= 1 && !book.message.is_open()) button_next.show();
+      if (tut2_inside() && tut2_entries() >= 1 && !book.message.is_open()) show_next();
       if (!bitmaps || !book.is_open()) break;
       if (book.message.is_open())
         point_at(book.message.x1, book.message.y1, book.message.x2, book.message.y2);
@@ -119,7 +125,7 @@ bool TutorIn::tut2_guide(u8 layer) {
       if (bitmaps && tut2_book_clear() && !book.dropdown_open) point_at_button(&book.designer);
       break;
     case 9:
-      menu.is_open() ? button_next.show() : button_next.hide();
+      menu.is_open() ? show_next() : button_next.hide();
       if (bitmaps && menu.is_open() && menu.turn_state == FdMenuIn::kNoTurn) {
         if (menu.next_page.visible) point_at_button(&menu.next_page);
         if (menu.prev_page.visible) point_at_button(&menu.prev_page);
@@ -131,7 +137,7 @@ bool TutorIn::tut2_guide(u8 layer) {
       break;
     case 11:
       button_next.hide();
-      if (tut2_inside() && tut2_beverages() >= 1) button_next.show();
+      if (tut2_inside() && tut2_beverages() >= 1) show_next();
       break;
     case 13:
       button_next.hide();
@@ -152,7 +158,7 @@ bool TutorIn::tut2_guide(u8 layer) {
     case 17:
       button_next.hide();
       if (bitmaps && tut2_book_clear() && !book.dropdown_open) point_at_button(&book.designer);
-      if (menu.is_open()) button_next.show();
+      if (menu.is_open()) show_next();
       break;
     case 18:
       if (bitmaps && menu.is_open()) point_at_button(&menu.delete_button);

@@ -200,7 +200,7 @@ bool TutorIn::tut3_guide(u8 layer) {
       if (bitmaps && city_view.get_viewed_firm()->in_business != 1) point_at_button(tut3_bar("BOpen"));
       break;
     case 12: {
-      sys.running ? button_next.show() : button_next.hide();
+      sys.running ? show_next() : button_next.hide();
       const Button2D *first = tut3_bar("BSp1"), *last = tut3_bar("BSp4");
       if (bitmaps && first && last) point_at(first->x1, first->y1, last->x2, last->y2);
       break;

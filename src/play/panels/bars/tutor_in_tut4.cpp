@@ -167,7 +167,7 @@ bool TutorIn::tut4_guide(u8 layer) {
       break;
     case 1:
       button_next.hide();
-      if (tut4_items(kTut4LiftClass, 0) > 0) button_next.show();
+      if (tut4_items(kTut4LiftClass, 0) > 0) show_next();
       if (!bitmaps) break;
       if (!cat.is_visible()) {
         point_at_button(inter);
@@ -178,7 +178,7 @@ bool TutorIn::tut4_guide(u8 layer) {
       break;
     case 3:
       button_next.hide();
-      if (tut4_items(kTut4KitchenClass, kTut4HotPassType) > 0) button_next.show();
+      if (tut4_items(kTut4KitchenClass, kTut4HotPassType) > 0) show_next();
       if (!bitmaps) break;
       if (!cat.is_visible())
         point_at_button(inter);
@@ -209,7 +209,7 @@ bool TutorIn::tut4_guide(u8 layer) {
       if (s == 6) button_next.hide();
       if (s == 7) {
         button_next.hide();
-        if (tut4_set_count() >= work.kept.set_count_seen + 1) button_next.show();
+        if (tut4_set_count() >= work.kept.set_count_seen + 1) show_next();
       }
       if (!bitmaps) break;
       if (!cat.is_visible())
@@ -263,7 +263,7 @@ bool TutorIn::tut4_guide(u8 layer) {
     case 15:
       button_next.hide();
       if (tut4_copy_made() && !book.confirm.is_open()) {
-        button_next.show();
+        show_next();
         if (bitmaps && is_full_size()) point_at_button(&button_next);
       } else if (bitmaps && book.is_open()) {
         point_at_button(&book.duplicate);
