@@ -158,7 +158,8 @@ class TutorStepsTest : public panelstest::PanelsTest {
       if (Floor* f = pot->get_floor(s)) {
         for (i32 i = f->free_item_set_count(); i >= 1; --i) f->remove_item_set(i, 0, false, true);
         for (i32 i = f->item_count(); i >= 1; --i)
-          if (const Item* it = f->get_item2(i); it && !items_before_.count(it->item_recno)) f->remove_item(i, false, true);
+          if (const Item* it = f->get_item2(i); it && !items_before_.count(it->item_recno))
+            f->remove_item(i, false, true);
       }
     for (i32 r = recipe_array.size(); r > recipes_before_; --r)
       if (!recipe_array.is_deleted(r)) recipe_array.del(r);
@@ -167,22 +168,25 @@ class TutorStepsTest : public panelstest::PanelsTest {
   // One frame as the city view runs it.
   void frame() {
     sys.last_ms += 20;
-    for (int s : {panel_step::bot_menu_bar, panel_step::interior_panel, panel_step::chef_panel,
-                  panel_step::food_menu_interface, panel_step::recipe_menu_interface, panel_step::beverage_panel,
-                  panel_step::report_panel, panel_step::report_report_panel, panel_step::report_goal_panel,
-                  panel_step::tutorial_panel})
+    for (int s :
+         {panel_step::bot_menu_bar, panel_step::interior_panel, panel_step::chef_panel, panel_step::food_menu_interface,
+          panel_step::recipe_menu_interface, panel_step::beverage_panel, panel_step::report_panel,
+          panel_step::report_report_panel, panel_step::report_goal_panel, panel_step::tutorial_panel})
       panel_seam().update(s);
     // The game update notes the restaurant on view after the panels'.
     city_view.record_viewed_firm();
     // The panels, their overlays and pop-ups, the help panel last.
     panelstest::draw_frame([] {
       PanelsApi& p = panels_api();
-      constexpr CityScreenPanel kPanels[] = {
-          CityScreenPanel::bot_menu_bar,         CityScreenPanel::interior_panel,
-          CityScreenPanel::chef_panel,           CityScreenPanel::food_menu_interface,
-          CityScreenPanel::recipe_menu_interface, CityScreenPanel::beverage_panel,
-          CityScreenPanel::report_panel,         CityScreenPanel::report_report_panel,
-          CityScreenPanel::report_goal_panel};
+      constexpr CityScreenPanel kPanels[] = {CityScreenPanel::bot_menu_bar,
+                                             CityScreenPanel::interior_panel,
+                                             CityScreenPanel::chef_panel,
+                                             CityScreenPanel::food_menu_interface,
+                                             CityScreenPanel::recipe_menu_interface,
+                                             CityScreenPanel::beverage_panel,
+                                             CityScreenPanel::report_panel,
+                                             CityScreenPanel::report_report_panel,
+                                             CityScreenPanel::report_goal_panel};
       for (PanelStage stage : {PanelStage::draw, PanelStage::overlay, PanelStage::popup})
         for (int layer : {1, 2, 4})
           for (CityScreenPanel c : kPanels) p.draw_city_panel(c, stage, layer);
@@ -190,7 +194,9 @@ class TutorStepsTest : public panelstest::PanelsTest {
     });
     city_view.detect();
   }
-  void click_at(i32 x, i32 y) { panelstest::click_frames(input, x, y, [&] { frame(); }); }
+  void click_at(i32 x, i32 y) {
+    panelstest::click_frames(input, x, y, [&] { frame(); });
+  }
   void click(const Button2D& b) { click_at((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2); }
   void click_bar(const char* tooltip) {
     const Button2D* b = TutorIn::bottom_button(tooltip);

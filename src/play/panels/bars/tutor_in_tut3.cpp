@@ -324,8 +324,7 @@ void TutorIn::tut3_update() {
       if (tut3_staff_on(ChefIn::TAB_LIST) || next_clicked()) tutorial.next_step();
       return;
     case 9:
-      if (const Unit* u = tut3_live_unit(tut3_selected_unit());
-          staff.is_open() && u && u->f.unit_type == kUnitPorter)
+      if (const Unit* u = tut3_live_unit(tut3_selected_unit()); staff.is_open() && u && u->f.unit_type == kUnitPorter)
         tutorial.next_step();
       return;
     case 11:
