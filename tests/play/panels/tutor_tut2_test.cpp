@@ -98,6 +98,34 @@ TEST_F(Tutorial2Test, StepOneWantsTheBookReachedFromTheDesignersAddButton) {
   EXPECT_EQ(tutorial_panel.work.cleared.menu_button_hovered, 0);
 }
 
+TEST_F(Tutorial2Test, TheNamedControlsOfTheBookAndTheDesignerAreHeldOnTheirSteps) {
+  RecipeIn& book = recipe_menu_interface;
+  FdMenuIn& designer = food_menu_interface;
+  open_designer();
+  frame();
+  struct Case {
+    i32 step;
+    const Button2D* over;
+    bool held;
+  } designer_cases[] = {
+      {1, &designer.add_button, false}, {1, &designer.close_button, true}, {1, &designer.beverage_button, true}};
+  for (const Case& c : designer_cases) {
+    go_to_step(c.step);
+    input.move((c.over->x1 + c.over->x2) / 2, (c.over->y1 + c.over->y2) / 2);
+    EXPECT_EQ(tutorial_panel.tut2_input(), c.held) << c.step << " " << c.over->tooltip_code;
+  }
+  designer.close_and_stamp();
+  book_on_desserts();
+  frame();
+  const Case book_cases[] = {{2, &book.slots[0].tab, true}, {2, &book.next_recipe, false}, {6, &book.duplicate, true},
+                             {6, &book.designer, true},     {6, &book.to_menu, false},     {7, &book.designer, false}};
+  for (const Case& c : book_cases) {
+    go_to_step(c.step);
+    input.move((c.over->x1 + c.over->x2) / 2, (c.over->y1 + c.over->y2) / 2);
+    EXPECT_EQ(tutorial_panel.tut2_input(), c.held) << c.step << " " << c.over->x1;
+  }
+}
+
 TEST_F(Tutorial2Test, StepFiveWantsTheListSeenOpenThenClosed) {
   book_on_desserts();
   go_to_step(4);

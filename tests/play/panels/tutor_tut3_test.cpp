@@ -107,6 +107,26 @@ TEST_F(Tutorial3Test, EachStepLetsThroughOnlyTheButtonItNames) {
   }
 }
 
+TEST_F(Tutorial3Test, TheReportWindowsOtherPagesAndTheStaffPanelsTransfersAreHeld) {
+  go_to_step(15);
+  click_bar("BReport");
+  ASSERT_TRUE(report_panel.is_visible());
+  for (i16 page : {RepoIn::management, RepoIn::lists, RepoIn::reports, RepoIn::goals}) {
+    hover(report_tab(page));
+    EXPECT_EQ(tutorial_panel.tut3_input(), page == RepoIn::management || page == RepoIn::lists) << page;
+  }
+  report_panel.close();
+  click_bar("BChef");
+  ASSERT_TRUE(chef_panel.is_open());
+  frame();
+  for (const Button2D* b : {&chef_panel.btn_next_rest, &chef_panel.btn_back_rest}) {
+    input.move((b->x1 + b->x2) / 2, (b->y1 + b->y2) / 2);
+    EXPECT_TRUE(tutorial_panel.tut3_input()) << b->tooltip_code;
+  }
+  hover(chef_panel.btn_switch);
+  EXPECT_FALSE(tutorial_panel.tut3_input());
+}
+
 TEST_F(Tutorial3Test, TheCensusWantsAllFourKindsAndNeverForgetsOne) {
   go_to_step(3);
   tutorial_panel.work.kept.staff_kinds = 0;
