@@ -12,7 +12,7 @@ namespace {
 
 using tutorsteps::arrows_at;
 
-constexpr i32 kDessertTab = 4;
+constexpr i32 kMainCourseTab = 3;
 
 class Tutorial2Test : public tutorsteps::TutorStepsTest {
  protected:
@@ -48,12 +48,12 @@ class Tutorial2Test : public tutorsteps::TutorStepsTest {
   }
   static void outside() { city_view.set_view_mode(ViewMode(ViewMode::kCity)); }
   static void inside() { city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior)); }
-  // The book's dessert course, whose list holds more than one recipe.
-  void book_on_desserts() {
+  // The book's main courses, whose list holds more than one recipe.
+  void book_on_main_courses() {
     if (!recipe_menu_interface.is_open()) click_bar("BRecipe");
     ASSERT_TRUE(recipe_menu_interface.is_open());
-    click(recipe_menu_interface.slots[kDessertTab].tab);
-    ASSERT_EQ(recipe_menu_interface.type_index, kDessertTab);
+    click(recipe_menu_interface.slots[kMainCourseTab].tab);
+    ASSERT_EQ(recipe_menu_interface.type_index, kMainCourseTab);
   }
   void click_list_head() {
     const RecipeIn& b = recipe_menu_interface;
@@ -115,7 +115,7 @@ TEST_F(Tutorial2Test, TheNamedControlsOfTheBookAndTheDesignerAreHeldOnTheirSteps
     EXPECT_EQ(tutorial_panel.tut2_input(), c.held) << c.step << " " << c.over->tooltip_code;
   }
   designer.close_and_stamp();
-  book_on_desserts();
+  book_on_main_courses();
   frame();
   const Case book_cases[] = {{2, &book.slots[0].tab, true}, {2, &book.next_recipe, false}, {6, &book.duplicate, true},
                              {6, &book.designer, true},     {6, &book.to_menu, false},     {7, &book.designer, false}};
@@ -127,7 +127,7 @@ TEST_F(Tutorial2Test, TheNamedControlsOfTheBookAndTheDesignerAreHeldOnTheirSteps
 }
 
 TEST_F(Tutorial2Test, StepFiveWantsTheListSeenOpenThenClosed) {
-  book_on_desserts();
+  book_on_main_courses();
   go_to_step(4);
   click_next();
   ASSERT_EQ(tutorial.cur_step(), 5);
@@ -224,7 +224,7 @@ TEST_F(Tutorial2Test, PlayedToCompleteThroughTheDesignerAndTheBook) {
   ASSERT_EQ(tutorial.cur_step(), 2);
   for (i32 s = 2; s <= 4; ++s) click_next();
   ASSERT_EQ(tutorial.cur_step(), 5);
-  book_on_desserts();
+  book_on_main_courses();
   click_list_head();
   click_list_head();
   ASSERT_EQ(tutorial.cur_step(), 6);

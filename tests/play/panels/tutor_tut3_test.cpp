@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/view_focus.h"
+#include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
 #include "game/tables/staff_res.h"
 #include "play/panels/reports/repo_goal.h"
@@ -28,6 +29,19 @@ class Tutorial3Test : public tutorsteps::TutorStepsTest {
     for (i32 i = 1; i <= staff_count_; ++i) saved_staff_.push_back(*staff_res[i]);
     chef_panel.view = ChefIn::VIEW_MAIN;
     chef_panel.tab = ChefIn::TAB_CHEF;
+  }
+  // The desk of step 4, placed when an earlier test took the pot's away.
+  void ensure_desk() {
+    if (pot->count_items_of_type(15, 117) >= 1) return;
+    Floor& f = *pot->get_floor(1);
+    const i16 id = item_res.search_item("DESK1");
+    ASSERT_GT(id, 0);
+    for (i16 y = 1; y < f.height() - 1; ++y)
+      for (i16 x = 1; x < f.width() - 1; ++x)
+        if (f.can_place_item(id, 0, x, y)) {
+          f.create_item(id, 0, x, y, false, true);
+          return;
+        }
   }
   void TearDown() override {
     if (!IsSkipped() && pot) {
@@ -152,6 +166,7 @@ TEST_F(Tutorial3Test, TheCensusWantsAllFourKindsAndNeverForgetsOne) {
   frame();
   EXPECT_TRUE(next_shown());
   city_view.item_dir = 2;
+  ensure_desk();
   click(tutorial_panel.button_next);
   EXPECT_FALSE(chef_panel.is_open());
   EXPECT_EQ(city_view.item_dir, 0);
@@ -229,6 +244,8 @@ TEST_F(Tutorial3Test, AShortStepFileEndsOnItsLastStepWithCompleteAlone) {
 TEST_F(Tutorial3Test, PlayedToCompleteThroughThePanels) {
   for (i32 i = 1; i <= staff_res.count(); ++i) staff_res[i]->recipe_class = 99;  // only the made ones offered
   for (i16 role : {kUnitCaptain, kUnitServer, kUnitReceptionist, kUnitPorter}) candidate(role);
+  ensure_desk();
+  report_goal_panel.view = RepoGoal::score_view;
   sys.resume_game();
   frame();
   click_bar("BChef");

@@ -4,6 +4,8 @@
 // the copy's confirmation, and the lesson played to COMPLETE.
 #include <cstdio>
 
+#include <cstring>
+
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
 #include "game/tables/recipe_res.h"
@@ -22,6 +24,29 @@ constexpr i16 kKitchen = 1;
 class Tutorial4Test : public tutorsteps::TutorStepsTest {
  protected:
   Tutorial4Test() : TutorStepsTest(4) {}
+  // The demo holds neither the recipe nor the set type the lesson asks
+  // for: the crepe stands in as "CREPESMA" (a code that keeps the table's
+  // order) and the table for two counts as a set of type 1; both go back.
+  void SetUp() override {
+    TutorStepsTest::SetUp();
+    if (IsSkipped()) return;
+    crepe_ = recipe_res.search("CREPE1");
+    table_ = item_set_res.search("TABLE2");
+    ASSERT_GT(crepe_, 0);
+    ASSERT_GT(table_, 0);
+    std::strcpy(recipe_res[crepe_].code, "CREPESMA");
+    ASSERT_EQ(recipe_res.search("CREPESMA"), crepe_);
+    saved_set_type_ = item_set_res[table_].type_id;
+    item_set_res[table_].type_id = 1;
+  }
+  void TearDown() override {
+    if (!IsSkipped() && crepe_ > 0) {
+      std::strcpy(recipe_res[crepe_].code, "CREPE1");
+      item_set_res[table_].type_id = saved_set_type_;
+    }
+    TutorStepsTest::TearDown();
+  }
+  i16 crepe_ = 0, table_ = 0, saved_set_type_ = 0;
 
   static Floor& storey() { return *city_view.get_floor(); }
   // The restaurant's storey by number, shown.
@@ -36,8 +61,14 @@ class Tutorial4Test : public tutorsteps::TutorStepsTest {
       if (const u16 r = storey().get_room(i); room_array[r]->kind == kind) return r;
     return 0;
   }
-  // A screen point over a cell in the room (0: outside every room).
+  // A screen point over a cell in the room (0: outside every room); the
+  // camera brought over the restaurant when another test left it away.
   static bool point_in_room(u16 room, i32* sx, i32* sy) {
+    if (screen_point_in_room(room, sx, sy)) return true;
+    city_view.fly_to_building(city_view.building, true, false);
+    return screen_point_in_room(room, sx, sy);
+  }
+  static bool screen_point_in_room(u16 room, i32* sx, i32* sy) {
     const View3D& v = *city_view.view3d;
     for (i32 y = v.y1 + 60; y < v.y2 - 60; y += 6)
       for (i32 x = v.x1 + 40; x < v.x2 - 40; x += 6) {
@@ -69,18 +100,17 @@ class Tutorial4Test : public tutorsteps::TutorStepsTest {
     ADD_FAILURE() << "no room for " << name;
     return 0;
   }
-  // A row of three rugs (a set of type 1) where it fits.
-  static i32 place_rug_row() {
-    const i16 id = item_set_res.search("RUGROW");
-    EXPECT_GT(id, 0);
+  // A table for two, a set of three items of type 1 here, where it fits.
+  i32 place_set_of_three() const {
+    const i16 id = table_;
     EXPECT_EQ(item_set_res[id].type_id, 1);
     for (i16 y = 0; y < storey().height(); ++y)
       for (i16 x = 0; x < storey().width(); ++x)
         if (storey().can_place_item_set(id, 0, x, y)) return storey().create_item_set(id, 0, x, y, false, true);
-    ADD_FAILURE() << "no room for a rug row";
+    ADD_FAILURE() << "no room for a set";
     return 0;
   }
-  // One rug of a set taken away again.
+  // One item of a set taken away again.
   static void remove_one_set_item() {
     for (i32 i = storey().item_count(); i >= 1; --i)
       if (storey().get_item2(i)->item_set > 0) {
@@ -199,7 +229,7 @@ TEST_F(Tutorial4Test, StepSevenCountsWholeSetsSinceStepFive) {
   } cases[] = {{1, true, 0}, {1, false, 1}};
   for (const Case& c : cases) {
     remove_made_things();
-    for (i32 i = 0; i < c.sets_first; ++i) ASSERT_NE(place_rug_row(), 0);
+    for (i32 i = 0; i < c.sets_first; ++i) ASSERT_NE(place_set_of_three(), 0);
     if (c.one_less_first) remove_one_set_item();
     tutorial.start(4);
     go_to_step(5);
@@ -211,13 +241,13 @@ TEST_F(Tutorial4Test, StepSevenCountsWholeSetsSinceStepFive) {
     go_to_step(7);
     frame();
     EXPECT_FALSE(next_shown());
-    // Three rugs more: from 2 items a whole set more, from 3 not until
-    // the third.
-    ASSERT_NE(place_rug_row(), 0);
+    // Three items more: from 2 a whole set more, from 3 not until the
+    // third.
+    ASSERT_NE(place_set_of_three(), 0);
     remove_one_set_item();
     frame();
     EXPECT_EQ(next_shown(), c.seen == 0) << c.seen;
-    ASSERT_NE(place_rug_row(), 0);
+    ASSERT_NE(place_set_of_three(), 0);
     frame();
     EXPECT_TRUE(next_shown());
   }
@@ -301,7 +331,7 @@ TEST_F(Tutorial4Test, PlayedToCompleteThroughThePanels) {
     if (tab->tag == 1 && !tab->pushed) click(*tab);
   frame();
   ASSERT_EQ(tutorial.cur_step(), 7);
-  ASSERT_NE(place_rug_row(), 0);
+  ASSERT_NE(place_set_of_three(), 0);
   click_next();
   click_next();
   ASSERT_EQ(tutorial.cur_step(), 9);
@@ -311,11 +341,7 @@ TEST_F(Tutorial4Test, PlayedToCompleteThroughThePanels) {
   RecipeIn& book = recipe_menu_interface;
   click(book.slots[4].tab);
   ASSERT_EQ(book.type_index, 4);
-  for (i32 i = 0; i < 8 && !book.dropdown_open; ++i) {
-    const i16 id = recipe_res.search("CREPESMA");
-    if (book.shown() && book.shown()->catalogue_id == u16(id)) break;
-    click(book.next_recipe);
-  }
+  show_in_book("CREPESMA");
   click_bar("BFdown");
   ASSERT_EQ(tutorial.cur_step(), 12);
   // The kitchen keeps its fridge already.
