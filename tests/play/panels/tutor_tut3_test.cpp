@@ -289,8 +289,12 @@ TEST_F(Tutorial3Test, PlayedToCompleteThroughThePanels) {
   click_next();
   click_bar("BReport");
   ASSERT_TRUE(report_panel.is_visible());
-  ASSERT_EQ(tutorial.cur_step(), 16);
-  if (report_panel.page != RepoIn::reports) click(report_tab(RepoIn::reports));
+  // The window opens on the page it showed last; on the reports page
+  // step 16 is over at once.
+  if (report_panel.page != RepoIn::reports) {
+    ASSERT_EQ(tutorial.cur_step(), 16);
+    click(report_tab(RepoIn::reports));
+  }
   ASSERT_EQ(tutorial.cur_step(), 17);
   for (i32 s = 17; s <= 19; ++s) click_next();
   ASSERT_EQ(tutorial.cur_step(), 20);
