@@ -65,6 +65,12 @@
 // - tutorial 6's guide inside The Copper Pot, 1,000 calls: its furnishing
 //   census over 200 room items and its dish scan over the food menu
 //   designer's groups, against a step's plain guide;
+// - tutorials 3 and 4's heaviest steps, the handlers one frame calls (the
+//   input, the guide's and the overlay's passes without arrows, the
+//   update): tutorial 3's staff census with 60 more people of none of its
+//   four kinds, tutorial 4's whole-set count over up to 200 set items (as
+//   many as the storey holds) of the storey shown; against the same
+//   handlers on a free step;
 // - the goals page over the city: the goal view with two lists of 10 goals
 //   (every type's value measured at every draw, the monthly-profit goals of
 //   The Copper Pot's books), and the score view with this year's graph.
@@ -158,6 +164,8 @@
 #include "world/unit/unit_types.h"
 #include "world/staff/opinion_array.h"
 #include "game/tables/recipe_res.h"
+#include "game/tables/item_res.h"
+#include "game/tables/item_set_res.h"
 #include "world/firm/floor.h"
 #include "scene/view_2d.h"
 #include "world/firm/room.h"
@@ -790,6 +798,23 @@ Firm* copper_pot() {
 // item-type searches over every storey on each draw pass (10,000 calls);
 // against the plain alternative, one pass over the items noting the five.
 void lesson_furniture_calls(benchmark::State& state, bool guide) {
+
+// The handlers of one frame of the running tutorial: the input, the guide
+// and the overlay on the passes that draw no arrows, and the update.
+void tutorial_handlers_once() {
+  const TutorIn::Handlers* row = TutorIn::handlers(tutorial.tutorial_id());
+  if (!row) return;
+  benchmark::DoNotOptimize(row->input(tutorial_panel));
+  for (u8 layer : {u8(2), u8(4)}) {
+    benchmark::DoNotOptimize(row->guide(tutorial_panel, layer));
+    benchmark::DoNotOptimize(row->overlay(tutorial_panel, layer));
+  }
+  row->update(tutorial_panel);
+}
+
+// Tutorial 3 on step 3 (or a free step) inside The Copper Pot with 60
+// guests: none is of the census' kinds, so it walks them every frame.
+void tutorial3_census_frames(benchmark::State& state, bool census) {
   Firm* pot = copper_pot();
   if (!pot) {
     state.SkipWithError("no Copper Pot");
@@ -819,6 +844,68 @@ void lesson_furniture_calls(benchmark::State& state, bool guide) {
   tutorial.cleanup();
   tutorial.stop();
   sys.resume_game();
+
+  Floor& storey = *city_view.get_floor();
+  std::vector<u16> made;
+  for (i32 i = 0; i < 60; ++i)
+    if (const u16 u = storey.create_unit(kUnitCustomer, 3 + i % 6, 3 + i / 6 % 6, nullptr, 0, 0, 0)) made.push_back(u);
+  tutorial.start(3);
+  while (tutorial.cur_step() < (census ? 3 : 23)) tutorial.next_step();
+  tutorial_panel.work.kept.staff_kinds = 0;
+  mouse.x = 500, mouse.y = 400;
+  for (auto _ : state) tutorial_handlers_once();
+  state.counters["people"] = double(pot->unit_count());
+  tutorial.cleanup();
+  tutorial.stop();
+  sys.resume_game();
+  for (u16 u : made)
+    if (Floor* fl = unit_array[u] ? floor_array[unit_array[u]->f.floor] : nullptr; fl && fl->find_unit(u))
+      fl->del_unit(fl->find_unit(u));
+  city_view.set_view_mode(ViewMode(ViewMode::kCity));
+}
+
+// Tutorial 4 on step 7 (or a free step) on The Copper Pot's ground storey
+// holding 200 items, every one of a set of type 1.
+void tutorial4_set_count_frames(benchmark::State& state, bool count) {
+  Firm* pot = copper_pot();
+  // The table for two stands in for a set of type 1, which the demo lacks.
+  const i16 table = item_set_res.search("TABLE2"), plant = item_res.search_item("PLANT1");
+  if (!pot || table <= 0 || plant <= 0) {
+    state.SkipWithError("no Copper Pot, table for two or plant");
+    return;
+  }
+  const i16 table_type = item_set_res[table].type_id;
+  item_set_res[table].type_id = 1;
+  city_view.enter_firm_floor(pot->record_no, 1);
+  Floor& storey = *city_view.get_floor();
+  const i32 before = storey.item_count();
+  i32 set = 0;
+  for (i16 y = 0; y < storey.height() && !set; ++y)
+    for (i16 x = 0; x < storey.width() && !set; ++x)
+      if (storey.can_place_item_set(table, 0, x, y)) set = storey.create_item_set(table, 0, x, y, false, true);
+  for (i16 y = 1; y < storey.height() - 1 && storey.item_count() < 200; ++y)
+    for (i16 x = 1; x < storey.width() - 1 && storey.item_count() < 200; ++x)
+      if (storey.can_place_item(plant, 0, x, y)) storey.create_item(plant, 0, x, y, false, true);
+  // Every item counted as one of the table's: the count's longest walk.
+  std::vector<std::pair<Item*, i32>> kept;
+  for (i32 i = 1; i <= storey.item_count(); ++i)
+    if (Item* it = storey.get_item2(i)) {
+      kept.emplace_back(it, it->item_set);
+      if (set > 0) it->item_set = set;
+    }
+  tutorial.start(4);
+  while (tutorial.cur_step() < (count ? 7 : 16)) tutorial.next_step();
+  tutorial_panel.work.kept.set_count_seen = 1000;  // NEXT never shows
+  mouse.x = 500, mouse.y = 400;
+  for (auto _ : state) tutorial_handlers_once();
+  state.counters["items"] = double(storey.item_count());
+  state.counters["sets"] = double(TutorIn::tut4_set_count());
+  tutorial.cleanup();
+  tutorial.stop();
+  sys.resume_game();
+  for (auto& [item, old] : kept) item->item_set = old;
+  for (i32 i = storey.item_count(); i > before; --i) storey.remove_item(i, false, true);
+  item_set_res[table].type_id = table_type;
   city_view.set_view_mode(ViewMode(ViewMode::kCity));
 }
 
@@ -1692,6 +1779,14 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("tutorial6/dish_scan_guide_1000", tutorial6_guide_calls, 18)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("tutorial6/plain_guide_1000", tutorial6_guide_calls, 12)->Unit(benchmark::kMicrosecond);
+
+  benchmark::RegisterBenchmark("tutorial/3_census_step_60_people", tutorial3_census_frames, true)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("tutorial/3_free_step", tutorial3_census_frames, false)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("tutorial/4_set_count_step_200_items", tutorial4_set_count_frames, true)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("tutorial/4_free_step", tutorial4_set_count_frames, false)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("mini_game/concentration_frame", mini_game_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_game/bare_frame", mini_game_frames, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);

@@ -272,8 +272,8 @@ TEST_F(TutorInTest, MinimiseAndRestoreButtonsAndDragging) {
   EXPECT_EQ(TutorIn::dragging, 0);
 }
 
-TEST(TutorInRows, TheBuiltTutorialsHaveHandlersAndNumbersOutsideNone) {
-  for (i32 n : {1, 7, 8, 9, 10, 11, 12}) EXPECT_NE(TutorIn::handlers(n), nullptr) << n;
+TEST(TutorInRows, EveryTutorialHasHandlersAndNumbersOutsideNone) {
+  for (i32 n = 1; n <= 12; ++n) EXPECT_NE(TutorIn::handlers(n), nullptr) << n;
   for (i32 n : {-1, 0, 13, 255}) EXPECT_EQ(TutorIn::handlers(n), nullptr) << n;
 }
 

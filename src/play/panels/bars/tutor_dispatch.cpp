@@ -19,6 +19,9 @@ constexpr TutorIn::Handlers kTutorial1{
     [](TutorIn& t) { return t.tut##n##_input(); }, [](TutorIn& t, u8 layer) { return t.tut##n##_guide(layer); }, \
         [](TutorIn& t, u8 layer) { return t.tut##n##_overlay(layer); }, [](TutorIn& t) { t.tut##n##_update(); }, \
   }
+KV_TUTOR_ROW(2);
+KV_TUTOR_ROW(3);
+KV_TUTOR_ROW(4);
 KV_TUTOR_ROW(5);
 KV_TUTOR_ROW(6);
 KV_TUTOR_ROW(7);
@@ -30,8 +33,8 @@ KV_TUTOR_ROW(12);
 #undef KV_TUTOR_ROW
 
 const TutorIn::Handlers kTutorRows[Tutorial::kTutorials] = {
-    kTutorial1, kNoHandlers, kNoHandlers, kNoHandlers, kTutorial5,  kTutorial6,
-    kTutorial7, kTutorial8,  kTutorial9,  kTutorial10, kTutorial11, kTutorial12,
+    kTutorial1, kTutorial2, kTutorial3, kTutorial4,  kTutorial5,  kTutorial6,
+    kTutorial7, kTutorial8, kTutorial9, kTutorial10, kTutorial11, kTutorial12,
 };
 
 }  // namespace

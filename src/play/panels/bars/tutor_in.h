@@ -26,6 +26,10 @@ struct TutorWork {
     // tutorial 2
     u8 menu_opened = 0, recipe_opened = 0, dish_added = 0, price_changed = 0, book_opened = 0;
     i32 dish_count_seen = 0, price_seen = 0;
+    // tutorial 2: what its input saw of the mouse, and the menu's counts
+    u8 menu_button_hovered = 0, from_designer = 0, book_button_hovered = 0;
+    i16 menu_entry_count = 0, beverage_count = 0;
+    u8 recipe_list_opened = 0, title_arrow_seen = 0;
   } cleared;
   struct Kept {
     i32 staff_kinds = 0;  // tutorial 3
@@ -93,6 +97,38 @@ class TutorIn final : public Panel2D {
   // This frame holds a double click on another of the player's
   // restaurants in the city.
   static bool double_click_on_own_restaurant();
+
+  // ---- tutorials 2 to 4 (tutor_in_tut2.cpp, tutor_in_tut3.cpp, tutor_in_tut4.cpp) ----
+  bool tut2_input();
+  bool tut2_guide(u8 layer);
+  bool tut2_overlay(u8 layer);
+  void tut2_update();
+  bool tut3_input();
+  bool tut3_guide(u8 layer);
+  bool tut3_overlay(u8 layer);
+  void tut3_update();
+  bool tut4_input();
+  bool tut4_guide(u8 layer);
+  bool tut4_overlay(u8 layer);
+  void tut4_update();
+  // Whether this frame's click misses a room of the kind on the shown
+  // storey (no click in the 3D view, no cell, no room or another kind).
+  static bool tut4_click_blocked(i16 room_kind);
+  // Whole sets of three: the shown storey's items of live sets of type 1.
+  static i32 tut4_set_count();
+  // Arrows around a button; nothing for none.
+  void point_at_button(const Button2D* b);
+  // NEXT clicked, or its hot key pressed (0: the mouse only).
+  bool next_clicked(u32 key = kEnterKey);
+  // The named controls the shared gate holds back in tutorials 2 to 4
+  // (the designer's, the book's, the staff panel's and the report
+  // window's), tested by their handlers ahead of the gate.
+  static bool tut2_held_control();
+  static bool tut3_held_control();
+  // NEXT shown, unless COMPLETE stands in its place on the last step.
+  void show_next();
+  // The cursor lies in the button's rectangle, shown or not.
+  static bool cursor_in(const Button2D* b);
 
   // ---- tutorial 5, the cooking contest (tutor_in_tut5.cpp) ----
   bool tut5_input();
