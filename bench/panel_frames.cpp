@@ -798,23 +798,6 @@ Firm* copper_pot() {
 // item-type searches over every storey on each draw pass (10,000 calls);
 // against the plain alternative, one pass over the items noting the five.
 void lesson_furniture_calls(benchmark::State& state, bool guide) {
-
-// The handlers of one frame of the running tutorial: the input, the guide
-// and the overlay on the passes that draw no arrows, and the update.
-void tutorial_handlers_once() {
-  const TutorIn::Handlers* row = TutorIn::handlers(tutorial.tutorial_id());
-  if (!row) return;
-  benchmark::DoNotOptimize(row->input(tutorial_panel));
-  for (u8 layer : {u8(2), u8(4)}) {
-    benchmark::DoNotOptimize(row->guide(tutorial_panel, layer));
-    benchmark::DoNotOptimize(row->overlay(tutorial_panel, layer));
-  }
-  row->update(tutorial_panel);
-}
-
-// Tutorial 3 on step 3 (or a free step) inside The Copper Pot with 60
-// guests: none is of the census' kinds, so it walks them every frame.
-void tutorial3_census_frames(benchmark::State& state, bool census) {
   Firm* pot = copper_pot();
   if (!pot) {
     state.SkipWithError("no Copper Pot");
@@ -844,7 +827,31 @@ void tutorial3_census_frames(benchmark::State& state, bool census) {
   tutorial.cleanup();
   tutorial.stop();
   sys.resume_game();
+  city_view.set_view_mode(ViewMode(ViewMode::kCity));
+}
 
+// The handlers of one frame of the running tutorial: the input, the guide
+// and the overlay on the passes that draw no arrows, and the update.
+void tutorial_handlers_once() {
+  const TutorIn::Handlers* row = TutorIn::handlers(tutorial.tutorial_id());
+  if (!row) return;
+  benchmark::DoNotOptimize(row->input(tutorial_panel));
+  for (u8 layer : {u8(2), u8(4)}) {
+    benchmark::DoNotOptimize(row->guide(tutorial_panel, layer));
+    benchmark::DoNotOptimize(row->overlay(tutorial_panel, layer));
+  }
+  row->update(tutorial_panel);
+}
+
+// Tutorial 3 on step 3 (or a free step) inside The Copper Pot with 60
+// guests: none is of the census' kinds, so it walks them every frame.
+void tutorial3_census_frames(benchmark::State& state, bool census) {
+  Firm* pot = copper_pot();
+  if (!pot) {
+    state.SkipWithError("no Copper Pot");
+    return;
+  }
+  city_view.enter_firm_floor(pot->record_no, 1);
   Floor& storey = *city_view.get_floor();
   std::vector<u16> made;
   for (i32 i = 0; i < 60; ++i)
@@ -1779,7 +1786,6 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("tutorial6/dish_scan_guide_1000", tutorial6_guide_calls, 18)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("tutorial6/plain_guide_1000", tutorial6_guide_calls, 12)->Unit(benchmark::kMicrosecond);
-
   benchmark::RegisterBenchmark("tutorial/3_census_step_60_people", tutorial3_census_frames, true)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("tutorial/3_free_step", tutorial3_census_frames, false)->Unit(benchmark::kMicrosecond);
