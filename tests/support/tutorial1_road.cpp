@@ -278,6 +278,7 @@ void road_to_first_scenario() {
         flow.check(tutorial_panel.is_full_size(), "the window at full size");
         flow.check(tutorial_panel.voice_started == 1, "the step's voice started");
         flow.check(t1road_own_firm(kOwnRestaurant) != 0, "The Copper Pot is the player's");
+        flow.check(dialog_system.count() == 0, "a line of the scenario over the tutorial");
       });
 }
 
