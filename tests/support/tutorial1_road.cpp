@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "app/mouse.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "core/screen_mode.h"
@@ -15,7 +14,6 @@
 #include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "platform/input/dik.h"
-#include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/top_bar.h"
 #include "play/panels/bars/tutor_in.h"
@@ -24,18 +22,14 @@
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/player_flow.h"
 #include "play/script/tutorial.h"
-#include "scene/view3d.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/dlg_sys.h"
 #include "view/city_view.h"
 #include "view/view_owners.h"
-#include "world/city/city.h"
-#include "world/city/city_array.h"
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
-#include "world/firm/item.h"
 
 namespace {
 
@@ -116,17 +110,19 @@ bool t1road_open_point(i32 x, i32 y) {
   return y > 60 && y < screen_layout.height - 120 && x > 40 && x < screen_layout.width - 40;
 }
 
-// The first open point, in a grid over the screen, that `want` takes.
-Point t1road_find_point(const std::function<bool(i32, i32)>& want) {
+// The first open point, in a grid over the screen, that `want` takes; none
+// ends the flow.
+Point t1road_find_point(const std::function<bool(i32, i32)>& want, const char* what) {
   for (i32 y = 80; y < screen_layout.height - 120; y += 12)
     for (i32 x = 48; x < screen_layout.width - 40; x += 12)
       if (t1road_open_point(x, y) && want(x, y)) return {x, y};
+  flow.check(false, std::string("no ") + what + " on the screen");
   return {-1, -1};
 }
 
 // A point of the street: no restaurant's building under it.
 Point t1road_street_point() {
-  return t1road_find_point([](i32 x, i32 y) { return t1road_firm_at(x, y) == 0; });
+  return t1road_find_point([](i32 x, i32 y) { return t1road_firm_at(x, y) == 0; }, "street");
 }
 
 // Two clicks at one point within the double-click time, a frame apart.
@@ -228,15 +224,18 @@ Point t1road_free_wall_cell() {
   Floor* s = city_view.get_floor();
   Firm* f = city_view.get_viewed_firm();
   const i32 id = city_view.item_record;
+  flow.check(s && f && item_res.has_id(id), "no item to hang in a restaurant");
   if (!s || !f || !item_res.has_id(id)) return {-1, -1};
   const i32 item_class = item_res[id].item_class;
-  return t1road_find_point([&](i32 x, i32 y) {
-    const InterIn& cat = interior_panel;
-    if (cat.is_visible() && x >= cat.x1 && x <= cat.x2 && y >= cat.y1 && y <= cat.y2) return false;
-    i32 cx = 0, cy = 0, dir = 0;
-    return city_view.pick_wall(x, y, &cx, &cy, &dir, item_class, s->floor_no, f) &&
-           s->check_wall_item(i16(id), i8(dir), i16(cx), i16(cy));
-  });
+  return t1road_find_point(
+      [&](i32 x, i32 y) {
+        const InterIn& cat = interior_panel;
+        if (cat.is_visible() && x >= cat.x1 && x <= cat.x2 && y >= cat.y1 && y <= cat.y2) return false;
+        i32 cx = 0, cy = 0, dir = 0;
+        return city_view.pick_wall(x, y, &cx, &cy, &dir, item_class, s->floor_no, f) &&
+               s->check_wall_item(i16(id), i8(dir), i16(cx), i16(cy));
+      },
+      "free wall cell");
 }
 
 i32 t1road_walls_at_start = 0;
@@ -283,8 +282,8 @@ void road_to_first_scenario() {
 }
 
 void play_tutorial1() {
-  // 0 to 7: the window, the city, the top bar; every one holds back a
-  // bottom-bar button and ends on NEXT or Enter.
+  // 0 to 7: the window, the city, the top bar; each holds back NextRest or
+  // BackRest and ends on NEXT or Enter.
   t1road_expect("step 0 points at NEXT",
                 [] { flow.check(t1road_pointed_at(tutorial_panel.button_next), "no arrows at NEXT"); });
   for (i32 s = 0; s <= 7; ++s) {
@@ -345,7 +344,7 @@ void play_tutorial1() {
   t1road_expect_same_view(10, "a double click on the street");
   t1road_double_click(t1road_at(10) + ": The Copper Pot", [] {
     const i32 pot = t1road_own_firm(kOwnRestaurant);
-    return t1road_find_point([pot](i32 x, i32 y) { return t1road_firm_at(x, y) == pot; });
+    return t1road_find_point([pot](i32 x, i32 y) { return t1road_firm_at(x, y) == pot; }, "Copper Pot");
   });
   t1road_expect_step(11, [] {
     flow.check(city_view.current_mode().is_game_mode(), "not inside");

@@ -3,8 +3,9 @@
 // (play/panels/player_flow.h): from the title into campaign 1's first
 // scenario, then tutorial 1 played from its step 0 to COMPLETE through
 // injected clicks and keys only. Each tutorial step first gets an input it
-// must hold back (a bottom-bar button, a double click on the street, a
-// catalogue tile or tab, Enter while NEXT is hidden) and the flow checks
+// must hold back (a top-bar button that would enter, step or leave a
+// restaurant, a double click on the street, a catalogue tile or tab, Enter
+// while NEXT is hidden) and the flow checks
 // that nothing of it happened; then the input the step asks for, and the
 // step after it. A program that plays on past the tutorial appends its own
 // steps after these.
