@@ -320,27 +320,43 @@ TEST_F(TutorGateTest, BottomBarButtonsByTutorialAndMode) {
   const Button2D* option = TutorIn::bottom_button("BOption");
   const Button2D* floor_up = TutorIn::bottom_button("BFup");
   const Button2D* recipe = TutorIn::bottom_button("BRecipe");
-  ASSERT_NE(option, nullptr);
-  ASSERT_NE(floor_up, nullptr);
-  ASSERT_NE(recipe, nullptr);
+  const Button2D* rest = TutorIn::bottom_button("BRest");
+  const Button2D* play = TutorIn::bottom_button("BPlay");
+  for (const Button2D* b : {option, floor_up, recipe, rest, play}) ASSERT_NE(b, nullptr);
   struct Case {
-    i32 tutorial;
+    i32 tutorial, step;
     i8 view_mode;
     const Button2D* over;
     bool allowed;
   } cases[] = {
-      {1, 3, option, true},    {1, 2, option, false},  {1, 3, recipe, false}, {2, 3, recipe, true},
-      {3, 3, floor_up, false}, {4, 3, floor_up, true}, {4, 2, recipe, false}, {1, 3, floor_up, false},
+      {1, 0, 3, option, true},
+      {1, 0, 2, option, false},
+      {1, 0, 3, recipe, false},
+      {2, 0, 3, recipe, true},
+      {3, 0, 3, floor_up, false},
+      {4, 0, 3, floor_up, true},
+      {4, 0, 2, recipe, false},
+      {1, 0, 3, floor_up, false},
+      // Tutorial 6 holds the whole bar but BOption in steps 11 to 16, and
+      // play and stop in step 25.
+      {6, 10, 3, rest, true},
+      {6, 11, 3, rest, false},
+      {6, 16, 3, rest, false},
+      {6, 16, 3, option, true},
+      {6, 17, 3, rest, true},
+      {6, 24, 3, play, true},
+      {6, 25, 3, play, false},
+      {3, 20, 3, play, true},
   };
   for (const Case& c : cases) {
-    if (tutorial.tutorial_id() != c.tutorial) tutorial.start(c.tutorial);
+    tutorial.start(c.tutorial);
+    go_to_step(c.step);
+    ASSERT_EQ(tutorial.cur_step(), c.step) << c.tutorial;
     sys.view_mode = c.view_mode;
     input.move((c.over->x1 + c.over->x2) / 2, (c.over->y1 + c.over->y2) / 2);
-    const bool visible = c.over->visible;
-    const_cast<Button2D*>(c.over)->visible = 1;
+    GateFlag shown(&const_cast<Button2D*>(c.over)->visible);
     EXPECT_EQ(TutorIn::input_allowed(), c.allowed)
-        << c.tutorial << " " << int(c.view_mode) << " " << c.over->tooltip_code;
-    const_cast<Button2D*>(c.over)->visible = visible;
+        << c.tutorial << " step " << c.step << " " << int(c.view_mode) << " " << c.over->tooltip_code;
   }
 }
 
