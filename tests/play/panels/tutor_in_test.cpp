@@ -397,6 +397,11 @@ TEST_F(TutorGateTest, NamedControlsOfTheOtherPanelsByTutorialAndStep) {
   const i16* bar = menu.tool_bar;
   const PopUpWin& pop = staff.popup_1;
   const InputBox& box = saves.name_box;
+  // The save panel where its opening in play puts it; its input box reaches
+  // past its right edge.
+  GameOptionMenu::origin(&saves.x1, &saves.y1);
+  saves.x2 = i16(saves.x1 + GameOptionMenu::kWidth - 1), saves.y2 = i16(saves.y1 + GameOptionMenu::kHeight - 1);
+  ASSERT_GT(box.x2 - 4, saves.x2);
   struct Case {
     const char* what;
     u8* open;
