@@ -6,10 +6,13 @@
 // COMPLETE; then the program is left. It runs in a
 // process of its own: the program starts and stops everything it uses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/program_entry.h"
@@ -21,6 +24,7 @@
 #include "platform/timer.h"
 #include "play/panels/player_flow.h"
 #include "support/demo_city.h"
+#include "support/test_support.h"
 #include "support/tutorial1_road.h"
 #include "wiring.h"
 
@@ -70,10 +74,21 @@ int run_road() {
   return 0;
 }
 
+// The child process leaves by exit, past the test program's own clean-up:
+// it removes its working folder (the copy of the data) itself.
+int run_road_in_child() {
+  const int result = run_road();
+  if (chdir("/") == 0) {
+    std::error_code ec;
+    std::filesystem::remove_all(kvtest::work_dir(), ec);
+  }
+  return result;
+}
+
 TEST(Tutorial1Road, FromTheTitleThroughEveryStepToComplete) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(run_road()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(run_road_in_child()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
