@@ -653,8 +653,14 @@ void map_frames(benchmark::State& state, bool map) {
 // The bare frame with tutorial 1's panel on its step 1: the step text and
 // the four arrows around the panel itself, drawn, offered the input and
 // updated by the city view's frame; against the same frame without it.
+// Both sides first draw unmeasured frames (the city's textures stream in,
+// the panel takes its texture), then the same number of frames along the
+// same arc of the circling camera: a side that ran first, or longer, would
+// otherwise pay for the streaming or see another part of the city.
+constexpr int kTutorialWarmFrames = 60;
+constexpr int kTutorialFrames = 300;
+
 void tutorial_frames(benchmark::State& state, bool panel) {
-  city_view.view3d->set_camera(&backdrop);
   main_menu.Panel2D::hide();
   bot_menu_bar.hide();
   if (panel) {
@@ -662,12 +668,16 @@ void tutorial_frames(benchmark::State& state, bool panel) {
     tutorial.next_step();
     tutorial_panel.open();
   }
-  for (auto _ : state) {
+  auto one_frame = [panel] {
     advance();
     turn_backdrop();
     if (panel) panel_seam().update(panel_step::tutorial_panel);
     city_frame_with_input();
-  }
+  };
+  city_view.view3d->set_camera(&backdrop);
+  for (int i = 0; i < kTutorialWarmFrames; ++i) one_frame();
+  city_view.view3d->set_camera(&backdrop);
+  for (auto _ : state) one_frame();
   if (panel) {
     tutorial_panel.hide();
     tutorial.cleanup();
@@ -1775,8 +1785,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("building_site/frame", bar_frames, true, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/frame", map_frames, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mini_map/bare_frame", map_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("tutorial/panel_frame", tutorial_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("tutorial/bare_frame", tutorial_frames, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("tutorial/panel_frame", tutorial_frames, true)
+      ->Iterations(kTutorialFrames)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("tutorial/bare_frame", tutorial_frames, false)
+      ->Iterations(kTutorialFrames)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("tutorial/gate_and_input_10000", tutorial_gate_calls)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("tutorial/lesson8_furniture_guide_10000", lesson_furniture_calls, true)
       ->Unit(benchmark::kMicrosecond);

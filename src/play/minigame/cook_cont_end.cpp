@@ -13,6 +13,7 @@
 #include "game/tables/recipe_res.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "view/city_view.h"
 #include "view/place.h"
@@ -134,6 +135,7 @@ void end_campaign(i32 ending) {
   game.new_game();
   main_menu.load_bitmaps();
   main_menu.show();
+  tutorial_panel.hide();
   sys.set_view_mode(3, 0);
   city_view.reset_camera(true);
   game.campaign = 0;

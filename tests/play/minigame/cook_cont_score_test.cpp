@@ -18,6 +18,7 @@
 #include "platform/bytes.h"
 #include "support/demo_day_suite.h"
 #include "app/sys.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "view/place.h"
 #include "view/place_view.h"
@@ -345,11 +346,13 @@ TEST_F(CookContScore, WinningCampaignOnesFinalEndsTheCampaignOnTheIntroPlace) {
   ASSERT_TRUE(c.get_def()->is_final_contest());
   c.results.entries.resize(1);
   c.results.entries[0].team = -1;
+  tutorial_panel.show();
   c.finish(true);
-  // A new game under the title menu.
+  // A new game under the title menu, the tutorial's window gone with the old one.
   EXPECT_EQ(game.campaign, 0);
   EXPECT_EQ(game.stage, 0);
   EXPECT_TRUE(main_menu.is_visible());
+  EXPECT_FALSE(tutorial_panel.is_visible());
   if (Place* intro = place_of_floor(place_view.find_place("Intro"))) {
     EXPECT_EQ(sys.view_mode, 4);
     EXPECT_STREQ(intro->script_name, "Ending.txt");

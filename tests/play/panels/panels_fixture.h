@@ -7,8 +7,10 @@
 
 #include <functional>
 
+#include "game/game.h"
 #include "play/panels/menus/end_month_in.h"
 #include "platform/types.h"
+#include "ui/dlg_sys.h"
 #include "ui/widget_test_util.h"
 
 namespace panelstest {
@@ -56,6 +58,10 @@ class PanelsTest : public ::testing::Test {
     if (!bring_up()) GTEST_SKIP() << "no demo data or no device";
     // A month an earlier test closed leaves its report up, holding the input.
     if (end_of_month_report.active || end_of_month_report.is_visible()) end_of_month_report.close();
+    // A scenario an earlier test started keeps its script running, whose
+    // lines would come up in this test's day and hold its input: none runs.
+    if (game.script_name[0]) game.set_script_name("");
+    if (dialog_system.count() > 0) dialog_system.del_all_dialogs();
   }
 };
 

@@ -4,6 +4,9 @@
 // shared input gate and tutorial 1's step rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "api/panels_api.h"
@@ -15,7 +18,12 @@
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/tutor_in.h"
+#include "play/panels/manage/bever_in.h"
+#include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
+#include "play/panels/menus/game_option_menu.h"
+#include "play/panels/people/chef_in.h"
+#include "play/panels/reports/repo_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
@@ -44,6 +52,19 @@ bool red_in(i32 x1, i32 y1, i32 x2, i32 y2) {
     if ((p & 0xFFFFFF) == kArrowRed) return true;
   return false;
 }
+
+// One row's state of another panel, put back after the row: a flag byte set
+// to 1 (an open or visible flag), a button shown.
+struct GateFlag {
+  u8* flag;
+  u8 was;
+  explicit GateFlag(u8* f) : flag(f), was(f ? *f : 0) {
+    if (flag) *flag = u8(*flag | 1);
+  }
+  ~GateFlag() {
+    if (flag) *flag = was;
+  }
+};
 
 class TutorInTest : public PanelsTest {
  protected:
@@ -94,7 +115,7 @@ class TutorInTest : public PanelsTest {
     frame();
   }
   static void go_to_step(i32 s) {
-    while (tutorial.cur_step() < s) tutorial.next_step();
+    while (tutorial.cur_step() < s && tutorial.cur_step() < tutorial.step_count() - 1) tutorial.next_step();
   }
 
   widgettest::InputFrames input;
@@ -238,6 +259,20 @@ TEST_F(TutorInTest, EscapeTogglesThePauseMenuOnlyInTheCityView) {
   EXPECT_FALSE(option_menu.is_visible());
   EXPECT_TRUE(tutorial_panel.is_full_size());
   EXPECT_EQ(tutorial.cur_step(), 8);
+  // Over the food menu designer's beverage page Escape is the page's; over
+  // its own pages it pauses.
+  {
+    GateFlag designer(&food_menu_interface.open_flag), drinks(&beverage_panel.visible);
+    EXPECT_EQ(food_menu_interface.page_mode(), FdMenuIn::kBeveragePage);
+    key(widgettest::kKeyEscape);
+    EXPECT_FALSE(option_menu.is_visible());
+  }
+  {
+    GateFlag designer(&food_menu_interface.open_flag);
+    EXPECT_EQ(food_menu_interface.page_mode(), FdMenuIn::kBookPages);
+    key(widgettest::kKeyEscape);
+    EXPECT_TRUE(option_menu.is_visible());
+  }
 }
 
 TEST_F(TutorInTest, EachStepStartsItsVoiceOnceAndDoesNotRestartIt) {
@@ -285,27 +320,43 @@ TEST_F(TutorGateTest, BottomBarButtonsByTutorialAndMode) {
   const Button2D* option = TutorIn::bottom_button("BOption");
   const Button2D* floor_up = TutorIn::bottom_button("BFup");
   const Button2D* recipe = TutorIn::bottom_button("BRecipe");
-  ASSERT_NE(option, nullptr);
-  ASSERT_NE(floor_up, nullptr);
-  ASSERT_NE(recipe, nullptr);
+  const Button2D* rest = TutorIn::bottom_button("BRest");
+  const Button2D* play = TutorIn::bottom_button("BPlay");
+  for (const Button2D* b : {option, floor_up, recipe, rest, play}) ASSERT_NE(b, nullptr);
   struct Case {
-    i32 tutorial;
+    i32 tutorial, step;
     i8 view_mode;
     const Button2D* over;
     bool allowed;
   } cases[] = {
-      {1, 3, option, true},    {1, 2, option, false},  {1, 3, recipe, false}, {2, 3, recipe, true},
-      {3, 3, floor_up, false}, {4, 3, floor_up, true}, {4, 2, recipe, false}, {1, 3, floor_up, false},
+      {1, 0, 3, option, true},
+      {1, 0, 2, option, false},
+      {1, 0, 3, recipe, false},
+      {2, 0, 3, recipe, true},
+      {3, 0, 3, floor_up, false},
+      {4, 0, 3, floor_up, true},
+      {4, 0, 2, recipe, false},
+      {1, 0, 3, floor_up, false},
+      // Tutorial 6 holds the whole bar but BOption in steps 11 to 16, and
+      // play and stop in step 25.
+      {6, 10, 3, rest, true},
+      {6, 11, 3, rest, false},
+      {6, 16, 3, rest, false},
+      {6, 16, 3, option, true},
+      {6, 17, 3, rest, true},
+      {6, 24, 3, play, true},
+      {6, 25, 3, play, false},
+      {3, 20, 3, play, true},
   };
   for (const Case& c : cases) {
-    if (tutorial.tutorial_id() != c.tutorial) tutorial.start(c.tutorial);
+    tutorial.start(c.tutorial);
+    go_to_step(c.step);
+    ASSERT_EQ(tutorial.cur_step(), c.step) << c.tutorial;
     sys.view_mode = c.view_mode;
     input.move((c.over->x1 + c.over->x2) / 2, (c.over->y1 + c.over->y2) / 2);
-    const bool visible = c.over->visible;
-    const_cast<Button2D*>(c.over)->visible = 1;
+    GateFlag shown(&const_cast<Button2D*>(c.over)->visible);
     EXPECT_EQ(TutorIn::input_allowed(), c.allowed)
-        << c.tutorial << " " << int(c.view_mode) << " " << c.over->tooltip_code;
-    const_cast<Button2D*>(c.over)->visible = visible;
+        << c.tutorial << " step " << c.step << " " << int(c.view_mode) << " " << c.over->tooltip_code;
   }
 }
 
@@ -319,6 +370,98 @@ TEST_F(TutorGateTest, ThePauseMenuIsUsableInEveryTutorial) {
   }
   input.move(option_menu.x1 - 5, option_menu.y1 - 5);
   EXPECT_FALSE(TutorIn::input_allowed());
+}
+
+// Rules 4 to 6 by the named controls of the load/save panel, the recipe
+// book, the food menu designer, the staff panel and the report window.
+TEST_F(TutorGateTest, NamedControlsOfTheOtherPanelsByTutorialAndStep) {
+  sys.view_mode = 3;
+  RecipeIn& book = recipe_menu_interface;
+  FdMenuIn& menu = food_menu_interface;
+  ChefIn& staff = chef_panel;
+  GameOptionMenu& saves = game_option_menu;
+  ASSERT_TRUE(book.created);
+  ASSERT_TRUE(menu.created);
+  // The staff panel's main rectangle as its drawing leaves it.
+  staff.panel_x1 = 8, staff.panel_y1 = 32, staff.panel_x2 = 214, staff.panel_y2 = 600;
+  // The designer's book as its update leaves it on the cover.
+  const i16 book_rect[4] = {FdMenuIn::xc(), i16(FdMenuIn::y0() - 5), i16(FdMenuIn::xc() + 543),
+                            i16(FdMenuIn::y0() + 354)};
+  std::copy(book_rect, book_rect + 4, menu.book);
+  auto centre = [](const Button2D& b) { return std::pair<i32, i32>{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2}; };
+  auto tab_of = [](const char* tooltip) -> Button2D& {
+    for (Button2D& b : report_panel.tabs)
+      if (std::strcmp(b.tooltip_code, tooltip) == 0) return b;
+    return report_panel.tabs[0];
+  };
+  const i16* bar = menu.tool_bar;
+  const PopUpWin& pop = staff.popup_1;
+  const InputBox& box = saves.name_box;
+  // The save panel where its opening in play puts it; its input box reaches
+  // past its right edge.
+  GameOptionMenu::origin(&saves.x1, &saves.y1);
+  saves.x2 = i16(saves.x1 + GameOptionMenu::kWidth - 1), saves.y2 = i16(saves.y1 + GameOptionMenu::kHeight - 1);
+  ASSERT_GT(box.x2 - 4, saves.x2);
+  struct Case {
+    const char* what;
+    u8* open;
+    i32 tutorial, step;
+    std::pair<i32, i32> at;
+    Button2D* shown;  // a button shown for the row
+    u8* also = nullptr;
+    bool allowed = false;
+  } cases[] = {
+      // The load/save panel's input box, beside the panel, only while open.
+      {"name box", &saves.open_flag, 1, 0, {box.x2 - 4, box.y2 - 4}, nullptr, &saves.name_box.state, true},
+      {"closed name box", &saves.open_flag, 1, 0, {box.x2 - 4, box.y2 - 4}, nullptr, nullptr, false},
+      // The recipe book.
+      {"meal type, step 2", &book.open_flag, 2, 2, centre(book.slots[0].tab), &book.slots[0].tab, nullptr, false},
+      {"meal type, step 3", &book.open_flag, 2, 3, centre(book.slots[0].tab), &book.slots[0].tab, nullptr, true},
+      {"DupliOF, step 6", &book.open_flag, 2, 6, centre(book.duplicate), &book.duplicate, nullptr, false},
+      {"FoodMeUp, step 6", &book.open_flag, 2, 6, centre(book.designer), &book.designer, nullptr, false},
+      {"tfoodUP, step 6", &book.open_flag, 2, 6, centre(book.menu_recipes), &book.menu_recipes, nullptr, false},
+      {"FoodMeUp, step 5", &book.open_flag, 2, 5, centre(book.designer), &book.designer, nullptr, true},
+      {"next recipe, step 6", &book.open_flag, 2, 6, centre(book.next_recipe), &book.next_recipe, nullptr, true},
+      {"ccU, tutorial 5 step 6", &book.open_flag, 5, 6, centre(book.contest), &book.contest, nullptr, false},
+      {"ccU, tutorial 5 step 7", &book.open_flag, 5, 7, centre(book.contest), &book.contest, nullptr, true},
+      {"the book in tutorial 1", &book.open_flag, 1, 2, centre(book.next_recipe), &book.next_recipe, nullptr, false},
+      // The food menu designer.
+      {"FdAddRec, step 1", &menu.open_flag, 2, 1, centre(menu.add_button), &menu.add_button, nullptr, true},
+      {"CloseInt, step 1", &menu.open_flag, 2, 1, centre(menu.close_button), &menu.close_button, nullptr, false},
+      {"tool bar, step 1", &menu.open_flag, 2, 1, {bar[0] + 2, bar[1] + 2}, nullptr, nullptr, false},
+      {"tool bar, step 2", &menu.open_flag, 2, 2, {bar[0] + 2, bar[1] + 2}, nullptr, nullptr, true},
+      {"CloseInt, tutorial 3", &menu.open_flag, 3, 1, centre(menu.close_button), &menu.close_button, nullptr, true},
+      {"the book, step 1", &menu.open_flag, 2, 1, {menu.book[0] + 40, menu.book[1] + 40}, nullptr, nullptr, true},
+      {"FdNextPg", &menu.open_flag, 4, 0, centre(menu.next_page), &menu.next_page, nullptr, true},
+      // The staff panel.
+      {"NextRest", &staff.open_flag, 3, 0, centre(staff.btn_next_rest), &staff.btn_next_rest, nullptr, false},
+      {"BackRest", &staff.open_flag, 7, 0, centre(staff.btn_back_rest), &staff.btn_back_rest, nullptr, false},
+      {"TranBut", &staff.open_flag, 3, 0, centre(staff.btn_transfer), &staff.btn_transfer, nullptr, false},
+      {"the staff panel", &staff.open_flag, 3, 0, {100, 200}, nullptr, nullptr, true},
+      {"the staff panel in tutorial 2", &staff.open_flag, 2, 0, {100, 200}, nullptr, nullptr, false},
+      {"its open pop-up", &staff.open_flag, 3, 0, {pop.x2 - 4, pop.y2 - 4}, nullptr, &staff.popup_1.state, true},
+      {"its closed pop-up", &staff.open_flag, 3, 0, {pop.x2 - 4, pop.y2 - 4}, nullptr, nullptr, false},
+      // The report window's tabs.
+      {"RepoMana, tutorial 3", &report_panel.visible, 3, 0, centre(tab_of("RepoMana")), nullptr, nullptr, false},
+      {"RepoList, tutorial 3", &report_panel.visible, 3, 4, centre(tab_of("RepoList")), nullptr, nullptr, false},
+      {"RepoMana, tutorial 4", &report_panel.visible, 4, 0, centre(tab_of("RepoMana")), nullptr, nullptr, true},
+      {"the report window, tutorial 3",
+       &report_panel.visible,
+       3,
+       0,
+       {report_panel.x1 + 300, report_panel.y1 + 200},
+       nullptr,
+       nullptr,
+       true},
+  };
+  for (const Case& c : cases) {
+    tutorial.start(c.tutorial);
+    go_to_step(c.step);
+    ASSERT_EQ(tutorial.cur_step(), c.step) << c.what;
+    GateFlag open(c.open), also(c.also), shown(c.shown ? &c.shown->visible : nullptr);
+    input.move(c.at.first, c.at.second);
+    EXPECT_EQ(TutorIn::input_allowed(), c.allowed) << c.what;
+  }
 }
 
 // The catalogue on The Copper Pot's open storey (or the first restaurant

@@ -17,6 +17,7 @@
 #include "core/game_config.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
+#include "game/game_clock.h"
 #include "game/message.h"
 #include "ui/dlg_sys.h"
 #include "game/tables/ingred_res.h"
@@ -542,11 +543,26 @@ TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
     day.frame();
   }
   EXPECT_EQ(tips_a.size(), tips);
+  EXPECT_EQ(dialog_system.count(), 0);  // nor a line of the scenario's
   while (!tutorial.is_finished()) tutorial.next_step();
   EXPECT_EQ(tutorial.cur_step(), 21);
   script_api().finish_tutorial();
   EXPECT_FALSE(script_seam().tutorial_running());
   EXPECT_EQ(option_menu.save_allowed, 1);
+  // The first hint comes with the morning's nine o'clock.
+  sys.resume_game();
+  ASSERT_GT(sys.speed, 0);
+  ASSERT_LT(game_clock.minute_of_day(), 540.0f);
+  for (i32 i = 0; i < 2000 && dialog_system.count() == 0; ++i) {
+    now_ += 250;
+    city_view.detect();
+    day.frame(250);
+  }
+  ASSERT_EQ(dialog_system.count(), 1);
+  EXPECT_STREQ(dialog_system.entry(1)->text, "Hire a chef before you open the doors.");
+  EXPECT_GE(game_clock.minute_of_day(), 540.0f);
+  EXPECT_LT(game_clock.minute_of_day(), 600.0f);
+  dialog_system.del_all_dialogs();
   // The frame fields and the walls as the next test expects them.
   sys.last_ms = last_ms, sys.game_ms = game_ms, sys.elapsed_ms = elapsed_ms;
   sys.frame_factor = frame_factor, sys.clock_step = clock_step;

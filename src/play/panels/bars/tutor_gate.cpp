@@ -12,6 +12,7 @@
 #include "core/screen_mode.h"
 #include "game/tables/furni_res.h"
 #include "game/tables/item_res.h"
+#include "game/tables/recipe_res.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/tutor_in.h"
@@ -54,6 +55,62 @@ bool gate_over_tab(const std::vector<Button2D*>& list, std::initializer_list<u32
 bool gate_over_tile(bool (*want)(u32 entry)) {
   for (const Button2D* b : interior_panel.tiles)
     if (TutorIn::cursor_over(b) && want(b->tag)) return true;
+  return false;
+}
+
+bool gate_over_rect(const i16* r) { return gate_cursor_in(r[0], r[1], r[2], r[3]); }
+
+bool gate_over_open_popup(const PopUpWin& w) { return w.is_open() && gate_cursor_in(w.x1, w.y1, w.x2, w.y2); }
+
+bool gate_over_any(std::initializer_list<const Button2D*> buttons) {
+  for (const Button2D* b : buttons)
+    if (TutorIn::cursor_over(b)) return true;
+  return false;
+}
+
+// Rule 5 over the recipe book: its meal-type tabs in tutorial 2's step 2,
+// its duplicate, designer and list buttons in step 6, the contest button
+// in tutorial 5's step 6; the rest of the book is free.
+bool gate_over_recipe_book(i32 n, i32 s) {
+  const RecipeIn& book = recipe_menu_interface;
+  if (n == 2 && s == 2) {
+    const i32 types = std::min<i32>(recipe_res.type_count(), RecipeIn::kTypes);
+    for (i32 t = 0; t < types; ++t)
+      if (TutorIn::cursor_over(&book.slots[t].tab)) return false;
+  }
+  if (n == 2 && s == 6 && gate_over_any({&book.duplicate, &book.designer, &book.all_recipes, &book.menu_recipes}))
+    return false;
+  if (n == 5 && s == 6 && TutorIn::cursor_over(&book.contest)) return false;
+  return gate_cursor_in(book.x1, book.y1, book.x2, book.y2);
+}
+
+// Rule 5 over the food menu designer: -1 when it decides nothing. The
+// first area is the bottom tool bar, the second the book.
+i32 gate_over_food_menu(i32 n, i32 s) {
+  const FdMenuIn& menu = food_menu_interface;
+  if (n == 2 && s == 1) {
+    if (TutorIn::cursor_over(&menu.add_button)) return 1;
+    if (TutorIn::cursor_over(&menu.close_button) || gate_over_rect(menu.tool_bar)) return 0;
+  }
+  if (gate_over_rect(menu.tool_bar) || gate_over_rect(menu.book) || gate_over_any({&menu.next_page, &menu.prev_page}))
+    return 1;
+  return -1;
+}
+
+// Rule 6 over the staff panel: -1 when it decides nothing.
+i32 gate_over_staff_panel() {
+  const ChefIn& staff = chef_panel;
+  if (gate_over_any({&staff.btn_next_rest, &staff.btn_back_rest, &staff.btn_transfer})) return 0;
+  if (gate_cursor_in(staff.panel_x1, staff.panel_y1, staff.panel_x2, staff.panel_y2)) return 1;
+  for (const PopUpWin* w : {&staff.popup_1, &staff.popup_2, &staff.popup_3, &staff.popup_4})
+    if (gate_over_open_popup(*w)) return 1;
+  return -1;
+}
+
+// The report window's tab of a tooltip code.
+bool gate_over_report_tab(const char* tooltip) {
+  for (const Button2D& b : report_panel.tabs)
+    if (b.created && std::strcmp(b.tooltip_code, tooltip) == 0 && TutorIn::cursor_over(&b)) return true;
   return false;
 }
 
@@ -108,21 +165,19 @@ bool TutorIn::input_allowed() {
   if (option_menu.is_visible()) {
     if (gate_cursor_in(option_menu.x1, option_menu.y1, option_menu.x2, option_menu.y2)) return true;
     for (const PopUpWin& w : option_menu.popups)
-      if (w.is_open() && gate_cursor_in(w.x1, w.y1, w.x2, w.y2)) return true;
+      if (gate_over_open_popup(w)) return true;
   } else if (game_option_menu.is_open()) {
     const GameOptionMenu& g = game_option_menu;
-    if (gate_cursor_in(g.x1, g.y1, g.x2, g.y2)) return true;
-    if (g.confirm.is_open() && gate_cursor_in(g.confirm.x1, g.confirm.y1, g.confirm.x2, g.confirm.y2)) return true;
+    if (gate_cursor_in(g.x1, g.y1, g.x2, g.y2) || gate_over_open_popup(g.confirm)) return true;
+    const InputBox& box = g.name_box;
+    if (box.is_open() && gate_cursor_in(box.x1, box.y1, box.x2, box.y2)) return true;
   }
   // 5.
   if (n >= 2) {
     if (in_game && gate_over_any_bottom({"BRecipe", "BMenu"})) return true;
-    const RecipeIn& book = recipe_menu_interface;
-    if (book.is_open() && gate_cursor_in(book.x1, book.y1, book.x2, book.y2)) return true;
-    const FdMenuIn& menu = food_menu_interface;
-    if (menu.is_open() && (gate_cursor_in(menu.book[0], menu.book[1], menu.book[2], menu.book[3]) ||
-                           gate_cursor_in(menu.tool_bar[0], menu.tool_bar[1], menu.tool_bar[2], menu.tool_bar[3])))
-      return true;
+    if (recipe_menu_interface.is_open() && gate_over_recipe_book(n, s)) return true;
+    if (food_menu_interface.is_open())
+      if (const i32 v = gate_over_food_menu(n, s); v >= 0) return v == 1;
     for (const Panel2D* p :
          {static_cast<const Panel2D*>(&beverage_panel), static_cast<const Panel2D*>(&supplier_panel)})
       if (p->is_visible() && gate_cursor_in(p->x1, p->y1, p->x2, p->y2)) return true;
@@ -133,12 +188,10 @@ bool TutorIn::input_allowed() {
     if (in_game && gate_over_any_bottom({"BPlay", "BStop"})) return !(n == 6 && s == 25);
     if (restaurant_panel.is_open()) return true;
     if (customer_panel.is_open() && gate_cursor_in(8, 32, 240, customer_panel.bottom)) return true;
-    const ChefIn& staff = chef_panel;
-    if (staff.is_open()) {
-      if (gate_cursor_in(staff.panel_x1, staff.panel_y1, staff.panel_x2, staff.panel_y2)) return true;
-    }
+    if (chef_panel.is_open())
+      if (const i32 v = gate_over_staff_panel(); v >= 0) return v == 1;
     if (report_panel.is_visible() && gate_cursor_in(report_panel.x1, report_panel.y1, report_panel.x2, report_panel.y2))
-      return true;
+      return !(n == 3 && (gate_over_report_tab("RepoMana") || gate_over_report_tab("RepoList")));
   }
   // 7.
   if (n < 4) return false;

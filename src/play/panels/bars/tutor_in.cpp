@@ -13,6 +13,7 @@
 #include "core/screen_mode.h"
 #include "game/help.h"
 #include "gfx/texture_manager.h"
+#include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
@@ -281,7 +282,10 @@ bool TutorIn::handle_drag() {
 bool TutorIn::HandleInput(u8 already_handled) {
   if (already_handled) return false;
   bool consumed = false;
-  if ((mouse.key_pressed() == kEscapeKey || mouse.key_char == kEscapeKey) && sys.view_mode == 3) {
+  // Over one of the food menu designer's sub-pages Escape is the sub-page's.
+  const bool designer_sub_page =
+      food_menu_interface.is_open() && food_menu_interface.page_mode() != FdMenuIn::kBookPages;
+  if ((mouse.key_pressed() == kEscapeKey || mouse.key_char == kEscapeKey) && sys.view_mode == 3 && !designer_sub_page) {
     if (option_menu.is_visible()) {
       option_menu.hide();
     } else {

@@ -418,6 +418,13 @@ void FdMenuIn::open() {
     beverage_button.enable();
 }
 
+i32 FdMenuIn::page_mode() const {
+  if (!open_flag) return kBookPages;
+  if (beverage_panel.is_visible()) return kBeveragePage;
+  if (chef_assignment_panel.is_visible()) return kChefPage;
+  return kBookPages;
+}
+
 void FdMenuIn::close_sub_panels() {
   popup.clear_open_flag();
   open_flag = 0;

@@ -130,6 +130,11 @@ class FdMenuIn {
 
   bool is_open() const { return open_flag != 0; }
   void set_open_flag() { open_flag = 1; }
+  // What the open designer shows: its own pages, or one of the sub-pages
+  // it opens over them (the beverage list, the chef assignment). Escape
+  // belongs to a sub-page, not to the pause menu.
+  enum PageMode : i32 { kBookPages = 0, kBeveragePage = 1, kChefPage = 2 };
+  i32 page_mode() const;
   void close_sub_panels();
   void open();
   void build_lines(i32 menu_record);

@@ -1,0 +1,26 @@
+#pragma once
+// The new player's road into the game as steps of the player's flow
+// (play/panels/player_flow.h): from the title into campaign 1's first
+// scenario, then tutorial 1 played from its step 0 to COMPLETE through
+// injected clicks and keys only. Each tutorial step first gets an input it
+// must hold back (a top-bar button that would enter, step or leave a
+// restaurant, a double click on the street, a catalogue tile or tab, Enter
+// while NEXT is hidden) and the flow checks
+// that nothing of it happened; then the input the step asks for, and the
+// step after it. A program that plays on past the tutorial appends its own
+// steps after these.
+namespace kvtest {
+
+// From the title's column (the logo dropping or at rest): new game,
+// campaign 1, its intro when the city has the place, and the scenario's
+// greeting read, up to tutorial 1's window on its step 0.
+void road_to_first_scenario();
+
+// Tutorial 1 from step 0 to COMPLETE, with the arrows' pixels checked on
+// the steps that point at the screen's edges, the cash figure, the
+// interior button and the catalogue's tiles. It ends with the game handed
+// back: no tutorial, the clock running, saving allowed, the window hidden
+// and the placed wall item standing in The Copper Pot.
+void play_tutorial1();
+
+}  // namespace kvtest
