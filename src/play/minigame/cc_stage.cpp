@@ -157,8 +157,10 @@ void release_camera() { place_view.camera_follow_unit(0, kReleaseDistance, kRele
 bool quick_click() { return mouse.quick_click(0) != 0; }
 
 // An avatar out of the contest task (its walk failed and it left) counts as
-// standing at its spot.
+// standing at its spot; one cooking has the contest task pushed under its
+// cooking task and is not back yet.
 bool at_spot(const UnitPlayer& u) {
+  if (u.f.task.task == UnitPlayer::kTaskPrepareFood) return false;
   return u.f.task.task != u32(kTaskContest) || u.f.task.state == UnitPlayer::kStateContestWait;
 }
 
