@@ -117,6 +117,8 @@ void CCStagePanels::close_minigames() {
 bool CCStagePanels::score_board_open() { return cook_cont_score_broad.is_visible(); }
 void CCStagePanels::open_score_board() { cook_cont_score_broad.open(); }
 void CCStagePanels::open_result_panel() { cook_cont_win_lose_panel.open(); }
+bool CCStagePanels::result_panel_open() { return cook_cont_win_lose_panel.is_visible(); }
+void CCStagePanels::reopen_result_panel() { cook_cont_win_lose_panel.reopen(); }
 
 namespace {
 
@@ -653,6 +655,11 @@ void CookCont::process() {
       step = 25;
       break;
     }
+    case 25:
+      // Only a contest loaded while the result panel showed finds it shut;
+      // leaving the panel ends the contest.
+      if (!cc_stage_panels().result_panel_open()) cc_stage_panels().reopen_result_panel();
+      break;
     default:
       break;
   }

@@ -38,10 +38,13 @@ class StagePanels : public CCStagePanels {
   void close_minigames() override { ++minigames_closed, minigame = false; }
   bool score_board_open() override { return false; }
   void open_score_board() override { ++score_boards; }
-  void open_result_panel() override { ++results; }
+  void open_result_panel() override { ++results, result_open = true; }
+  bool result_panel_open() override { return result_open; }
+  void reopen_result_panel() override { ++results_reopened, result_open = true; }
 
-  bool cooking_open = false, minigame = false;
+  bool cooking_open = false, minigame = false, result_open = false;
   i32 cooking_opened = 0, end_dialogs = 0, minigames_closed = 0, score_boards = 0, results = 0;
+  i32 results_reopened = 0;
 };
 
 inline u32 test_clock = 1000000;
