@@ -135,9 +135,7 @@ class ContestDemo : public ::testing::Test {
     game.set_script_name("");
     Firm* pot = nullptr;
     for (i32 f = 1; f <= firm_array.size() && !pot; ++f)
-      if (Firm* firm = firm_array[f];
-          firm && std::strcmp(firm->get_name(), "The Copper Pot") == 0)
-        pot = firm;
+      if (Firm* firm = firm_array[f]; firm && std::strcmp(firm->get_name(), "The Copper Pot") == 0) pot = firm;
     if (!pot) return 0;
     const i16 model = model_res.search_unique(kvtest::DemoDay::kPlayerChefModel, 0);
     chef_ = sandbox::create_chef(*pot, model, i16(pot->cuisine_class), kvtest::DemoDay::kPlayerName);
@@ -345,9 +343,11 @@ DemoBooks ContestDemo::play(u32 seed, bool mini_games) {
   books.first_award = award_array.has("Harbourton Cooking Contest 11") != 0;
   books.second_award = award_array.has("Harbourton Cooking Contest 12") != 0;
   books.fish_owned = recipe_array.find_by_res_id(u16(recipe_res.search("FISH1"))) != 0;
-  books.salmon_known = !salmon_before && company->as_player_group()->is_ingredient_known(ingred_res.search("SALMON")) != 0;
+  books.salmon_known =
+      !salmon_before && company->as_player_group()->is_ingredient_known(ingred_res.search("SALMON")) != 0;
   for (i32 g = 0; g < game.win_goal_count; ++g)
-    if (game.win_goals[g].type() == u8(goal_type::cooking_competition)) books.goal_met = game.win_goals[g].is_met(kLatestDay);
+    if (game.win_goals[g].type() == u8(goal_type::cooking_competition))
+      books.goal_met = game.win_goals[g].is_met(kLatestDay);
   books.reputation = chef->staff.reputation - reputation_before;
   books.morale_before = morale_before;
   books.morale = chef->staff.morale;
