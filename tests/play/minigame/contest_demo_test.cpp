@@ -15,7 +15,6 @@
 
 #include "app/mouse.h"
 #include "app/seams/panel_seam.h"
-#include "app/seams/ui_seam.h"
 #include "app/sys.h"
 #include "core/misc.h"
 #include "core/screen_mode.h"
