@@ -18,6 +18,7 @@
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
 #include "scene/view3d.h"
+#include "support/demo_arena.h"
 #include "support/demo_day.h"
 #include "support/demo_restaurant_data.h"
 #include "view/place.h"
@@ -129,9 +130,7 @@ int main(int argc, char** argv) {
   place_view.enter_place(arena->floor_recno);
   place_view.enter();
   // The arena's hall as the place benchmark dresses it.
-  place_view.load_floor_map("ARENA.FLM");
-  place_view.add_decor("MODEL\\EXTERIOR\\DECOR\\ARENA\\", "cooking_arena", Vector3(480, 480, 0), 0);
-  place_view.add_light("DIRECTIONAL", Vector3(480, 480, 800), 0.5f, 1.2f, 0, 0.2f, 255, 255, 255);
+  kvbench::dress_demo_arena();
   for (i16 y = 2; y < 57; y += 6)
     for (i16 x = 2; x < 57; x += 6) place_view.add_item((x + y) % 4 ? "CHAIR1" : "TABLE1", "N", x, y);
   place_view.view3d->default_draw_distance = 20000;
@@ -141,10 +140,7 @@ int main(int argc, char** argv) {
     std::printf("the arena's round has no eligible recipe: nothing measured\n");
     return 0;
   }
-  Camera3D c{};
-  place_view.view3d->get_camera(&c);
-  c.x = 480, c.y = 480, c.z = 0, c.h_dir = 0.6f, c.v_dir = 0.9f, c.dist = 1400;
-  place_view.view3d->set_camera(&c);
+  kvbench::watch_arena();
   // The first frames load the textures and the dish's model.
   for (int i = 0; i < (kvbench::smoke() ? 1 : 10); ++i) {
     contest_advance();

@@ -21,6 +21,7 @@
 #include "game/tables/game_play_const.h"
 #include "game/tables/model_res.h"
 #include "headless_screen.h"
+#include "support/demo_arena.h"
 #include "lib/content_build.h"
 #include "play/minigame/cc_panels.h"
 #include "play/minigame/cc_score_in.h"
@@ -57,43 +58,11 @@ CookCont* stage = nullptr;
 std::vector<Unit*> crowd;
 std::vector<UnitPlayer*> team;
 
-void contest_advance() {
-  sys.last_ms += kContestFrameMs;
-  sys.elapsed_ms = kContestFrameMs;
-  sys.game_ms += kContestFrameMs;
-  sys.speed = 1;
-  ++sys.draw_count;
-}
-
-void crowd_walk(Unit& u) {
-  i32 x = 0, y = 0;
-  for (int t = 0; t < 20; ++t) {
-    x = 2 + misc.random(55), y = 2 + misc.random(55);
-    if (std::abs(x - u.cell_x()) + std::abs(y - u.cell_y()) > 20 &&
-        contest_arena->check_area(x, y, x + 1, y + 1, false))
-      break;
-  }
-  u.go_to(UnitDestination::set(ORDER_MOVE, 0, i16(x), i16(y), 0));
-}
+void contest_advance() { kvbench::advance_place_frame(kContestFrameMs); }
 
 bool open_contest_arena() {
-  if (!start_headless_screen(1024, 768, kDefaultScreenMode)) return false;
-  kvbench::load_set_and_tables();
-  GamePlayConst::load();
-  kvtest::load_city_tables();
-  animation_res.init();
-  model_res.init();
-  group_array.init();
-  game.create_groups();
-  install_minigame_api(contest_link);
-  Place::init_globals();
-  BaseView::init_globals();
-  place_view.init();
-  misc.set_seed(20240620);
-
-  contest_arena = new Place;
-  floor_array.add(contest_arena);
-  contest_arena->init(0, 60, 60);
+  contest_arena = kvbench::open_bench_arena(contest_link, 20240620);
+  if (!contest_arena) return false;
   contest_arena->cook_cont = cook_cont_array.add(u16(contest_arena->floor_recno));
   stage = cook_cont_array[contest_arena->cook_cont];
   std::strcpy(stage->def_name, "BENCH");
@@ -106,21 +75,9 @@ bool open_contest_arena() {
   sys.view_mode = 4;
   place_view.enter_place(contest_arena->floor_recno);
   place_view.enter();
-  place_view.load_floor_map("ARENA.FLM");
-  place_view.add_decor("MODEL\\EXTERIOR\\DECOR\\ARENA\\", "cooking_arena", Vector3(480, 480, 0), 0);
-  place_view.add_light("DIRECTIONAL", Vector3(480, 480, 800), 0.5f, 1.2f, 0, 0.2f, 255, 255, 255);
-  for (i32 i = 0; i < kCrowd; ++i) {
-    i32 x = 0, y = 0;
-    if (!contest_arena->find_random_spot(x, y, -1)) break;
-    const i32 unit = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", i16(x), i16(y), i % 8, "", "Chef");
-    if (unit) crowd.push_back(unit_array[unit]);
-  }
-  for (Unit* u : crowd) crowd_walk(*u);
-  Camera3D c;
-  c.x = 480, c.y = 480, c.z = 0;
-  c.h_dir = 0.6f, c.v_dir = 0.9f, c.dist = 1400;
-  place_view.view3d->set_camera(&c);
-  place_view.view3d->default_draw_distance = 20000;
+  kvbench::dress_demo_arena();
+  crowd = kvbench::add_walking_crowd(*contest_arena, kCrowd);
+  kvbench::watch_arena();
 
   // The registration's chefs: chef records of their own, off every floor.
   cook_cont_reg_panel.Init();
@@ -147,10 +104,7 @@ bool open_contest_arena() {
   return true;
 }
 
-void crowd_on() {
-  for (Unit* u : crowd)
-    if (u->f.cur_order.order == ORDER_STOP) crowd_walk(*u);
-}
+void crowd_on() { kvbench::keep_walking(*contest_arena, crowd); }
 
 void place_frame() {
   contest_advance();

@@ -21,6 +21,7 @@
 #include "game/tables/model_res.h"
 #include "gfx/sys3d.h"
 #include "headless_screen.h"
+#include "support/demo_arena.h"
 #include "lib/content_build.h"
 #include "lib/floor_map_writer.h"
 #include "scene/view3d.h"
@@ -59,48 +60,15 @@ BenchContests contests;
 Place* arena = nullptr;
 std::vector<Unit*> avatars;
 
-void advance_frame() {
-  sys.last_ms += kFrameMs;
-  sys.elapsed_ms = kFrameMs;
-  sys.game_ms += kFrameMs;
-  sys.speed = 1;
-  ++sys.draw_count;
-}
-
-// A free cell far from the unit, and the order to walk there.
-void send(Unit& u) {
-  i32 x = 0, y = 0;
-  for (int t = 0; t < 20; ++t) {
-    x = 2 + misc.random(55), y = 2 + misc.random(55);
-    if (std::abs(x - u.cell_x()) + std::abs(y - u.cell_y()) > 20 && arena->check_area(x, y, x + 1, y + 1, false)) break;
-  }
-  u.go_to(UnitDestination::set(ORDER_MOVE, 0, i16(x), i16(y), 0));
-}
+void advance_frame() { kvbench::advance_place_frame(kFrameMs); }
 
 bool open_demo_arena() {
-  if (!start_headless_screen(1024, 768, kDefaultScreenMode)) return false;
-  kvbench::load_set_and_tables();
-  GamePlayConst::load();  // the people's walking speed
-  kvtest::load_city_tables();
-  animation_res.init();
-  model_res.init();
-  group_array.init();
-  game.create_groups();
-  install_minigame_api(contests);
-  Place::init_globals();
-  BaseView::init_globals();
-  place_view.init();
-  misc.set_seed(20240619);
-
-  arena = new Place;
-  floor_array.add(arena);
-  arena->init(0, 60, 60);
+  arena = kvbench::open_bench_arena(contests, 20240619);
+  if (!arena) return false;
   sys.view_mode = 4;
   place_view.enter_place(arena->floor_recno);
   place_view.enter();
-  place_view.load_floor_map("ARENA.FLM");
-  place_view.add_decor("MODEL\\EXTERIOR\\DECOR\\ARENA\\", "cooking_arena", Vector3(480, 480, 0), 0);
-  place_view.add_light("DIRECTIONAL", Vector3(480, 480, 800), 0.5f, 1.2f, 0, 0.2f, 255, 255, 255);
+  kvbench::dress_demo_arena();
   // Chairs and tables round the hall, off the stage.
   i32 items = 0;
   for (i16 y = 2; y < 57 && items < kItems; y += 3)
@@ -108,28 +76,13 @@ bool open_demo_arena() {
       if (x >= 20 && x <= 39 && y >= 20 && y <= 39) continue;
       if (place_view.add_item(items % 2 ? "CHAIR1" : "TABLE1", "N", x, y)) ++items;
     }
-  for (i32 i = 0; i < kAvatars; ++i) {
-    i32 x = 0, y = 0;
-    if (!arena->find_random_spot(x, y, -1)) break;
-    const i32 unit = place_view.add_unit("CHEF_M", "UNIQ_QUILLET", "", i16(x), i16(y), i % 8, "", "Chef");
-    if (unit) avatars.push_back(unit_array[unit]);
-  }
-  for (Unit* u : avatars) send(*u);
-  Camera3D c;
-  c.x = 480, c.y = 480, c.z = 0;
-  c.h_dir = 0.6f;
-  c.v_dir = 0.9f;
-  c.dist = 1400;
-  place_view.view3d->set_camera(&c);
-  place_view.view3d->default_draw_distance = 20000;
+  avatars = kvbench::add_walking_crowd(*arena, kAvatars);
+  kvbench::watch_arena();
   std::printf("demo arena: %d items, %zu avatars\n", arena->item_count(), avatars.size());
   return true;
 }
 
-void walk_on() {
-  for (Unit* u : avatars)
-    if (u->f.cur_order.order == ORDER_STOP) send(*u);
-}
+void walk_on() { kvbench::keep_walking(*arena, avatars); }
 
 // The shell's frame in the place view.
 void view_frame(benchmark::State& state) {

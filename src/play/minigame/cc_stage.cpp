@@ -117,6 +117,8 @@ void CCStagePanels::close_minigames() {
 bool CCStagePanels::score_board_open() { return cook_cont_score_broad.is_visible(); }
 void CCStagePanels::open_score_board() { cook_cont_score_broad.open(); }
 void CCStagePanels::open_result_panel() { cook_cont_win_lose_panel.open(); }
+bool CCStagePanels::result_panel_open() { return cook_cont_win_lose_panel.is_visible(); }
+void CCStagePanels::reopen_result_panel() { cook_cont_win_lose_panel.reopen(); }
 
 namespace {
 
@@ -157,8 +159,10 @@ void release_camera() { place_view.camera_follow_unit(0, kReleaseDistance, kRele
 bool quick_click() { return mouse.quick_click(0) != 0; }
 
 // An avatar out of the contest task (its walk failed and it left) counts as
-// standing at its spot.
+// standing at its spot; one cooking has the contest task pushed under its
+// cooking task and is not back yet.
 bool at_spot(const UnitPlayer& u) {
+  if (u.f.task.task == UnitPlayer::kTaskPrepareFood) return false;
   return u.f.task.task != u32(kTaskContest) || u.f.task.state == UnitPlayer::kStateContestWait;
 }
 
@@ -651,6 +655,11 @@ void CookCont::process() {
       step = 25;
       break;
     }
+    case 25:
+      // Only a contest loaded while the result panel showed finds it shut;
+      // leaving the panel ends the contest.
+      if (!cc_stage_panels().result_panel_open()) cc_stage_panels().reopen_result_panel();
+      break;
     default:
       break;
   }

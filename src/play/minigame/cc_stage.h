@@ -58,6 +58,10 @@ class CCStagePanels {
   virtual void open_score_board();
   // The result panel, which awards the prizes.
   virtual void open_result_panel();
+  virtual bool result_panel_open();
+  // The result panel of a contest loaded at step 25: its prizes are
+  // already awarded.
+  virtual void reopen_result_panel();
 };
 
 CCStagePanels& cc_stage_panels();

@@ -131,7 +131,13 @@ const CookContPrize* CCWinLosIn::player_prize() const {
   return p < def->prize_count() ? &def->prizes[size_t(p)] : nullptr;
 }
 
-void CCWinLosIn::open() {
+void CCWinLosIn::open() { show_result(true); }
+
+// The ranking positions before the prizes went with the session that
+// awarded them: no chef gets a rank flag.
+void CCWinLosIn::reopen() { show_result(false); }
+
+void CCWinLosIn::show_result(bool award) {
   show();
   std::fill(std::begin(rank_up), std::end(rank_up), u8(0));
   CookCont* c = get_cook_cont();
@@ -139,7 +145,7 @@ void CCWinLosIn::open() {
   i32 before[kMaxChefs] = {};
   for (i32 i = n; i >= 1; --i)
     if (const UnitChef* chef = c->get_chef(i)) before[i - 1] = pop_rank.find_unit(u16(chef->f.record_no));
-  if (c) c->award_prizes();
+  if (c && award) c->award_prizes();
   for (i32 i = n; i >= 1; --i) {
     const UnitChef* chef = c->get_chef(i);
     const i32 now = chef ? pop_rank.find_unit(u16(chef->f.record_no)) : 0;

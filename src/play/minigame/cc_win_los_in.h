@@ -30,6 +30,9 @@ class CCWinLosIn final : public Panel2D {
   bool Draw(u8 layer) override;
 
   void open();
+  // A contest loaded while this panel showed: its pages again on the saved
+  // results, the prizes (already in the saved world) not awarded twice.
+  void reopen();
   void close();
   void update();
   bool player_won() const;
@@ -74,6 +77,7 @@ class CCWinLosIn final : public Panel2D {
   u8 rank_up[kMaxChefs] = {};
 
  private:
+  void show_result(bool award);
   void release_textures();
   void draw_losing();
   void draw_page(i32 which, bool fading_out);

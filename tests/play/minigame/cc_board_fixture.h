@@ -1,6 +1,6 @@
 #pragma once
-// The score board's and the result panel's tests: the demo day's world with
-// the player's chef, the arena shown in the place view's contest mode with
+// The score board's and the result panel's tests on the demo arena
+// (cc_arena_fixture.h): the arena shown in the place view's contest mode with
 // a contest of the test's own results on it, the clock of Misc::get_time
 // under the test's hand, and frames drawn into the offscreen back buffer.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "game/tables/cook_cont_name_res.h"
 #include "gfx/sys3d.h"
 #include "platform/timer.h"
+#include "play/minigame/cc_arena_fixture.h"
 #include "play/minigame/cc_score_in.h"
 #include "play/minigame/cc_win_los_in.h"
 #include "play/minigame/cc_stage_fixture.h"
@@ -37,29 +38,12 @@ namespace cctest {
 inline u32 board_clock = 1000000;
 inline u32 read_board_clock() { return board_clock; }
 
-class BoardTest : public ::testing::Test {
+class BoardTest : public ArenaTest {
  protected:
-  static inline const char* suite_folder = "cc_board";
-  static void SetUpTestSuite() { entered_ = kvtest::enter_demo_day_suite(suite_folder); }
-  static void TearDownTestSuite() {
-    if (!entered_) return;
-    EXPECT_TRUE(kvtest::leave_demo_day_suite());
-    entered_ = false;
-  }
+  static void SetUpTestSuite() { enter_suite("cc_board"); }
   void SetUp() override {
-    if (!entered_) GTEST_SKIP() << "no demo data: make data";
-    ASSERT_TRUE(kvtest::DemoDay::is_up()) << kvtest::DemoDay::bring_up_error;
-    ASSERT_TRUE(day_.start_world(4242)) << day_.error;
-    ASSERT_TRUE(day_.add_player_chef()) << day_.error;
-    for (i32 u = 1; u <= unit_array.size() && !chef_; ++u)
-      if (Unit* unit = unit_array.is_deleted(u) ? nullptr : unit_array[u]; unit && unit->as_chef()) chef_ = u16(u);
-    ASSERT_NE(chef_, 0);
-    for (i32 r = city_array.size(); r >= 1 && !place_; --r) {
-      City* city = city_array.is_deleted(r) ? nullptr : city_array[r];
-      for (i32 b = city ? city->place_building_count() : 0; b >= 1 && !place_; --b)
-        if (PlaceBui* bui = city->get_place_building(b); bui && bui->get_place()) place_ = bui->get_place();
-    }
-    if (!place_) GTEST_SKIP() << "the demo city has no place";
+    ArenaTest::SetUp();
+    if (!arena_ready()) return;
     saved_contest_ = place_->cook_cont;
     board_clock = 1000000;
     plat::set_time_source(&read_board_clock);
@@ -147,12 +131,7 @@ class BoardTest : public ::testing::Test {
     input_.quiet();
   }
 
-  static inline bool entered_ = false;
-  kvtest::DemoDay day_;
-  Place* place_ = nullptr;
   i32 saved_contest_ = 0, contest_ = 0;
-  u16 chef_ = 0;
-  widgettest::InputFrames input_;
 };
 
 }  // namespace cctest

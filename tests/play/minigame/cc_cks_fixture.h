@@ -1,6 +1,6 @@
 #pragma once
-// The cooking stage panel's tests: the demo day's program with its world
-// started, the arena shown in the place view's contest mode, a contest of
+// The cooking stage panel's tests on the demo arena (cc_arena_fixture.h):
+// the arena shown in the place view's contest mode, a contest of
 // the test's own definition on it with the player's chef entered, and the
 // panel opened as the stage run opens it. Frames are drawn into the
 // offscreen back buffer; input goes through the input object's queue.
@@ -16,6 +16,7 @@
 #include "game/game.h"
 #include "game/tables/recipe_res.h"
 #include "gfx/sys3d.h"
+#include "play/minigame/cc_arena_fixture.h"
 #include "play/minigame/cc_cks_in.h"
 #include "play/minigame/cc_mgame.h"
 #include "play/panels/people/chef_as_in.h"
@@ -45,24 +46,12 @@ using kvtest::DemoDay;
 // Two rounds by class, as the demo contest has them.
 inline const char* kTwoRounds = "[Round1]\n<recipe_class>ST\n[Round2]\n<recipe_class>FR\n";
 
-class CksTest : public ::testing::Test {
+class CksTest : public cctest::ArenaTest {
  protected:
-  static void SetUpTestSuite() { entered_ = kvtest::enter_demo_day_suite("cc_cks_in"); }
-  static void TearDownTestSuite() {
-    if (!entered_) return;
-    EXPECT_TRUE(kvtest::leave_demo_day_suite());
-    entered_ = false;
-  }
+  static void SetUpTestSuite() { enter_suite("cc_cks_in"); }
   void SetUp() override {
-    if (!entered_) GTEST_SKIP() << "no demo data: make data";
-    ASSERT_TRUE(DemoDay::is_up()) << DemoDay::bring_up_error;
-    ASSERT_TRUE(day_.start_world(4242)) << day_.error;
-    ASSERT_TRUE(day_.add_player_chef()) << day_.error;
-    for (i32 u = 1; u <= unit_array.size() && !chef_; ++u)
-      if (Unit* unit = unit_array.is_deleted(u) ? nullptr : unit_array[u]; unit && unit->as_chef()) chef_ = u16(u);
-    ASSERT_NE(chef_, 0);
-    place_ = arena();
-    if (!place_) GTEST_SKIP() << "the demo city has no place";
+    ArenaTest::SetUp();
+    if (!arena_ready()) return;
     saved_contest_ = place_->cook_cont;
     cc_cks_others.reset();
     reset_mini_game_play_counts(5);
@@ -90,15 +79,6 @@ class CksTest : public ::testing::Test {
     place_->cook_cont = saved_contest_;
     place_view.set_mode(PlaceViewMode(PlaceViewMode::kNormal));
     game.campaign = 0, game.stage = 0;
-  }
-
-  static Place* arena() {
-    for (i32 r = city_array.size(); r >= 1; --r) {
-      City* city = city_array.is_deleted(r) ? nullptr : city_array[r];
-      for (i32 b = city ? city->place_building_count() : 0; b >= 1; --b)
-        if (PlaceBui* bui = city->get_place_building(b); bui && bui->get_place()) return bui->get_place();
-    }
-    return nullptr;
   }
 
   // The arena's contest of the definition, entered with the chef `chefs`
@@ -164,12 +144,7 @@ class CksTest : public ::testing::Test {
     return click((b.x1 + b.x2) / 2, b.y1 + 3);
   }
 
-  static inline bool entered_ = false;
-  DemoDay day_;
-  Place* place_ = nullptr;
   i32 saved_contest_ = 0, contest_ = 0;
-  u16 chef_ = 0;
-  widgettest::InputFrames input_;
 };
 
 }  // namespace ckstest

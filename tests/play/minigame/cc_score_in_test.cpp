@@ -4,6 +4,7 @@
 #include "play/minigame/cc_board_fixture.h"
 
 #include "api/minigame_api.h"
+#include "platform/bytes.h"
 
 namespace {
 
@@ -215,6 +216,52 @@ TEST_F(ContestPanelsWiring, TheFinalesEndOpensTheResultPanel) {
   EXPECT_TRUE(minigame_api().contest_panel_input(ContestPanel::win_lose));
   EXPECT_EQ(place_->access, 0);
   EXPECT_FALSE(cook_cont_win_lose_panel.is_visible());
+}
+
+}  // namespace
+
+namespace {
+
+class ContestReload : public cctest::BoardTest {};
+
+// A contest saved at step 21, 24 or 25 and loaded again: the stage opens
+// the board or the result panel on the saved results; at 25 the prizes,
+// already in the saved world, are not awarded a second time.
+TEST_F(ContestReload, ALoadedContestOpensItsBoardOrResultPanelAgain) {
+  struct Case {
+    i16 step;
+    bool board, result;
+    float prize;
+  };
+  CookCont& c = contest(2, {});
+  std::strcpy(c.def_name, "HARBOURTON COOKING CONTEST 1");
+  c.free_def();
+  ASSERT_NE(c.get_def(), nullptr);
+  ASSERT_EQ(c.get_def()->team_count(), 1);
+  Group& company = *group_array[1];
+  for (const Case k : {Case{21, true, false, 0}, Case{24, false, true, 5000}, Case{25, false, true, 0}}) {
+    SCOPED_TRACE(k.step);
+    c.step = k.step;
+    c.results.entries = {{-1, {62, 58}}, {0, {45, 40}}};
+    ByteWriter w;
+    c.write(w);
+    c.step = 0;
+    c.results.entries.clear();
+    ByteReader r(w.data(), w.size());
+    ASSERT_TRUE(c.read(r));
+    ASSERT_EQ(c.results.count(), 2);
+    EXPECT_EQ(c.results.entries[0].scores, (std::vector<i32>{62, 58})) << "the saved figures";
+    const float cash = company.cash;
+    c.process();
+    EXPECT_EQ(board().is_visible(), k.board);
+    EXPECT_EQ(cook_cont_win_lose_panel.is_visible(), k.result);
+    if (k.result) EXPECT_EQ(cook_cont_win_lose_panel.page, 0) << "the winner's pages";
+    EXPECT_FLOAT_EQ(company.cash - cash, k.prize);
+    c.process();
+    EXPECT_FLOAT_EQ(company.cash - cash, k.prize) << "awarded once";
+    if (board().is_visible()) board().close();
+    if (cook_cont_win_lose_panel.is_visible()) cook_cont_win_lose_panel.close();
+  }
 }
 
 }  // namespace

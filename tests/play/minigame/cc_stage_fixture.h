@@ -1,8 +1,8 @@
 #pragma once
-// The contest place on the demo world: the program brought up once, the
-// demo day's world with the player's chef, the arena's own contest given
-// the test's definition and the arena shown in the place view; the clock
-// of Misc::get_time under the test's hand, the stage panels recorded.
+// The contest place on the demo world (cc_arena_fixture.h): the arena's
+// own contest given the test's definition and the arena shown in the place
+// view; the clock of Misc::get_time under the test's hand, the stage panels
+// recorded.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,18 +10,14 @@
 
 #include "app/sys.h"
 #include "platform/timer.h"
+#include "play/minigame/cc_arena_fixture.h"
 #include "play/minigame/cc_panels.h"
 #include "play/minigame/cc_stage.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
-#include "support/demo_day_suite.h"
-#include "ui/widget_test_util.h"
 #include "view/cam_man.h"
 #include "view/place.h"
-#include "view/place_bui.h"
 #include "view/place_view.h"
-#include "world/city/city.h"
-#include "world/city/city_array.h"
 #include "world/staff/unit_player.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
@@ -38,37 +34,24 @@ class StagePanels : public CCStagePanels {
   void close_minigames() override { ++minigames_closed, minigame = false; }
   bool score_board_open() override { return false; }
   void open_score_board() override { ++score_boards; }
-  void open_result_panel() override { ++results; }
+  void open_result_panel() override { ++results, result_open = true; }
+  bool result_panel_open() override { return result_open; }
+  void reopen_result_panel() override { ++results_reopened, result_open = true; }
 
-  bool cooking_open = false, minigame = false;
+  bool cooking_open = false, minigame = false, result_open = false;
   i32 cooking_opened = 0, end_dialogs = 0, minigames_closed = 0, score_boards = 0, results = 0;
+  i32 results_reopened = 0;
 };
 
 inline u32 test_clock = 1000000;
 inline u32 read_test_clock() { return test_clock; }
 
-class StageTest : public ::testing::Test {
+class StageTest : public ArenaTest {
  protected:
-  static void SetUpTestSuite() { entered_ = kvtest::enter_demo_day_suite("cc_stage"); }
-  static void TearDownTestSuite() {
-    if (!entered_) return;
-    EXPECT_TRUE(kvtest::leave_demo_day_suite());
-    entered_ = false;
-  }
+  static void SetUpTestSuite() { enter_suite("cc_stage"); }
   void SetUp() override {
-    if (!entered_) GTEST_SKIP() << "no demo data: make data";
-    ASSERT_TRUE(kvtest::DemoDay::is_up()) << kvtest::DemoDay::bring_up_error;
-    ASSERT_TRUE(day_.start_world(4242)) << day_.error;
-    ASSERT_TRUE(day_.add_player_chef()) << day_.error;
-    for (i32 u = 1; u <= unit_array.size() && !chef_; ++u)
-      if (Unit* unit = unit_array.is_deleted(u) ? nullptr : unit_array[u]; unit && unit->as_chef()) chef_ = u16(u);
-    ASSERT_NE(chef_, 0);
-    for (i32 r = city_array.size(); r >= 1 && !place_; --r) {
-      City* city = city_array.is_deleted(r) ? nullptr : city_array[r];
-      for (i32 b = city ? city->place_building_count() : 0; b >= 1 && !place_; --b)
-        if (PlaceBui* bui = city->get_place_building(b); bui && bui->get_place()) place_ = bui->get_place();
-    }
-    if (!place_) GTEST_SKIP() << "the demo city has no place";
+    ArenaTest::SetUp();
+    if (!arena_ready()) return;
     contest_ = cook_cont_array[place_->cook_cont];
     ASSERT_NE(contest_, nullptr);
     test_clock = 1000000;
@@ -133,13 +116,8 @@ class StageTest : public ::testing::Test {
     return c;
   }
 
-  static inline bool entered_ = false;
-  kvtest::DemoDay day_;
-  Place* place_ = nullptr;
   CookCont* contest_ = nullptr;
-  u16 chef_ = 0;
   StagePanels panels_;
-  widgettest::InputFrames input_;
   i8 saved_mode_ = 0;
 };
 

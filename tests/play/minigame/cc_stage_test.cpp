@@ -320,6 +320,14 @@ TEST_F(CookContStage, StartingTheRoundSendsTheCookToCookAndTheOthersBack) {
   EXPECT_EQ(rival->f.task.state, UnitPlayer::kStateCooking) << "its team's cook of the round";
   EXPECT_EQ(place_view.followed_unit(), player->f.record_no);
   EXPECT_EQ(c.phase, kContestCooking);
+  // The dishes wait while the cook cooks under its contest task, even with
+  // the rival back at its spot.
+  player->process();
+  ASSERT_EQ(player->f.task.task, UnitPlayer::kTaskPrepareFood);
+  rival->f.task.state = UnitPlayer::kStateContestWait;
+  c.step = 17;
+  frame();
+  EXPECT_EQ(c.step, 17) << "the cook is still cooking";
 }
 
 TEST_F(CookContStage, TheFinaleSendsThePlayersTeamToTheWinnersPlaceAndWaitsForThePoses) {
