@@ -1,0 +1,452 @@
+// The random-input soak: the program entry from the title on a copy of the
+// built demo data, time from the wait hook, and a random player's pointer,
+// buttons, wheel and keys fed through the platform's input feed, frame by
+// frame, for a given time; the program starts again when the player leaves
+// it. A fatal report, a fault, a sanitizer report, a frame over 2 s or no
+// frame for 10 s fails the run and prints the seed and the last 200 inputs.
+//
+//   KV_SOAK_SECONDS=120          how long to play (ctest's e2e_soak)
+//   KV_SOAK_SEED=N               the seed (else one from the clock, printed)
+//   KV_SOAK_FRAMES=N             stop after N frames: replays a failure
+//
+// Frame times are the main thread's processor time, so that a busy machine
+// does not fail a frame; a wait that never ends is caught on the wall clock.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <bitset>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <execinfo.h>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program_entry.h"
+#include "app/seams/crash_seam.h"
+#include "app/seams/panel_seam.h"
+#include "app/sys.h"
+#include "core/err.h"
+#include "core/game_config.h"
+#include "core/misc.h"
+#include "core/save_folder.h"
+#include "gfx/sys3d.h"
+#include "gfx/video_config.h"
+#include "platform/crash_guard.h"
+#include "platform/input/input_feed.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/timer.h"
+#include "play/panels/player_flow.h"
+#include "soak_player.h"
+#include "support/demo_city.h"
+#include "ui/pop_up_win.h"
+#include "ui/seams/ui_help_seam.h"
+#include "wiring.h"
+
+// The sanitizers' runtime, when the program has one: called before it ends
+// the process on a report.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+namespace {
+
+constexpr double kFrameLimitSeconds = 2.0;
+constexpr double kStuckSeconds = 10.0;
+// A main thread blocked in a wait uses no processor time: this long on the
+// wall clock without a frame is stuck too.
+constexpr double kBlockedWallSeconds = 60.0;
+constexpr int kFailCode = 3;
+constexpr u64 kHousekeepingFrames = 2000;
+
+constexpr const char* kScreenNames[] = {
+    "main_menu",
+    "select_campaign_panel",
+    "recipe_menu_interface",
+    "food_menu_interface",
+    "game_option_menu",
+    "beverage_panel",
+    "chef_assignment_panel",
+    "supplier_panel",
+    "chef_panel",
+    "customer_panel",
+    "performance_panel",
+    "interior_panel",
+    "win_lose_screen",
+    "mini_map",
+    "restaurant_panel",
+    "adventure_panel",
+    "end_of_month_report",
+    "recipe_research_report",
+    "option_menu",
+    "close_firm_panel",
+    "tips_panel",
+    "report_panel",
+    "report_management_panel",
+    "report_list_panel",
+    "report_report_panel",
+    "report_goal_panel",
+    "building_resturant_rename_panel",
+    "building_resturant_building_detail_panel",
+    "building_resturant_independent_panel",
+    "building_resturant_franchise_panel",
+    "upgrade_exterior_panel",
+    "buy_ingredients_panel",
+    "message_panel",
+    "tutorial_panel",
+    "item_detail_panel",
+    "perf_detail_panel",
+    "cook_cont_reg_panel",
+    "cook_cont_cs_panel",
+    "cook_cont_score_broad",
+    "cook_cont_win_lose_panel",
+    "cc_mini_game1_panel",
+    "cc_mini_game2_panel",
+    "cc_mini_game3_panel",
+    "cc_mini_game4_panel",
+    "cc_mini_game5_panel",
+    "tile_game",
+    "tile_game_panel",
+    "sand_box_panel",
+    "credits_screen",
+    "offer_favor_food_panel",
+    "customer_dialog_panel",
+    "customer_dialog_select_chef_panel",
+    "bot_menu_bar",
+};
+static_assert(sizeof kScreenNames / sizeof kScreenNames[0] == panel_step::count);
+
+double thread_seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// What the run has done, and what a failure prints.
+struct SoakRun {
+  u64 seed = 0;
+  u64 frame_limit = 0;  // 0: by time
+  double seconds = 0;
+  std::chrono::steady_clock::time_point started;
+
+  soak::RandomPlayer player{0};
+  std::mutex log_lock;
+  soak::InputLog log{200};
+  std::atomic<u64> frame{0};
+  u32 session = 0;
+  bool session_started = false;
+  bool ending = false;
+  u32 seen_presents = 0;
+  u32 clock = 100000;
+
+  std::vector<soak::Area> painted, targets;
+  std::bitset<panel_step::count> screens;
+  std::bitset<8> view_modes;
+  u64 boxes = 0;
+
+  // The watchdog's view.
+  pthread_t main_thread{};
+  std::atomic<bool> watching{false};
+  std::atomic<bool> stop{false};
+  double longest_frame = 0;
+};
+
+SoakRun run;
+
+void print_inputs() {
+  std::unique_lock<std::mutex> hold(run.log_lock, std::defer_lock);
+  for (int i = 0; i < 50 && !hold.try_lock(); ++i) usleep(2000);
+  std::fprintf(stderr, "soak: the last %zu of %llu inputs:\n%s", run.log.last().size(),
+               static_cast<unsigned long long>(run.log.total()), run.log.text().c_str());
+}
+
+// Says why the run failed and how to replay it.
+void report_failure(const char* why) {
+  const unsigned long long f = run.frame.load();
+  std::fprintf(stderr,
+               "soak: FAILED: %s\nsoak: seed %llu, session %u, frame %llu\n"
+               "soak: replay: KV_SOAK_SEED=%llu KV_SOAK_FRAMES=%llu build/test_e2e --gtest_filter=Soak.*\n",
+               why, static_cast<unsigned long long>(run.seed), run.session, f,
+               static_cast<unsigned long long>(run.seed), f + 1);
+  print_inputs();
+  std::fflush(stderr);
+}
+
+[[noreturn]] void fail(const char* why) {
+  report_failure(why);
+  std::_Exit(kFailCode);
+}
+
+void fatal_report(const char* text) {
+  const std::string why = std::string("a fatal report: ") + (text ? text : "");
+  fail(why.c_str());
+}
+
+void sanitizer_death() { report_failure("a sanitizer report (above)"); }
+
+// The main thread's stack, on request of the watchdog.
+void print_stack(int) {
+  void* frames[64];
+  const int n = backtrace(frames, 64);
+  static const char kHead[] = "soak: the main thread's stack:\n";
+  ssize_t ignored = write(2, kHead, sizeof kHead - 1);
+  (void)ignored;
+  backtrace_symbols_fd(frames, n, 2);
+}
+
+// Every painted button with a help entry gives its area, then the help
+// goes on to the game's own.
+class PaintedButtons final : public UiHelpSeam {
+ public:
+  explicit PaintedButtons(UiHelpSeam& help) : help_(help) {}
+  void set_help_code(i16 x1, i16 y1, i16 x2, i16 y2, const char* code, i16 x3, i16 y3) override {
+    note(x1, y1, x2, y2, x3, y3);
+    help_.set_help_code(x1, y1, x2, y2, code, x3, y3);
+  }
+  void set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3,
+                     i16 y3) override {
+    note(x1, y1, x2, y2, x3, y3);
+    help_.set_help_text(x1, y1, x2, y2, title, text, x3, y3);
+  }
+
+ private:
+  static void note(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3) {
+    soak::Area a{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    if (x3 != -1 || y3 != -1) {  // a triangle: its bounds
+      a = {std::min<i32>(a.x1, x3), std::min<i32>(a.y1, y3), std::max<i32>(a.x2, x3), std::max<i32>(a.y2, y3)};
+    }
+    if (a.x2 >= 0 && a.y2 >= 0 && a.x1 < soak::RandomPlayer::kWidth && a.y1 < soak::RandomPlayer::kHeight &&
+        run.painted.size() < 2000)
+      run.painted.push_back(a);
+  }
+  UiHelpSeam& help_;
+};
+
+// A fault in the guarded game fails the run with its report.
+class FaultReport final : public CrashSeam {
+ public:
+  explicit FaultReport(CrashSeam& crash) : crash_(crash) {}
+  void init() override { crash_.init(); }
+  void report(const plat::ExceptionInfo& info, int, int) override {
+    plat::write_crash_report(2, info);
+    fail("a fault in the game (its report above)");
+  }
+
+ private:
+  CrashSeam& crash_;
+};
+
+void feed(const soak::Input& input) {
+  using soak::Input;
+  switch (input.kind) {
+    case Input::cursor: {
+      const i32 dx = input.a - run.player.x(), dy = input.b - run.player.y();
+      playerflow::point_at(input.a, input.b);
+      plat::input_feed::mouse_move(dx ? dx : 1, dy ? dy : 1, run.clock);
+      if (!dx && !dy) plat::input_feed::mouse_move(-1, -1, run.clock + 1);
+      break;
+    }
+    case Input::button:
+      plat::input_feed::mouse_button(input.a, input.b != 0, run.clock);
+      break;
+    case Input::wheel:
+      plat::input_feed::mouse_wheel(input.a * 120, run.clock);
+      break;
+    case Input::key:
+      plat::input_feed::key(u8(input.a), input.b != 0, run.clock);
+      break;
+  }
+}
+
+bool out_of_time() {
+  if (run.frame_limit) return run.frame >= run.frame_limit;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - run.started).count() >= run.seconds;
+}
+
+// Once a presented frame: the player's inputs for the next one.
+void on_frame() {
+  if (!run.session_started) {
+    // The game seeds its random numbers from the clock at start: the seed
+    // of the run instead, so that a replay plays the same game.
+    misc.set_seed(u32(run.seed) ^ (run.session * 0x9E3779B9u));
+    run.session_started = true;
+    run.watching = true;
+  }
+  const u64 f = run.frame.fetch_add(1) + 1;
+  run.targets.swap(run.painted);
+  run.painted.clear();
+  const PopUpWin& popup = rt_popup_window[0];
+  if (popup.is_open()) run.targets.push_back({popup.x1, popup.y1, popup.x2, popup.y2});
+  PanelSeam& panels = panel_seam();
+  for (int s = 0; s < panel_step::count; ++s)
+    if (panels.visible(s)) run.screens.set(size_t(s));
+  if (sys.view_mode >= 0 && size_t(sys.view_mode) < run.view_modes.size()) run.view_modes.set(size_t(sys.view_mode));
+  if (f % kHousekeepingFrames == 0) {
+    // Screenshots are the player's to take, not to keep for an hour.
+    std::error_code ec;
+    std::filesystem::remove_all("Screenshot", ec);
+  }
+  if (run.ending) return;
+  if (out_of_time()) {
+    run.ending = true;
+    plat::post_quit_message(0);
+    return;
+  }
+  const std::vector<soak::Input> inputs = run.player.step(f, run.targets);
+  for (const soak::Input& i : inputs) {
+    {
+      std::lock_guard<std::mutex> hold(run.log_lock);
+      run.log.add(i);
+    }
+    feed(i);
+  }
+}
+
+// Frame times and stuck states, from beside the main thread.
+void watch() {
+  clockid_t main_clock{};
+  if (pthread_getcpuclockid(run.main_thread, &main_clock) != 0) return;
+  u32 presents = sys3d.presents.load();
+  double frame_start = thread_seconds(main_clock);
+  auto wall_start = std::chrono::steady_clock::now();
+  while (!run.stop) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const u32 now_presents = sys3d.presents.load();
+    const double cpu = thread_seconds(main_clock);
+    const auto wall = std::chrono::steady_clock::now();
+    // Outside a session (starting or ending the program) nothing is timed.
+    if (!run.watching || sys.quit) {
+      presents = now_presents, frame_start = cpu, wall_start = wall;
+      continue;
+    }
+    if (now_presents != presents) {
+      const double took = cpu - frame_start;
+      if (took > run.longest_frame) run.longest_frame = took;
+      if (took > kFrameLimitSeconds) {
+        char why[96];
+        std::snprintf(why, sizeof why, "a frame took %.2f s of processor time", took);
+        fail(why);
+      }
+      presents = now_presents, frame_start = cpu, wall_start = wall;
+      continue;
+    }
+    const double waited = std::chrono::duration<double>(wall - wall_start).count();
+    if (cpu - frame_start > kStuckSeconds || waited > kBlockedWallSeconds) {
+      pthread_kill(run.main_thread, SIGUSR2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      char why[128];
+      std::snprintf(why, sizeof why, "stuck: no frame for %.1f s of processor time (%.1f s on the clock)",
+                    cpu - frame_start, waited);
+      fail(why);
+    }
+  }
+}
+
+u64 env_number(const char* name, u64 fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
+}
+
+void print_summary(u32 sessions) {
+  std::string names;
+  for (int s = 0; s < panel_step::count; ++s)
+    if (run.screens.test(size_t(s))) names += std::string(names.empty() ? "" : ", ") + kScreenNames[s];
+  std::string modes;
+  for (size_t m = 0; m < run.view_modes.size(); ++m)
+    if (run.view_modes.test(m)) modes += (modes.empty() ? "" : " ") + std::to_string(m);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.started).count();
+  std::printf(
+      "soak: seed %llu, %.0f s, %u program runs, %llu frames, %llu inputs, %llu message boxes, longest frame %.2f s\n"
+      "soak: screens visited: %zu of %d (%s); view modes %s\n",
+      static_cast<unsigned long long>(run.seed), took, sessions, static_cast<unsigned long long>(run.frame.load()),
+      static_cast<unsigned long long>(run.log.total()), static_cast<unsigned long long>(run.boxes), run.longest_frame,
+      run.screens.count(), int(panel_step::count), names.c_str(), modes.c_str());
+  std::fflush(stdout);
+}
+
+TEST(Soak, RandomInputFromTheTitle) {
+  if (!std::getenv("KV_SOAK_SECONDS") && !std::getenv("KV_SOAK_FRAMES"))
+    GTEST_SKIP() << "runs when KV_SOAK_SECONDS or KV_SOAK_FRAMES is set (ctest e2e_soak, make soak)";
+  if (!kvtest::enter_demo_data("soak")) GTEST_SKIP() << "no demo data";
+  run.seed = env_number("KV_SOAK_SEED", u64(std::time(nullptr)));
+  run.frame_limit = env_number("KV_SOAK_FRAMES", 0);
+  run.seconds = double(env_number("KV_SOAK_SECONDS", 0));
+  run.player = soak::RandomPlayer(run.seed);
+  std::printf("soak: seed %llu, %s %llu\n", static_cast<unsigned long long>(run.seed),
+              run.frame_limit ? "frames" : "seconds",
+              static_cast<unsigned long long>(run.frame_limit ? run.frame_limit : u64(run.seconds)));
+  std::fflush(stdout);
+
+  install_seams();
+  PaintedButtons painted(ui_help_seam());
+  install_ui_help_seam(painted);
+  FaultReport faults(crash_seam());
+  install_crash_seam(faults);
+  const Err::FatalHandler previous_fatal = Err::set_fatal_handler(fatal_report);
+  plat::MessageBoxResponder previous_boxes = plat::set_message_box_responder([](const plat::MessageBoxCall& call) {
+    ++run.boxes;
+    return plat::default_answer(call.style);
+  });
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(sanitizer_death);
+  signal(SIGUSR2, print_stack);
+
+  init_save_folder(nullptr);
+  video_config.set_defaults();
+  video_config.windowed = 1;
+  video_config.width = 1024;
+  video_config.height = 768;
+  ASSERT_EQ(video_config.save(), 1);
+  game_config.reset();
+  ASSERT_EQ(game_config.save(), 1);
+
+  plat::set_time_source([] { return run.clock; });
+  plat::set_wait_hook([](u32 ms) {
+    run.clock += ms ? ms : 1;
+    const u32 presents = sys3d.presents.load();
+    if (presents == run.seen_presents) return;
+    run.seen_presents = presents;
+    on_frame();
+  });
+  run.main_thread = pthread_self();
+  run.started = std::chrono::steady_clock::now();
+  std::thread watchdog(watch);
+
+  std::vector<char*> argv;
+  std::string word = "kelvora";
+  argv.push_back(word.data());
+  u32 sessions = 0;
+  while (!run.ending) {
+    ++sessions;
+    run.session = sessions;
+    run.session_started = false;
+    // A fresh start, as a new process has it.
+    sys.quit = 0;
+    sys.close_request = 0;
+    config_file_missing = 0;
+    plat::input_feed::reset();
+    const int code = program_main(1, argv.data());
+    run.watching = false;
+    instance_mutex.release();
+    if (code != 1) {
+      const std::string why = "the program ended with " + std::to_string(code);
+      fail(why.c_str());
+    }
+    if (!run.ending && out_of_time()) break;
+  }
+  run.stop = true;
+  watchdog.join();
+  plat::set_wait_hook({});
+  plat::input_feed::reset();
+  plat::set_message_box_responder(previous_boxes);
+  Err::set_fatal_handler(previous_fatal);
+  signal(SIGUSR2, SIG_DFL);
+  print_summary(sessions);
+}
+
+}  // namespace
