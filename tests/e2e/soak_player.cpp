@@ -84,6 +84,8 @@ std::string describe(const Input& input) {
 
 void InputLog::add(const Input& input) {
   ++total_;
+  for (const u64 v : {input.frame, u64(input.kind), u64(u32(input.a)), u64(u32(input.b))})
+    digest_ = (digest_ ^ v) * 0x100000001B3ull;
   last_.push_back(input);
   if (last_.size() > capacity_) last_.pop_front();
 }

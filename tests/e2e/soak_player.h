@@ -38,6 +38,9 @@ class InputLog {
   void add(const Input& input);
   const std::deque<Input>& last() const { return last_; }
   u64 total() const { return total_; }
+  // A digest of every input so far: two runs that fed the same inputs
+  // have the same one.
+  u64 digest() const { return digest_; }
   // One line an input.
   std::string text() const;
 
@@ -45,6 +48,7 @@ class InputLog {
   size_t capacity_;
   std::deque<Input> last_;
   u64 total_ = 0;
+  u64 digest_ = 0xCBF29CE484222325ull;
 };
 
 class RandomPlayer {

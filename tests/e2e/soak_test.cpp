@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bitset>
 #include <chrono>
@@ -57,11 +58,13 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__
 
 namespace {
 
-constexpr double kFrameLimitSeconds = 2.0;
-constexpr double kStuckSeconds = 10.0;
-// A main thread blocked in a wait uses no processor time: this long on the
-// wall clock without a frame is stuck too.
-constexpr double kBlockedWallSeconds = 60.0;
+// A frame's processor time, the processor time without a frame that is
+// stuck, and the wall time without one (a main thread blocked in a wait
+// uses no processor time).
+struct Limits {
+  double frame, stuck, blocked_wall;
+};
+constexpr Limits kLimits{2.0, 10.0, 60.0};
 constexpr int kFailCode = 3;
 constexpr u64 kHousekeepingFrames = 2000;
 
@@ -149,6 +152,7 @@ struct SoakRun {
   std::bitset<panel_step::count> screens;
   std::bitset<8> view_modes;
   u64 boxes = 0;
+  std::vector<std::string> box_texts;  // the first few different ones
 
   // The watchdog's view.
   pthread_t main_thread{};
@@ -309,9 +313,10 @@ void on_frame() {
 }
 
 // Frame times and stuck states, from beside the main thread.
-void watch() {
+void watch(Limits limits) {
   clockid_t main_clock{};
   if (pthread_getcpuclockid(run.main_thread, &main_clock) != 0) return;
+  signal(SIGUSR2, print_stack);
   u32 presents = sys3d.presents.load();
   double frame_start = thread_seconds(main_clock);
   auto wall_start = std::chrono::steady_clock::now();
@@ -328,7 +333,7 @@ void watch() {
     if (now_presents != presents) {
       const double took = cpu - frame_start;
       if (took > run.longest_frame) run.longest_frame = took;
-      if (took > kFrameLimitSeconds) {
+      if (took > limits.frame) {
         char why[96];
         std::snprintf(why, sizeof why, "a frame took %.2f s of processor time", took);
         fail(why);
@@ -337,7 +342,7 @@ void watch() {
       continue;
     }
     const double waited = std::chrono::duration<double>(wall - wall_start).count();
-    if (cpu - frame_start > kStuckSeconds || waited > kBlockedWallSeconds) {
+    if (cpu - frame_start > limits.stuck || waited > limits.blocked_wall) {
       pthread_kill(run.main_thread, SIGUSR2);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       char why[128];
@@ -367,6 +372,8 @@ void print_summary(u32 sessions) {
       static_cast<unsigned long long>(run.seed), took, sessions, static_cast<unsigned long long>(run.frame.load()),
       static_cast<unsigned long long>(run.log.total()), static_cast<unsigned long long>(run.boxes), run.longest_frame,
       run.screens.count(), int(panel_step::count), names.c_str(), modes.c_str());
+  std::printf("soak: input digest %016llx\n", static_cast<unsigned long long>(run.log.digest()));
+  for (const std::string& b : run.box_texts) std::printf("soak: message box \"%s\"\n", b.c_str());
   std::fflush(stdout);
 }
 
@@ -391,10 +398,12 @@ TEST(Soak, RandomInputFromTheTitle) {
   const Err::FatalHandler previous_fatal = Err::set_fatal_handler(fatal_report);
   plat::MessageBoxResponder previous_boxes = plat::set_message_box_responder([](const plat::MessageBoxCall& call) {
     ++run.boxes;
+    const std::string said = call.title + ": " + call.text;
+    if (run.box_texts.size() < 8 && std::find(run.box_texts.begin(), run.box_texts.end(), said) == run.box_texts.end())
+      run.box_texts.push_back(said);
     return plat::default_answer(call.style);
   });
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(sanitizer_death);
-  signal(SIGUSR2, print_stack);
 
   init_save_folder(nullptr);
   video_config.set_defaults();
@@ -415,7 +424,7 @@ TEST(Soak, RandomInputFromTheTitle) {
   });
   run.main_thread = pthread_self();
   run.started = std::chrono::steady_clock::now();
-  std::thread watchdog(watch);
+  std::thread watchdog(watch, kLimits);
 
   std::vector<char*> argv;
   std::string word = "kelvora";
@@ -447,6 +456,40 @@ TEST(Soak, RandomInputFromTheTitle) {
   Err::set_fatal_handler(previous_fatal);
   signal(SIGUSR2, SIG_DFL);
   print_summary(sessions);
+}
+
+// Spins the calling thread for that much of its processor time.
+void spin(double seconds) {
+  const double until = thread_seconds(CLOCK_THREAD_CPUTIME_ID) + seconds;
+  while (thread_seconds(CLOCK_THREAD_CPUTIME_ID) < until) {
+  }
+}
+
+// The watchdog's two failures, each with the seed, the frame and the last
+// inputs: a frame over its limit, and a main thread with no frame at all.
+[[noreturn]] void watch_a_slow_main_thread(Limits limits, bool then_present) {
+  run.seed = 42;
+  run.frame = 6;
+  run.log.add({7, soak::Input::button, 0, 1});
+  run.main_thread = pthread_self();
+  run.watching = true;
+  std::thread watchdog(watch, limits);
+  spin(0.3);
+  if (then_present) sys3d.presents.fetch_add(1);
+  // The watchdog ends the process long before this.
+  spin(120.0);
+  run.stop = true;
+  watchdog.join();
+  std::_Exit(0);
+}
+
+TEST(SoakWatch, ASlowFrameAndAStuckMainThreadFailWithTheSeedAndTheInputs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(watch_a_slow_main_thread({0.1, 30, 60}, true), ::testing::ExitedWithCode(kFailCode),
+              "a frame took 0\\.[0-9]+ s of processor time.*seed 42, session 0, frame 6.*"
+              "KV_SOAK_SEED=42 KV_SOAK_FRAMES=7.*frame 7: left down");
+  EXPECT_EXIT(watch_a_slow_main_thread({30, 0.5, 60}, false), ::testing::ExitedWithCode(kFailCode),
+              "the main thread's stack.*stuck: no frame for 0\\.[0-9] s of processor time.*frame 7: left down");
 }
 
 }  // namespace
