@@ -74,6 +74,9 @@ std::string describe(const Input& input) {
     case Input::wheel:
       std::snprintf(line, sizeof line, "frame %llu: wheel %+d", f, input.a);
       break;
+    case Input::close:
+      std::snprintf(line, sizeof line, "frame %llu: the window's close box", f);
+      break;
     case Input::key:
       std::snprintf(line, sizeof line, "frame %llu: key 0x%02X %s%s%s", f, unsigned(input.a), key_name(u8(input.a)),
                     *key_name(u8(input.a)) ? " " : "", input.b ? "down" : "up");
@@ -132,8 +135,13 @@ void RandomPlayer::press_key(u64 frame, u8 key, u8 modifier) {
   if (modifier) at(frame + 1, Input::key, modifier, 0);
 }
 
-void RandomPlayer::plan(u64 frame, const std::vector<Area>& targets) {
+void RandomPlayer::plan(u64 frame, const std::vector<Area>& targets, u64 quiet_frames) {
   i32 x = 0, y = 0;
+  if (quiet_frames >= kBoredFrames) {
+    at(frame, Input::close, 0);
+    idle_until_ = frame + kBoredFrames;
+    return;
+  }
   const u32 roll = below(100);
   if (roll < 20) {
     // Let the game run: mostly a moment, now and then long enough for the
@@ -191,8 +199,8 @@ void RandomPlayer::plan(u64 frame, const std::vector<Area>& targets) {
   }
 }
 
-std::vector<Input> RandomPlayer::step(u64 frame, const std::vector<Area>& targets) {
-  if (pending_.empty() && frame >= idle_until_) plan(frame, targets);
+std::vector<Input> RandomPlayer::step(u64 frame, const std::vector<Area>& targets, u64 quiet_frames) {
+  if (pending_.empty() && frame >= idle_until_) plan(frame, targets, quiet_frames);
   std::vector<Input> out;
   while (!pending_.empty() && pending_.front().frame <= frame) {
     Input i = pending_.front();

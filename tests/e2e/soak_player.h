@@ -19,9 +19,9 @@ struct Area {
 
 // One record fed to the game. cursor: a = x, b = y; button: a = button
 // (0 left, 1 right), b = down; wheel: a = steps of 120; key: a = key
-// number, b = down.
+// number, b = down; close: the window's close box.
 struct Input {
-  enum Kind : u8 { cursor, button, wheel, key };
+  enum Kind : u8 { cursor, button, wheel, key, close };
   u64 frame = 0;
   Kind kind = cursor;
   i32 a = 0, b = 0;
@@ -54,12 +54,16 @@ class InputLog {
 class RandomPlayer {
  public:
   static constexpr i32 kWidth = 1024, kHeight = 768;
+  // A player who has found no screen new to this run of the program for so
+  // many frames closes the window (and starts the program again).
+  static constexpr u64 kBoredFrames = 5000;
 
   explicit RandomPlayer(u64 seed) : state_(seed) {}
 
   // The inputs of `frame`; call once a frame, frames in rising order.
-  // `targets`: the button areas the last frame showed.
-  std::vector<Input> step(u64 frame, const std::vector<Area>& targets);
+  // `targets`: the button areas the last frame showed; `quiet_frames`: the
+  // frames since a screen new to this run of the program last showed.
+  std::vector<Input> step(u64 frame, const std::vector<Area>& targets, u64 quiet_frames = 0);
 
   // Where the pointer is after the inputs so far.
   i32 x() const { return x_; }
@@ -70,7 +74,7 @@ class RandomPlayer {
   u32 below(u32 n) { return u32(((next() >> 32) * u64(n)) >> 32); }
   // A point in one of the targets (most times) or anywhere.
   void pick_point(const std::vector<Area>& targets, i32& x, i32& y);
-  void plan(u64 frame, const std::vector<Area>& targets);
+  void plan(u64 frame, const std::vector<Area>& targets, u64 quiet_frames);
   void at(u64 frame, Input::Kind kind, i32 a, i32 b = 0) { pending_.push_back({frame, kind, a, b}); }
   void click(u64 frame, int button, int times, i32 x, i32 y);
   void press_key(u64 frame, u8 key, u8 modifier);

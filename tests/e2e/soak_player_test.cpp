@@ -70,6 +70,20 @@ TEST(SoakPlayer, PressesAreReleasedPointsStayOnTheScreenAndClicksFavourButtons) 
   EXPECT_LT(downs_on_button * 100, downs * 95);
 }
 
+// Only a player who has found nothing new for a long while closes the
+// window, once what it was doing is done.
+TEST(SoakPlayer, APlayerWhoFindsNothingNewClosesTheWindow) {
+  soak::RandomPlayer player(3);
+  for (u64 f = 1; f <= 5000; ++f)
+    for (const Input& i : player.step(f, {}, soak::RandomPlayer::kBoredFrames - 1))
+      ASSERT_NE(i.kind, Input::close) << soak::describe(i);
+  u64 closed_at = 0;
+  for (u64 f = 5001; f <= 6000 && !closed_at; ++f)
+    for (const Input& i : player.step(f, {}, soak::RandomPlayer::kBoredFrames))
+      if (i.kind == Input::close) closed_at = f;
+  EXPECT_NE(closed_at, 0u);
+}
+
 TEST(SoakPlayer, TheLogKeepsTheLastInputsInOrder) {
   soak::InputLog log(3);
   for (i32 n = 1; n <= 5; ++n) log.add({u64(n), Input::wheel, n, 0});

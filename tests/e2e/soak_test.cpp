@@ -149,7 +149,8 @@ struct SoakRun {
   u32 clock = 100000;
 
   std::vector<soak::Area> painted, targets;
-  std::bitset<panel_step::count> screens;
+  std::bitset<panel_step::count> screens, session_screens;
+  u64 last_new_screen = 0;  // the frame a screen new to the session showed
   std::bitset<8> view_modes;
   u64 boxes = 0;
   std::vector<std::string> box_texts;  // the first few different ones
@@ -265,6 +266,9 @@ void feed(const soak::Input& input) {
     case Input::key:
       plat::input_feed::key(u8(input.a), input.b != 0, run.clock);
       break;
+    case Input::close:
+      plat::post_message(sys.window, plat::WM_CLOSE, 0, 0);
+      break;
   }
 }
 
@@ -281,6 +285,8 @@ void on_frame() {
     misc.set_seed(u32(run.seed) ^ (run.session * 0x9E3779B9u));
     run.session_started = true;
     run.watching = true;
+    run.session_screens.reset();
+    run.last_new_screen = run.frame;
   }
   const u64 f = run.frame.fetch_add(1) + 1;
   run.targets.swap(run.painted);
@@ -288,8 +294,11 @@ void on_frame() {
   const PopUpWin& popup = rt_popup_window[0];
   if (popup.is_open()) run.targets.push_back({popup.x1, popup.y1, popup.x2, popup.y2});
   PanelSeam& panels = panel_seam();
-  for (int s = 0; s < panel_step::count; ++s)
-    if (panels.visible(s)) run.screens.set(size_t(s));
+  for (int s = 0; s < panel_step::count; ++s) {
+    if (!panels.visible(s)) continue;
+    run.screens.set(size_t(s));
+    if (!run.session_screens.test(size_t(s))) run.session_screens.set(size_t(s)), run.last_new_screen = f;
+  }
   if (sys.view_mode >= 0 && size_t(sys.view_mode) < run.view_modes.size()) run.view_modes.set(size_t(sys.view_mode));
   if (f % kHousekeepingFrames == 0) {
     // Screenshots are the player's to take, not to keep for an hour.
@@ -302,7 +311,7 @@ void on_frame() {
     plat::post_quit_message(0);
     return;
   }
-  const std::vector<soak::Input> inputs = run.player.step(f, run.targets);
+  const std::vector<soak::Input> inputs = run.player.step(f, run.targets, f - run.last_new_screen);
   for (const soak::Input& i : inputs) {
     {
       std::lock_guard<std::mutex> hold(run.log_lock);
