@@ -9,48 +9,48 @@ namespace soak {
 namespace {
 
 // A modifier held around a hotkey.
-constexpr u8 kNoModifier = 0;
+constexpr u8 kSoakNoModifier = 0;
 
-struct Hotkey {
+struct SoakHotkey {
   u8 modifier, key;
 };
 
 // The keys that work everywhere (quick save and load, the full-screen
 // switch, screenshots, the display switches, the developer city switch,
 // the contest bonus) and the keys the panels answer.
-constexpr Hotkey kHotkeys[] = {
-    {dik::LCONTROL, dik::S}, {dik::LCONTROL, dik::L},  {dik::LMENU, dik::RETURN}, {dik::LMENU, dik::S},
-    {kNoModifier, dik::SYSRQ}, {kNoModifier, dik::F11}, {dik::LCONTROL, dik::N1}, {dik::LCONTROL, dik::N2},
-    {dik::LCONTROL, dik::N3}, {dik::LCONTROL, dik::N4}, {dik::LCONTROL, dik::N5}, {dik::LCONTROL, dik::N6},
-    {dik::LCONTROL, dik::N7}, {dik::LSHIFT, dik::TAB},  {dik::LSHIFT, dik::A},    {dik::LCONTROL, dik::A},
+constexpr SoakHotkey kSoakHotkeys[] = {
+    {dik::LCONTROL, dik::S},       {dik::LCONTROL, dik::L},     {dik::LMENU, dik::RETURN}, {dik::LMENU, dik::S},
+    {kSoakNoModifier, dik::SYSRQ}, {kSoakNoModifier, dik::F11}, {dik::LCONTROL, dik::N1},  {dik::LCONTROL, dik::N2},
+    {dik::LCONTROL, dik::N3},      {dik::LCONTROL, dik::N4},    {dik::LCONTROL, dik::N5},  {dik::LCONTROL, dik::N6},
+    {dik::LCONTROL, dik::N7},      {dik::LSHIFT, dik::TAB},     {dik::LSHIFT, dik::A},     {dik::LCONTROL, dik::A},
 };
 // Shift and Alt with F: the contest's score bonus, one key more.
-constexpr Hotkey kContestBonus = {dik::LMENU, dik::F};
+constexpr SoakHotkey kSoakContestBonus = {dik::LMENU, dik::F};
 
-constexpr u8 kLetters[] = {dik::A, dik::B, dik::C, dik::D, dik::E, dik::F, dik::G, dik::H, dik::I,
-                           dik::J, dik::K, dik::L, dik::M, dik::N, dik::O, dik::P, dik::Q, dik::R,
-                           dik::S, dik::T, dik::U, dik::V, dik::W, dik::X, dik::Y, dik::Z};
-constexpr u8 kOtherKeys[] = {dik::SPACE, dik::TAB,  dik::BACK,  dik::N0,    dik::N1,     dik::N5,    dik::N9,
-                             dik::F1,    dik::F2,   dik::F3,    dik::F4,    dik::F5,     dik::F10,   dik::F12,
-                             dik::UP,    dik::DOWN, dik::LEFT,  dik::RIGHT, dik::PRIOR,  dik::NEXT,  dik::HOME,
-                             dik::END,   dik::ADD,  dik::MINUS, dik::EQUALS, dik::INSERT, dik::PERIOD};
+constexpr u8 kSoakLetters[] = {dik::A, dik::B, dik::C, dik::D, dik::E, dik::F, dik::G, dik::H, dik::I,
+                               dik::J, dik::K, dik::L, dik::M, dik::N, dik::O, dik::P, dik::Q, dik::R,
+                               dik::S, dik::T, dik::U, dik::V, dik::W, dik::X, dik::Y, dik::Z};
+constexpr u8 kSoakOtherKeys[] = {dik::SPACE, dik::TAB,  dik::BACK,  dik::N0,     dik::N1,     dik::N5,    dik::N9,
+                                 dik::F1,    dik::F2,   dik::F3,    dik::F4,     dik::F5,     dik::F10,   dik::F12,
+                                 dik::UP,    dik::DOWN, dik::LEFT,  dik::RIGHT,  dik::PRIOR,  dik::NEXT,  dik::HOME,
+                                 dik::END,   dik::ADD,  dik::MINUS, dik::EQUALS, dik::INSERT, dik::PERIOD};
 
-struct KeyName {
+struct SoakKeyName {
   u8 key;
   const char* name;
 };
-constexpr KeyName kKeyNames[] = {
-    {dik::ESCAPE, "Esc"},     {dik::RETURN, "Enter"}, {dik::SPACE, "Space"}, {dik::TAB, "Tab"},
-    {dik::BACK, "Backspace"}, {dik::LCONTROL, "Ctrl"}, {dik::LMENU, "Alt"},   {dik::LSHIFT, "Shift"},
-    {dik::SYSRQ, "PrintScreen"}, {dik::F11, "F11"},   {dik::UP, "Up"},       {dik::DOWN, "Down"},
-    {dik::LEFT, "Left"},      {dik::RIGHT, "Right"},
+constexpr SoakKeyName kSoakKeyNames[] = {
+    {dik::ESCAPE, "Esc"},        {dik::RETURN, "Enter"},  {dik::SPACE, "Space"}, {dik::TAB, "Tab"},
+    {dik::BACK, "Backspace"},    {dik::LCONTROL, "Ctrl"}, {dik::LMENU, "Alt"},   {dik::LSHIFT, "Shift"},
+    {dik::SYSRQ, "PrintScreen"}, {dik::F11, "F11"},       {dik::UP, "Up"},       {dik::DOWN, "Down"},
+    {dik::LEFT, "Left"},         {dik::RIGHT, "Right"},
 };
 
-const char* key_name(u8 key) {
-  for (const KeyName& k : kKeyNames)
+const char* soak_key_name(u8 key) {
+  for (const SoakKeyName& k : kSoakKeyNames)
     if (k.key == key) return k.name;
-  for (size_t i = 0; i < sizeof kLetters; ++i)
-    if (kLetters[i] == key) {
+  for (size_t i = 0; i < sizeof kSoakLetters; ++i)
+    if (kSoakLetters[i] == key) {
       static const char* const kAlphabet[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
                                               "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
       return kAlphabet[i];
@@ -78,8 +78,8 @@ std::string describe(const Input& input) {
       std::snprintf(line, sizeof line, "frame %llu: the window's close box", f);
       break;
     case Input::key:
-      std::snprintf(line, sizeof line, "frame %llu: key 0x%02X %s%s%s", f, unsigned(input.a), key_name(u8(input.a)),
-                    *key_name(u8(input.a)) ? " " : "", input.b ? "down" : "up");
+      std::snprintf(line, sizeof line, "frame %llu: key 0x%02X %s%s%s", f, unsigned(input.a),
+                    soak_key_name(u8(input.a)), *soak_key_name(u8(input.a)) ? " " : "", input.b ? "down" : "up");
       break;
   }
   return line;
@@ -181,20 +181,20 @@ void RandomPlayer::plan(u64 frame, const std::vector<Area>& targets, u64 quiet_f
   } else {
     const u32 which = below(100);
     if (which < 20) {
-      press_key(frame, dik::ESCAPE, kNoModifier);
+      press_key(frame, dik::ESCAPE, kSoakNoModifier);
     } else if (which < 32) {
-      press_key(frame, dik::RETURN, kNoModifier);
+      press_key(frame, dik::RETURN, kSoakNoModifier);
     } else if (which < 62) {
-      press_key(frame, kLetters[below(sizeof kLetters)], kNoModifier);
+      press_key(frame, kSoakLetters[below(sizeof kSoakLetters)], kSoakNoModifier);
     } else if (which < 78) {
-      const Hotkey& h = kHotkeys[below(sizeof kHotkeys / sizeof kHotkeys[0])];
+      const SoakHotkey& h = kSoakHotkeys[below(sizeof kSoakHotkeys / sizeof kSoakHotkeys[0])];
       press_key(frame, h.key, h.modifier);
     } else if (which < 80) {
       at(frame, Input::key, dik::LSHIFT, 1);
-      press_key(frame, kContestBonus.key, kContestBonus.modifier);
+      press_key(frame, kSoakContestBonus.key, kSoakContestBonus.modifier);
       at(frame + 1, Input::key, dik::LSHIFT, 0);
     } else {
-      press_key(frame, kOtherKeys[below(sizeof kOtherKeys)], kNoModifier);
+      press_key(frame, kSoakOtherKeys[below(sizeof kSoakOtherKeys)], kSoakNoModifier);
     }
   }
 }

@@ -14,7 +14,7 @@ namespace {
 using soak::Area;
 using soak::Input;
 
-std::vector<Input> play(u64 seed, u64 frames, const std::vector<Area>& targets) {
+std::vector<Input> soak_play(u64 seed, u64 frames, const std::vector<Area>& targets) {
   soak::RandomPlayer player(seed);
   std::vector<Input> all;
   for (u64 f = 1; f <= frames; ++f)
@@ -24,7 +24,8 @@ std::vector<Input> play(u64 seed, u64 frames, const std::vector<Area>& targets) 
 
 TEST(SoakPlayer, ASeedGivesOneSequenceAndAnotherSeedAnother) {
   const std::vector<Area> targets = {{100, 100, 140, 120}, {500, 600, 700, 640}};
-  const std::vector<Input> a = play(7, 3000, targets), b = play(7, 3000, targets), c = play(8, 3000, targets);
+  const std::vector<Input> a = soak_play(7, 3000, targets), b = soak_play(7, 3000, targets),
+                           c = soak_play(8, 3000, targets);
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
@@ -32,7 +33,7 @@ TEST(SoakPlayer, ASeedGivesOneSequenceAndAnotherSeedAnother) {
 
 TEST(SoakPlayer, PressesAreReleasedPointsStayOnTheScreenAndClicksFavourButtons) {
   const Area button{300, 200, 339, 219};
-  const std::vector<Input> all = play(12345, 20000, {button});
+  const std::vector<Input> all = soak_play(12345, 20000, {button});
   std::map<std::pair<int, int>, int> held;  // (kind, code): presses not yet released
   std::map<int, int> kinds;
   int downs = 0, downs_on_button = 0, keys_seen = 0;

@@ -61,14 +61,14 @@ namespace {
 // A frame's processor time, the processor time without a frame that is
 // stuck, and the wall time without one (a main thread blocked in a wait
 // uses no processor time).
-struct Limits {
+struct SoakLimits {
   double frame, stuck, blocked_wall;
 };
-constexpr Limits kLimits{2.0, 10.0, 60.0};
-constexpr int kFailCode = 3;
-constexpr u64 kHousekeepingFrames = 2000;
+constexpr SoakLimits kSoakLimits{2.0, 10.0, 60.0};
+constexpr int kSoakFailCode = 3;
+constexpr u64 kSoakHousekeepingFrames = 2000;
 
-constexpr const char* kScreenNames[] = {
+constexpr const char* kSoakScreenNames[] = {
     "main_menu",
     "select_campaign_panel",
     "recipe_menu_interface",
@@ -123,9 +123,9 @@ constexpr const char* kScreenNames[] = {
     "customer_dialog_select_chef_panel",
     "bot_menu_bar",
 };
-static_assert(sizeof kScreenNames / sizeof kScreenNames[0] == panel_step::count);
+static_assert(sizeof kSoakScreenNames / sizeof kSoakScreenNames[0] == panel_step::count);
 
-double thread_seconds(clockid_t clock) {
+double soak_thread_seconds(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
@@ -162,41 +162,41 @@ struct SoakRun {
   double longest_frame = 0;
 };
 
-SoakRun run;
+SoakRun soak_run;
 
-void print_inputs() {
-  std::unique_lock<std::mutex> hold(run.log_lock, std::defer_lock);
+void soak_print_inputs() {
+  std::unique_lock<std::mutex> hold(soak_run.log_lock, std::defer_lock);
   for (int i = 0; i < 50 && !hold.try_lock(); ++i) usleep(2000);
-  std::fprintf(stderr, "soak: the last %zu of %llu inputs:\n%s", run.log.last().size(),
-               static_cast<unsigned long long>(run.log.total()), run.log.text().c_str());
+  std::fprintf(stderr, "soak: the last %zu of %llu inputs:\n%s", soak_run.log.last().size(),
+               static_cast<unsigned long long>(soak_run.log.total()), soak_run.log.text().c_str());
 }
 
 // Says why the run failed and how to replay it.
-void report_failure(const char* why) {
-  const unsigned long long f = run.frame.load();
+void soak_report_failure(const char* why) {
+  const unsigned long long f = soak_run.frame.load();
   std::fprintf(stderr,
                "soak: FAILED: %s\nsoak: seed %llu, session %u, frame %llu\n"
                "soak: replay: KV_SOAK_SEED=%llu KV_SOAK_FRAMES=%llu build/test_e2e --gtest_filter=Soak.*\n",
-               why, static_cast<unsigned long long>(run.seed), run.session, f,
-               static_cast<unsigned long long>(run.seed), f + 1);
-  print_inputs();
+               why, static_cast<unsigned long long>(soak_run.seed), soak_run.session, f,
+               static_cast<unsigned long long>(soak_run.seed), f + 1);
+  soak_print_inputs();
   std::fflush(stderr);
 }
 
-[[noreturn]] void fail(const char* why) {
-  report_failure(why);
-  std::_Exit(kFailCode);
+[[noreturn]] void soak_fail(const char* why) {
+  soak_report_failure(why);
+  std::_Exit(kSoakFailCode);
 }
 
-void fatal_report(const char* text) {
+void soak_fatal_report(const char* text) {
   const std::string why = std::string("a fatal report: ") + (text ? text : "");
-  fail(why.c_str());
+  soak_fail(why.c_str());
 }
 
-void sanitizer_death() { report_failure("a sanitizer report (above)"); }
+void soak_sanitizer_death() { soak_report_failure("a sanitizer report (above)"); }
 
 // The main thread's stack, on request of the watchdog.
-void print_stack(int) {
+void soak_print_stack(int) {
   void* frames[64];
   const int n = backtrace(frames, 64);
   static const char kHead[] = "soak: the main thread's stack:\n";
@@ -207,15 +207,14 @@ void print_stack(int) {
 
 // Every painted button with a help entry gives its area, then the help
 // goes on to the game's own.
-class PaintedButtons final : public UiHelpSeam {
+class SoakPaintedButtons final : public UiHelpSeam {
  public:
-  explicit PaintedButtons(UiHelpSeam& help) : help_(help) {}
+  explicit SoakPaintedButtons(UiHelpSeam& help) : help_(help) {}
   void set_help_code(i16 x1, i16 y1, i16 x2, i16 y2, const char* code, i16 x3, i16 y3) override {
     note(x1, y1, x2, y2, x3, y3);
     help_.set_help_code(x1, y1, x2, y2, code, x3, y3);
   }
-  void set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3,
-                     i16 y3) override {
+  void set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3, i16 y3) override {
     note(x1, y1, x2, y2, x3, y3);
     help_.set_help_text(x1, y1, x2, y2, title, text, x3, y3);
   }
@@ -227,44 +226,44 @@ class PaintedButtons final : public UiHelpSeam {
       a = {std::min<i32>(a.x1, x3), std::min<i32>(a.y1, y3), std::max<i32>(a.x2, x3), std::max<i32>(a.y2, y3)};
     }
     if (a.x2 >= 0 && a.y2 >= 0 && a.x1 < soak::RandomPlayer::kWidth && a.y1 < soak::RandomPlayer::kHeight &&
-        run.painted.size() < 2000)
-      run.painted.push_back(a);
+        soak_run.painted.size() < 2000)
+      soak_run.painted.push_back(a);
   }
   UiHelpSeam& help_;
 };
 
 // A fault in the guarded game fails the run with its report.
-class FaultReport final : public CrashSeam {
+class SoakFaultReport final : public CrashSeam {
  public:
-  explicit FaultReport(CrashSeam& crash) : crash_(crash) {}
+  explicit SoakFaultReport(CrashSeam& crash) : crash_(crash) {}
   void init() override { crash_.init(); }
   void report(const plat::ExceptionInfo& info, int, int) override {
     plat::write_crash_report(2, info);
-    fail("a fault in the game (its report above)");
+    soak_fail("a fault in the game (its report above)");
   }
 
  private:
   CrashSeam& crash_;
 };
 
-void feed(const soak::Input& input) {
+void soak_feed(const soak::Input& input) {
   using soak::Input;
   switch (input.kind) {
     case Input::cursor: {
-      const i32 dx = input.a - run.player.x(), dy = input.b - run.player.y();
+      const i32 dx = input.a - soak_run.player.x(), dy = input.b - soak_run.player.y();
       playerflow::point_at(input.a, input.b);
-      plat::input_feed::mouse_move(dx ? dx : 1, dy ? dy : 1, run.clock);
-      if (!dx && !dy) plat::input_feed::mouse_move(-1, -1, run.clock + 1);
+      plat::input_feed::mouse_move(dx ? dx : 1, dy ? dy : 1, soak_run.clock);
+      if (!dx && !dy) plat::input_feed::mouse_move(-1, -1, soak_run.clock + 1);
       break;
     }
     case Input::button:
-      plat::input_feed::mouse_button(input.a, input.b != 0, run.clock);
+      plat::input_feed::mouse_button(input.a, input.b != 0, soak_run.clock);
       break;
     case Input::wheel:
-      plat::input_feed::mouse_wheel(input.a * 120, run.clock);
+      plat::input_feed::mouse_wheel(input.a * 120, soak_run.clock);
       break;
     case Input::key:
-      plat::input_feed::key(u8(input.a), input.b != 0, run.clock);
+      plat::input_feed::key(u8(input.a), input.b != 0, soak_run.clock);
       break;
     case Input::close:
       plat::post_message(sys.window, plat::WM_CLOSE, 0, 0);
@@ -272,117 +271,120 @@ void feed(const soak::Input& input) {
   }
 }
 
-bool out_of_time() {
-  if (run.frame_limit) return run.frame >= run.frame_limit;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - run.started).count() >= run.seconds;
+bool soak_out_of_time() {
+  if (soak_run.frame_limit) return soak_run.frame >= soak_run.frame_limit;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - soak_run.started).count() >= soak_run.seconds;
 }
 
 // Once a presented frame: the player's inputs for the next one.
-void on_frame() {
-  if (!run.session_started) {
+void soak_on_frame() {
+  if (!soak_run.session_started) {
     // The game seeds its random numbers from the clock at start: the seed
     // of the run instead, so that a replay plays the same game.
-    misc.set_seed(u32(run.seed) ^ (run.session * 0x9E3779B9u));
-    run.session_started = true;
-    run.watching = true;
-    run.session_screens.reset();
-    run.last_new_screen = run.frame;
+    misc.set_seed(u32(soak_run.seed) ^ (soak_run.session * 0x9E3779B9u));
+    soak_run.session_started = true;
+    soak_run.watching = true;
+    soak_run.session_screens.reset();
+    soak_run.last_new_screen = soak_run.frame;
   }
-  const u64 f = run.frame.fetch_add(1) + 1;
-  run.targets.swap(run.painted);
-  run.painted.clear();
+  const u64 f = soak_run.frame.fetch_add(1) + 1;
+  soak_run.targets.swap(soak_run.painted);
+  soak_run.painted.clear();
   const PopUpWin& popup = rt_popup_window[0];
-  if (popup.is_open()) run.targets.push_back({popup.x1, popup.y1, popup.x2, popup.y2});
+  if (popup.is_open()) soak_run.targets.push_back({popup.x1, popup.y1, popup.x2, popup.y2});
   PanelSeam& panels = panel_seam();
   for (int s = 0; s < panel_step::count; ++s) {
     if (!panels.visible(s)) continue;
-    run.screens.set(size_t(s));
-    if (!run.session_screens.test(size_t(s))) run.session_screens.set(size_t(s)), run.last_new_screen = f;
+    soak_run.screens.set(size_t(s));
+    if (!soak_run.session_screens.test(size_t(s)))
+      soak_run.session_screens.set(size_t(s)), soak_run.last_new_screen = f;
   }
-  if (sys.view_mode >= 0 && size_t(sys.view_mode) < run.view_modes.size()) run.view_modes.set(size_t(sys.view_mode));
-  if (f % kHousekeepingFrames == 0) {
+  if (sys.view_mode >= 0 && size_t(sys.view_mode) < soak_run.view_modes.size())
+    soak_run.view_modes.set(size_t(sys.view_mode));
+  if (f % kSoakHousekeepingFrames == 0) {
     // Screenshots are the player's to take, not to keep for an hour.
     std::error_code ec;
     std::filesystem::remove_all("Screenshot", ec);
   }
-  if (run.ending) return;
-  if (out_of_time()) {
-    run.ending = true;
+  if (soak_run.ending) return;
+  if (soak_out_of_time()) {
+    soak_run.ending = true;
     plat::post_quit_message(0);
     return;
   }
-  const std::vector<soak::Input> inputs = run.player.step(f, run.targets, f - run.last_new_screen);
+  const std::vector<soak::Input> inputs = soak_run.player.step(f, soak_run.targets, f - soak_run.last_new_screen);
   for (const soak::Input& i : inputs) {
     {
-      std::lock_guard<std::mutex> hold(run.log_lock);
-      run.log.add(i);
+      std::lock_guard<std::mutex> hold(soak_run.log_lock);
+      soak_run.log.add(i);
     }
-    feed(i);
+    soak_feed(i);
   }
 }
 
 // Frame times and stuck states, from beside the main thread.
-void watch(Limits limits) {
+void soak_watch(SoakLimits limits) {
   clockid_t main_clock{};
-  if (pthread_getcpuclockid(run.main_thread, &main_clock) != 0) return;
-  signal(SIGUSR2, print_stack);
+  if (pthread_getcpuclockid(soak_run.main_thread, &main_clock) != 0) return;
+  signal(SIGUSR2, soak_print_stack);
   u32 presents = sys3d.presents.load();
-  double frame_start = thread_seconds(main_clock);
+  double frame_start = soak_thread_seconds(main_clock);
   auto wall_start = std::chrono::steady_clock::now();
-  while (!run.stop) {
+  while (!soak_run.stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const u32 now_presents = sys3d.presents.load();
-    const double cpu = thread_seconds(main_clock);
+    const double cpu = soak_thread_seconds(main_clock);
     const auto wall = std::chrono::steady_clock::now();
     // Outside a session (starting or ending the program) nothing is timed.
-    if (!run.watching || sys.quit) {
+    if (!soak_run.watching || sys.quit) {
       presents = now_presents, frame_start = cpu, wall_start = wall;
       continue;
     }
     if (now_presents != presents) {
       const double took = cpu - frame_start;
-      if (took > run.longest_frame) run.longest_frame = took;
+      if (took > soak_run.longest_frame) soak_run.longest_frame = took;
       if (took > limits.frame) {
         char why[96];
         std::snprintf(why, sizeof why, "a frame took %.2f s of processor time", took);
-        fail(why);
+        soak_fail(why);
       }
       presents = now_presents, frame_start = cpu, wall_start = wall;
       continue;
     }
     const double waited = std::chrono::duration<double>(wall - wall_start).count();
     if (cpu - frame_start > limits.stuck || waited > limits.blocked_wall) {
-      pthread_kill(run.main_thread, SIGUSR2);
+      pthread_kill(soak_run.main_thread, SIGUSR2);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       char why[128];
       std::snprintf(why, sizeof why, "stuck: no frame for %.1f s of processor time (%.1f s on the clock)",
                     cpu - frame_start, waited);
-      fail(why);
+      soak_fail(why);
     }
   }
 }
 
-u64 env_number(const char* name, u64 fallback) {
+u64 soak_env_number(const char* name, u64 fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
 }
 
-void print_summary(u32 sessions) {
+void soak_print_summary(u32 sessions) {
   std::string names;
   for (int s = 0; s < panel_step::count; ++s)
-    if (run.screens.test(size_t(s))) names += std::string(names.empty() ? "" : ", ") + kScreenNames[s];
+    if (soak_run.screens.test(size_t(s))) names += std::string(names.empty() ? "" : ", ") + kSoakScreenNames[s];
   std::string modes;
-  for (size_t m = 0; m < run.view_modes.size(); ++m)
-    if (run.view_modes.test(m)) modes += (modes.empty() ? "" : " ") + std::to_string(m);
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.started).count();
+  for (size_t m = 0; m < soak_run.view_modes.size(); ++m)
+    if (soak_run.view_modes.test(m)) modes += (modes.empty() ? "" : " ") + std::to_string(m);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - soak_run.started).count();
   std::printf(
       "soak: seed %llu, %.0f s, %u program runs, %llu frames, %llu inputs, %llu message boxes, longest frame %.2f s\n"
       "soak: screens visited: %zu of %d (%s); view modes %s\n",
-      static_cast<unsigned long long>(run.seed), took, sessions, static_cast<unsigned long long>(run.frame.load()),
-      static_cast<unsigned long long>(run.log.total()), static_cast<unsigned long long>(run.boxes), run.longest_frame,
-      run.screens.count(), int(panel_step::count), names.c_str(), modes.c_str());
-  std::printf("soak: input digest %016llx\n", static_cast<unsigned long long>(run.log.digest()));
-  for (const std::string& b : run.box_texts) std::printf("soak: message box \"%s\"\n", b.c_str());
+      static_cast<unsigned long long>(soak_run.seed), took, sessions,
+      static_cast<unsigned long long>(soak_run.frame.load()), static_cast<unsigned long long>(soak_run.log.total()),
+      static_cast<unsigned long long>(soak_run.boxes), soak_run.longest_frame, soak_run.screens.count(),
+      int(panel_step::count), names.c_str(), modes.c_str());
+  std::printf("soak: input digest %016llx\n", static_cast<unsigned long long>(soak_run.log.digest()));
+  for (const std::string& b : soak_run.box_texts) std::printf("soak: message box \"%s\"\n", b.c_str());
   std::fflush(stdout);
 }
 
@@ -390,29 +392,30 @@ TEST(Soak, RandomInputFromTheTitle) {
   if (!std::getenv("KV_SOAK_SECONDS") && !std::getenv("KV_SOAK_FRAMES"))
     GTEST_SKIP() << "runs when KV_SOAK_SECONDS or KV_SOAK_FRAMES is set (ctest e2e_soak, make soak)";
   if (!kvtest::enter_demo_data("soak")) GTEST_SKIP() << "no demo data";
-  run.seed = env_number("KV_SOAK_SEED", u64(std::time(nullptr)));
-  run.frame_limit = env_number("KV_SOAK_FRAMES", 0);
-  run.seconds = double(env_number("KV_SOAK_SECONDS", 0));
-  run.player = soak::RandomPlayer(run.seed);
-  std::printf("soak: seed %llu, %s %llu\n", static_cast<unsigned long long>(run.seed),
-              run.frame_limit ? "frames" : "seconds",
-              static_cast<unsigned long long>(run.frame_limit ? run.frame_limit : u64(run.seconds)));
+  soak_run.seed = soak_env_number("KV_SOAK_SEED", u64(std::time(nullptr)));
+  soak_run.frame_limit = soak_env_number("KV_SOAK_FRAMES", 0);
+  soak_run.seconds = double(soak_env_number("KV_SOAK_SECONDS", 0));
+  soak_run.player = soak::RandomPlayer(soak_run.seed);
+  std::printf("soak: seed %llu, %s %llu\n", static_cast<unsigned long long>(soak_run.seed),
+              soak_run.frame_limit ? "frames" : "seconds",
+              static_cast<unsigned long long>(soak_run.frame_limit ? soak_run.frame_limit : u64(soak_run.seconds)));
   std::fflush(stdout);
 
   install_seams();
-  PaintedButtons painted(ui_help_seam());
+  SoakPaintedButtons painted(ui_help_seam());
   install_ui_help_seam(painted);
-  FaultReport faults(crash_seam());
+  SoakFaultReport faults(crash_seam());
   install_crash_seam(faults);
-  const Err::FatalHandler previous_fatal = Err::set_fatal_handler(fatal_report);
+  const Err::FatalHandler previous_fatal = Err::set_fatal_handler(soak_fatal_report);
   plat::MessageBoxResponder previous_boxes = plat::set_message_box_responder([](const plat::MessageBoxCall& call) {
-    ++run.boxes;
+    ++soak_run.boxes;
     const std::string said = call.title + ": " + call.text;
-    if (run.box_texts.size() < 8 && std::find(run.box_texts.begin(), run.box_texts.end(), said) == run.box_texts.end())
-      run.box_texts.push_back(said);
+    if (soak_run.box_texts.size() < 8 &&
+        std::find(soak_run.box_texts.begin(), soak_run.box_texts.end(), said) == soak_run.box_texts.end())
+      soak_run.box_texts.push_back(said);
     return plat::default_answer(call.style);
   });
-  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(sanitizer_death);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(soak_sanitizer_death);
 
   init_save_folder(nullptr);
   video_config.set_defaults();
@@ -423,81 +426,81 @@ TEST(Soak, RandomInputFromTheTitle) {
   game_config.reset();
   ASSERT_EQ(game_config.save(), 1);
 
-  plat::set_time_source([] { return run.clock; });
+  plat::set_time_source([] { return soak_run.clock; });
   plat::set_wait_hook([](u32 ms) {
-    run.clock += ms ? ms : 1;
+    soak_run.clock += ms ? ms : 1;
     const u32 presents = sys3d.presents.load();
-    if (presents == run.seen_presents) return;
-    run.seen_presents = presents;
-    on_frame();
+    if (presents == soak_run.seen_presents) return;
+    soak_run.seen_presents = presents;
+    soak_on_frame();
   });
-  run.main_thread = pthread_self();
-  run.started = std::chrono::steady_clock::now();
-  std::thread watchdog(watch, kLimits);
+  soak_run.main_thread = pthread_self();
+  soak_run.started = std::chrono::steady_clock::now();
+  std::thread watchdog(soak_watch, kSoakLimits);
 
   std::vector<char*> argv;
   std::string word = "kelvora";
   argv.push_back(word.data());
   u32 sessions = 0;
-  while (!run.ending) {
+  while (!soak_run.ending) {
     ++sessions;
-    run.session = sessions;
-    run.session_started = false;
+    soak_run.session = sessions;
+    soak_run.session_started = false;
     // A fresh start, as a new process has it.
     sys.quit = 0;
     sys.close_request = 0;
     config_file_missing = 0;
     plat::input_feed::reset();
     const int code = program_main(1, argv.data());
-    run.watching = false;
+    soak_run.watching = false;
     instance_mutex.release();
     if (code != 1) {
       const std::string why = "the program ended with " + std::to_string(code);
-      fail(why.c_str());
+      soak_fail(why.c_str());
     }
-    if (!run.ending && out_of_time()) break;
+    if (!soak_run.ending && soak_out_of_time()) break;
   }
-  run.stop = true;
+  soak_run.stop = true;
   watchdog.join();
   plat::set_wait_hook({});
   plat::input_feed::reset();
   plat::set_message_box_responder(previous_boxes);
   Err::set_fatal_handler(previous_fatal);
   signal(SIGUSR2, SIG_DFL);
-  print_summary(sessions);
+  soak_print_summary(sessions);
 }
 
 // Spins the calling thread for that much of its processor time.
-void spin(double seconds) {
-  const double until = thread_seconds(CLOCK_THREAD_CPUTIME_ID) + seconds;
-  while (thread_seconds(CLOCK_THREAD_CPUTIME_ID) < until) {
+void soak_spin(double seconds) {
+  const double until = soak_thread_seconds(CLOCK_THREAD_CPUTIME_ID) + seconds;
+  while (soak_thread_seconds(CLOCK_THREAD_CPUTIME_ID) < until) {
   }
 }
 
 // The watchdog's two failures, each with the seed, the frame and the last
 // inputs: a frame over its limit, and a main thread with no frame at all.
-[[noreturn]] void watch_a_slow_main_thread(Limits limits, bool then_present) {
-  run.seed = 42;
-  run.frame = 6;
-  run.log.add({7, soak::Input::button, 0, 1});
-  run.main_thread = pthread_self();
-  run.watching = true;
-  std::thread watchdog(watch, limits);
-  spin(0.3);
+[[noreturn]] void watch_a_slow_main_thread(SoakLimits limits, bool then_present) {
+  soak_run.seed = 42;
+  soak_run.frame = 6;
+  soak_run.log.add({7, soak::Input::button, 0, 1});
+  soak_run.main_thread = pthread_self();
+  soak_run.watching = true;
+  std::thread watchdog(soak_watch, limits);
+  soak_spin(0.3);
   if (then_present) sys3d.presents.fetch_add(1);
   // The watchdog ends the process long before this.
-  spin(120.0);
-  run.stop = true;
+  soak_spin(120.0);
+  soak_run.stop = true;
   watchdog.join();
   std::_Exit(0);
 }
 
 TEST(SoakWatch, ASlowFrameAndAStuckMainThreadFailWithTheSeedAndTheInputs) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(watch_a_slow_main_thread({0.1, 30, 60}, true), ::testing::ExitedWithCode(kFailCode),
+  EXPECT_EXIT(watch_a_slow_main_thread({0.1, 30, 60}, true), ::testing::ExitedWithCode(kSoakFailCode),
               "a frame took 0\\.[0-9]+ s of processor time.*seed 42, session 0, frame 6.*"
               "KV_SOAK_SEED=42 KV_SOAK_FRAMES=7.*frame 7: left down");
-  EXPECT_EXIT(watch_a_slow_main_thread({30, 0.5, 60}, false), ::testing::ExitedWithCode(kFailCode),
+  EXPECT_EXIT(watch_a_slow_main_thread({30, 0.5, 60}, false), ::testing::ExitedWithCode(kSoakFailCode),
               "the main thread's stack.*stuck: no frame for 0\\.[0-9] s of processor time.*frame 7: left down");
 }
 
