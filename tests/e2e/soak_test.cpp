@@ -67,6 +67,8 @@ struct SoakLimits {
 constexpr SoakLimits kSoakLimits{2.0, 10.0, 60.0};
 constexpr int kSoakFailCode = 3;
 constexpr u64 kSoakHousekeepingFrames = 2000;
+// A long run says how far it is every so often.
+constexpr double kSoakProgressSeconds = 600;
 
 constexpr const char* kSoakScreenNames[] = {
     "main_menu",
@@ -137,6 +139,7 @@ struct SoakRun {
   u64 frame_limit = 0;  // 0: by time
   double seconds = 0;
   std::chrono::steady_clock::time_point started;
+  double next_progress = kSoakProgressSeconds;
 
   soak::RandomPlayer player{0};
   std::mutex log_lock;
@@ -175,7 +178,7 @@ void soak_print_inputs() {
 void soak_report_failure(const char* why) {
   const unsigned long long f = soak_run.frame.load();
   std::fprintf(stderr,
-               "soak: FAILED: %s\nsoak: seed %llu, session %u, frame %llu\n"
+               "soak: FAILED: %s\nsoak: seed %llu, program run %u, frame %llu\n"
                "soak: replay: KV_SOAK_SEED=%llu KV_SOAK_FRAMES=%llu build/test_e2e --gtest_filter=Soak.*\n",
                why, static_cast<unsigned long long>(soak_run.seed), soak_run.session, f,
                static_cast<unsigned long long>(soak_run.seed), f + 1);
@@ -305,6 +308,14 @@ void soak_on_frame() {
     // Screenshots are the player's to take, not to keep for an hour.
     std::error_code ec;
     std::filesystem::remove_all("Screenshot", ec);
+    const double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - soak_run.started).count();
+    if (played >= soak_run.next_progress) {
+      soak_run.next_progress += kSoakProgressSeconds;
+      std::printf("soak: %.0f s, program run %u, frame %llu, %llu inputs, %zu screens\n", played, soak_run.session,
+                  static_cast<unsigned long long>(f), static_cast<unsigned long long>(soak_run.log.total()),
+                  soak_run.screens.count());
+      std::fflush(stdout);
+    }
   }
   if (soak_run.ending) return;
   if (soak_out_of_time()) {
@@ -498,7 +509,7 @@ void soak_spin(double seconds) {
 TEST(SoakWatch, ASlowFrameAndAStuckMainThreadFailWithTheSeedAndTheInputs) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(watch_a_slow_main_thread({0.1, 30, 60}, true), ::testing::ExitedWithCode(kSoakFailCode),
-              "a frame took 0\\.[0-9]+ s of processor time.*seed 42, session 0, frame 6.*"
+              "a frame took 0\\.[0-9]+ s of processor time.*seed 42, program run 0, frame 6.*"
               "KV_SOAK_SEED=42 KV_SOAK_FRAMES=7.*frame 7: left down");
   EXPECT_EXIT(watch_a_slow_main_thread({30, 0.5, 60}, false), ::testing::ExitedWithCode(kSoakFailCode),
               "the main thread's stack.*stuck: no frame for 0\\.[0-9] s of processor time.*frame 7: left down");
