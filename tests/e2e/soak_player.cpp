@@ -139,7 +139,7 @@ void RandomPlayer::plan(u64 frame, const std::vector<Area>& targets, u64 quiet_f
   i32 x = 0, y = 0;
   if (quiet_frames >= kBoredFrames) {
     at(frame, Input::close, 0);
-    idle_until_ = frame + kBoredFrames;
+    idle_until_ = frame + 60;
     return;
   }
   const u32 roll = below(100);

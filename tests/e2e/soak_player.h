@@ -56,7 +56,7 @@ class RandomPlayer {
   static constexpr i32 kWidth = 1024, kHeight = 768;
   // A player who has found no screen new to this run of the program for so
   // many frames closes the window (and starts the program again).
-  static constexpr u64 kBoredFrames = 5000;
+  static constexpr u64 kBoredFrames = 2500;
 
   explicit RandomPlayer(u64 seed) : state_(seed) {}
 

@@ -72,17 +72,22 @@ TEST(SoakPlayer, PressesAreReleasedPointsStayOnTheScreenAndClicksFavourButtons) 
 }
 
 // Only a player who has found nothing new for a long while closes the
-// window, once what it was doing is done.
+// window, once what it was doing is done, and plays on in the new run.
 TEST(SoakPlayer, APlayerWhoFindsNothingNewClosesTheWindow) {
   soak::RandomPlayer player(3);
-  for (u64 f = 1; f <= 5000; ++f)
+  for (u64 f = 1; f <= 2 * soak::RandomPlayer::kBoredFrames; ++f)
     for (const Input& i : player.step(f, {}, soak::RandomPlayer::kBoredFrames - 1))
       ASSERT_NE(i.kind, Input::close) << soak::describe(i);
   u64 closed_at = 0;
-  for (u64 f = 5001; f <= 6000 && !closed_at; ++f)
+  for (u64 f = 2 * soak::RandomPlayer::kBoredFrames + 1; f <= 2 * soak::RandomPlayer::kBoredFrames + 1000 && !closed_at;
+       ++f)
     for (const Input& i : player.step(f, {}, soak::RandomPlayer::kBoredFrames))
       if (i.kind == Input::close) closed_at = f;
-  EXPECT_NE(closed_at, 0u);
+  ASSERT_NE(closed_at, 0u);
+  // The program that starts again is played at once, not left idle.
+  size_t after = 0;
+  for (u64 f = closed_at + 1; f <= closed_at + 100; ++f) after += player.step(f, {}, 0).size();
+  EXPECT_GT(after, 0u);
 }
 
 TEST(SoakPlayer, TheLogKeepsTheLastInputsInOrder) {
