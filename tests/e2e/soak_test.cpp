@@ -55,6 +55,8 @@
 // The sanitizers' runtime, when the program has one: called before it ends
 // the process on a report.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+// Its stack printer names the functions (backtrace alone gives addresses).
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
 namespace {
 
@@ -200,12 +202,15 @@ void soak_sanitizer_death() { soak_report_failure("a sanitizer report (above)");
 
 // The main thread's stack, on request of the watchdog.
 void soak_print_stack(int) {
-  void* frames[64];
-  const int n = backtrace(frames, 64);
   static const char kHead[] = "soak: the main thread's stack:\n";
   ssize_t ignored = write(2, kHead, sizeof kHead - 1);
   (void)ignored;
-  backtrace_symbols_fd(frames, n, 2);
+  if (__sanitizer_print_stack_trace) {
+    __sanitizer_print_stack_trace();
+    return;
+  }
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
 }
 
 // Every painted button with a help entry gives its area, then the help
@@ -341,6 +346,7 @@ void soak_watch(SoakLimits limits) {
   u32 presents = sys3d.presents.load();
   double frame_start = soak_thread_seconds(main_clock);
   auto wall_start = std::chrono::steady_clock::now();
+  bool stack_shown = false;  // of the frame that runs over its limit, while it runs
   while (!soak_run.stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const u32 now_presents = sys3d.presents.load();
@@ -360,7 +366,12 @@ void soak_watch(SoakLimits limits) {
         soak_fail(why);
       }
       presents = now_presents, frame_start = cpu, wall_start = wall;
+      stack_shown = false;
       continue;
+    }
+    if (!stack_shown && cpu - frame_start > limits.frame) {
+      pthread_kill(soak_run.main_thread, SIGUSR2);
+      stack_shown = true;
     }
     const double waited = std::chrono::duration<double>(wall - wall_start).count();
     if (cpu - frame_start > limits.stuck || waited > limits.blocked_wall) {
@@ -509,7 +520,7 @@ void soak_spin(double seconds) {
 TEST(SoakWatch, ASlowFrameAndAStuckMainThreadFailWithTheSeedAndTheInputs) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(watch_a_slow_main_thread({0.1, 30, 60}, true), ::testing::ExitedWithCode(kSoakFailCode),
-              "a frame took 0\\.[0-9]+ s of processor time.*seed 42, program run 0, frame 6.*"
+              "the main thread's stack.*a frame took 0\\.[0-9]+ s of processor time.*seed 42, program run 0, frame 6.*"
               "KV_SOAK_SEED=42 KV_SOAK_FRAMES=7.*frame 7: left down");
   EXPECT_EXIT(watch_a_slow_main_thread({30, 0.5, 60}, false), ::testing::ExitedWithCode(kSoakFailCode),
               "the main thread's stack.*stuck: no frame for 0\\.[0-9] s of processor time.*frame 7: left down");
