@@ -11,6 +11,7 @@
 //
 // Frame times are the main thread's processor time, so that a busy machine
 // does not fail a frame; a wait that never ends is caught on the wall clock.
+// A frame under the game's wait cursor is a designed wait (a load).
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -38,6 +39,7 @@
 #include "core/game_config.h"
 #include "core/misc.h"
 #include "core/save_folder.h"
+#include "game/game.h"
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "platform/crash_guard.h"
@@ -347,6 +349,9 @@ void soak_watch(SoakLimits limits) {
   double frame_start = soak_thread_seconds(main_clock);
   auto wall_start = std::chrono::steady_clock::now();
   bool stack_shown = false;  // of the frame that runs over its limit, while it runs
+  // The game showed its wait cursor during the frame (a load, a new game):
+  // a designed wait, held only to the stuck limit.
+  bool designed_wait = false;
   while (!soak_run.stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const u32 now_presents = sys3d.presents.load();
@@ -357,19 +362,20 @@ void soak_watch(SoakLimits limits) {
       presents = now_presents, frame_start = cpu, wall_start = wall;
       continue;
     }
+    designed_wait = designed_wait || game.wait_flag != 0;
     if (now_presents != presents) {
       const double took = cpu - frame_start;
-      if (took > soak_run.longest_frame) soak_run.longest_frame = took;
-      if (took > limits.frame) {
+      if (!designed_wait && took > soak_run.longest_frame) soak_run.longest_frame = took;
+      if (!designed_wait && took > limits.frame) {
         char why[96];
         std::snprintf(why, sizeof why, "a frame took %.2f s of processor time", took);
         soak_fail(why);
       }
       presents = now_presents, frame_start = cpu, wall_start = wall;
-      stack_shown = false;
+      stack_shown = designed_wait = false;
       continue;
     }
-    if (!stack_shown && cpu - frame_start > limits.frame) {
+    if (!stack_shown && !designed_wait && cpu - frame_start > limits.frame) {
       pthread_kill(soak_run.main_thread, SIGUSR2);
       stack_shown = true;
     }
@@ -501,15 +507,26 @@ void soak_spin(double seconds) {
 
 // The watchdog's two failures, each with the seed, the frame and the last
 // inputs: a frame over its limit, and a main thread with no frame at all.
-[[noreturn]] void watch_a_slow_main_thread(SoakLimits limits, bool then_present) {
+[[noreturn]] void watch_a_slow_main_thread(SoakLimits limits, bool then_present, bool under_wait_cursor = false) {
   soak_run.seed = 42;
   soak_run.frame = 6;
   soak_run.log.add({7, soak::Input::button, 0, 1});
   soak_run.main_thread = pthread_self();
   soak_run.watching = true;
+  game.wait_flag = under_wait_cursor ? 1 : 0;
   std::thread watchdog(soak_watch, limits);
   soak_spin(0.3);
   if (then_present) sys3d.presents.fetch_add(1);
+  game.wait_flag = 0;
+  if (under_wait_cursor) {
+    // The slow frame passed; so does a quick one after it.
+    soak_spin(0.05);
+    sys3d.presents.fetch_add(1);
+    soak_spin(0.3);
+    soak_run.stop = true;
+    watchdog.join();
+    std::_Exit(0);
+  }
   // The watchdog ends the process long before this.
   soak_spin(120.0);
   soak_run.stop = true;
@@ -519,6 +536,8 @@ void soak_spin(double seconds) {
 
 TEST(SoakWatch, ASlowFrameAndAStuckMainThreadFailWithTheSeedAndTheInputs) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A frame under the game's wait cursor is a designed wait.
+  EXPECT_EXIT(watch_a_slow_main_thread({0.1, 30, 60}, true, true), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(watch_a_slow_main_thread({0.1, 30, 60}, true), ::testing::ExitedWithCode(kSoakFailCode),
               "the main thread's stack.*a frame took 0\\.[0-9]+ s of processor time.*seed 42, program run 0, frame 6.*"
               "KV_SOAK_SEED=42 KV_SOAK_FRAMES=7.*frame 7: left down");
