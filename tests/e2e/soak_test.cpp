@@ -50,6 +50,7 @@
 #include "play/panels/player_flow.h"
 #include "soak_player.h"
 #include "support/demo_city.h"
+#include "support/test_support.h"
 #include "ui/pop_up_win.h"
 #include "ui/seams/ui_help_seam.h"
 #include "wiring.h"
@@ -190,9 +191,17 @@ void soak_report_failure(const char* why) {
   std::fflush(stderr);
 }
 
+// The process ends at once, past the test program's own clean-up: the
+// copy of the demo data goes here.
+[[noreturn]] void soak_end(int code) {
+  std::error_code ec;
+  std::filesystem::remove_all(kvtest::work_dir(), ec);
+  std::_Exit(code);
+}
+
 [[noreturn]] void soak_fail(const char* why) {
   soak_report_failure(why);
-  std::_Exit(kSoakFailCode);
+  soak_end(kSoakFailCode);
 }
 
 void soak_fatal_report(const char* text) {
@@ -525,13 +534,13 @@ void soak_spin(double seconds) {
     soak_spin(0.3);
     soak_run.stop = true;
     watchdog.join();
-    std::_Exit(0);
+    soak_end(0);
   }
   // The watchdog ends the process long before this.
   soak_spin(120.0);
   soak_run.stop = true;
   watchdog.join();
-  std::_Exit(0);
+  soak_end(0);
 }
 
 TEST(SoakWatch, ASlowFrameAndAStuckMainThreadFailWithTheSeedAndTheInputs) {
