@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: all deps build game test data run bench sanitize fuzz clean
+.PHONY: all deps build game test data run bench sanitize soak fuzz clean
 
 all: build
 
@@ -31,6 +31,13 @@ bench: deps
 FOLDERS ?=
 sanitize: deps
 	@./scripts/sanitize.sh $(FOLDERS)
+
+# An hour of random input from the title under the sanitizers (build-asan/);
+# SOAK_SEED replays a failure's seed (scripts/soak.sh --replay takes its frames).
+SOAK_SECONDS ?= 3600
+SOAK_SEED ?=
+soak: deps
+	@./scripts/soak.sh $(SOAK_SECONDS) $(SOAK_SEED)
 
 # Fuzzes every target (or FUZZ_TARGETS) for FUZZ_SECONDS each; see fuzz/README.md.
 FUZZ_SECONDS ?= 60

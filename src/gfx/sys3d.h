@@ -25,6 +25,8 @@
 // Draw code never touches the device: it sets the material request, appends
 // its vertices and indices and calls apply_material, which commits only
 // what changed; every state reaches the device through the caches.
+#include <atomic>
+
 #include "gfx/color_rgba.h"
 #include "gfx/plane_eq.h"
 #include "platform/gfx/d3d9.h"
@@ -500,6 +502,8 @@ class Sys3D {
   D3DPRESENT_PARAMETERS present_params{};
   D3DCAPS9 caps{};  // of the adapter, then of the created device
   u32 swap_position = 0;
+  // Frames shown since the start; a watchdog thread reads it.
+  std::atomic<u32> presents{0};
 
   // Material request: the applied side, whether the last draw used a
   // vertex shader, the requested side, the dirty flag and the two switches

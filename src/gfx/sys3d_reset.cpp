@@ -77,6 +77,7 @@ void Sys3D::reset_device() {
 void Sys3D::present() {
   if (level < kDevice) return;
   device->Present(nullptr, nullptr, nullptr, nullptr);
+  presents.fetch_add(1, std::memory_order_relaxed);
   ++swap_position;
   u32 length = swap_chain_length();
   if (swap_position >= length) swap_position %= length;
