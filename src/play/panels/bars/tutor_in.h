@@ -120,11 +120,6 @@ class TutorIn final : public Panel2D {
   void point_at_button(const Button2D* b);
   // NEXT clicked, or its hot key pressed (0: the mouse only).
   bool next_clicked(u32 key = kEnterKey);
-  // The named controls the shared gate holds back in tutorials 2 to 4
-  // (the designer's, the book's, the staff panel's and the report
-  // window's), tested by their handlers ahead of the gate.
-  static bool tut2_held_control();
-  static bool tut3_held_control();
   // NEXT shown, unless COMPLETE stands in its place on the last step.
   void show_next();
   // The cursor lies in the button's rectangle, shown or not.

@@ -50,27 +50,6 @@ void TutorIn::show_next() {
 
 bool TutorIn::cursor_in(const Button2D* b) { return b && mouse.in_area(b->x1, b->y1, b->x2, b->y2) != 0; }
 
-bool TutorIn::tut2_held_control() {
-  const i32 s = tutorial.cur_step();
-  const RecipeIn& book = recipe_menu_interface;
-  const FdMenuIn& menu = food_menu_interface;
-  // Before the book's and the designer's areas let the cursor through.
-  if (cursor_over(bottom_button("BRecipe")) || cursor_over(bottom_button("BMenu"))) return false;
-  if (book.is_open()) {
-    if (s == 2)
-      for (i32 t = 0; t < recipe_res.type_count() && t < RecipeIn::kTypes; ++t)
-        if (cursor_over(&book.slots[t].tab)) return true;
-    if (s == 6)
-      for (const Button2D* b : {&book.duplicate, &book.designer, &book.all_recipes, &book.menu_recipes})
-        if (cursor_over(b)) return true;
-    if (mouse.in_area(book.x1, book.y1, book.x2, book.y2)) return false;
-  }
-  if (s == 1 && menu.is_open() && !cursor_over(&menu.add_button))
-    return cursor_over(&menu.close_button) ||
-           mouse.in_area(menu.tool_bar[0], menu.tool_bar[1], menu.tool_bar[2], menu.tool_bar[3]) != 0;
-  return false;
-}
-
 bool TutorIn::tut2_input() {
   TutorWork::Cleared& w = work.cleared;
   const FdMenuIn& menu = food_menu_interface;
@@ -99,7 +78,7 @@ bool TutorIn::tut2_input() {
     default:
       break;
   }
-  return tut2_held_control() || !input_allowed();
+  return !input_allowed();
 }
 
 bool TutorIn::tut2_guide(u8 layer) {

@@ -86,19 +86,7 @@ const Button2D& tut3_report_tab(i16 page) { return report_panel.tabs[page]; }
 
 }  // namespace
 
-bool TutorIn::tut3_held_control() {
-  const ChefIn& staff = chef_panel;
-  if (staff.is_open())
-    for (const Button2D* b : {&staff.btn_next_rest, &staff.btn_back_rest, &staff.btn_transfer})
-      if (cursor_over(b)) return true;
-  // Tutorial 3 keeps the report window on its reports and goals pages.
-  const RepoIn& reports = report_panel;
-  return tutorial.tutorial_id() == 3 && reports.is_visible() &&
-         (cursor_over(&reports.tabs[RepoIn::management]) || cursor_over(&reports.tabs[RepoIn::lists]));
-}
-
 bool TutorIn::tut3_input() {
-  if (tut3_held_control()) return true;
   if (input_allowed()) return false;
   const i32 s = tutorial.cur_step();
   switch (s) {

@@ -127,7 +127,6 @@ i32 TutorIn::tut4_set_count() {
 }
 
 bool TutorIn::tut4_input() {
-  if (tut3_held_control()) return true;
   if (input_allowed()) return false;
   if (!tut4_on_view()) return true;
   const i32 s = tutorial.cur_step();
