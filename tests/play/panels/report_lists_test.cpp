@@ -163,9 +163,17 @@ class Rankings : public ReportListsTest {};
 
 TEST_F(RepoListPage, TabsByCampaignMoveTheListOffHiddenTabs) {
   LP& p = report_list_panel;
+  std::vector<u16> kept_groups;
+  for (i32 i = 1; i <= company_->get_perform_group_count(); ++i) kept_groups.push_back(company_->get_perform_group(i));
+  company_->perform_group_list.clear(0);
+  company_->add_perform_group(1);
+  company_->add_perform_group(2);
   open_on(LP::popular_food);
   ASSERT_TRUE(p.is_visible());
   EXPECT_EQ(p.current, LP::perform_groups);  // no stage: the rankings are gone
+  EXPECT_EQ(p.group_rows.size(), 2u) << "the list in the rankings' place has its rows";
+  company_->perform_group_list.clear(0);
+  for (u16 g : kept_groups) company_->add_perform_group(g);
   EXPECT_FALSE(p.tab_shown(LP::star_chefs));
   EXPECT_FALSE(p.tab_shown(LP::popular_food));
   EXPECT_EQ(p.tabs[LP::suppliers].x1, x0() + 224);

@@ -236,6 +236,7 @@ bool RepoList::tab_shown(i16 list) const { return tabs[list].visible != 0; }
 
 void RepoList::open() {
   const bool stage_runs = game.stage != 0;
+  const i16 prepared = current;
   for (i16 t : {star_chefs, popular_food}) {
     if (stage_runs)
       tabs[t].show();
@@ -255,6 +256,8 @@ void RepoList::open() {
   } else {
     tabs[furni_suppliers].show();
   }
+  // A list whose tab is gone gives way to another, which needs its rows.
+  if (current != prepared) select_list(current);
   refresh_rows(true);
   lay_out_tabs();
   show();
