@@ -1,0 +1,260 @@
+// The road a player takes through the game, end to end, in processes of
+// their own: the program entry on a copy of the built demo data with a
+// private home, time from the wait hook and input only from the platform's
+// feed, each step waiting, with a bound, for the screen or panel it needs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/sys.h"
+#include "core/game_config.h"
+#include "core/save_folder.h"
+#include "game/game.h"
+#include "game/game_clock.h"
+#include "game/tables/city_res.h"
+#include "gfx/video_config.h"
+#include "platform/input/dik.h"
+#include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/recipe_in.h"
+#include "play/panels/menus/end_month_in.h"
+#include "play/panels/menus/game_option_menu.h"
+#include "play/panels/people/chef_in.h"
+#include "play/panels/reports/repo_in.h"
+#include "platform/input/input_feed.h"
+#include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/option_menu.h"
+#include "play/panels/menus/sand_box_p.h"
+#include "support/demo_city.h"
+#include "support/road_input.h"
+#include "support/test_support.h"
+#include "view/city_view.h"
+#include "wiring.h"
+#include "world/city/city.h"
+#include "world/firm/firm.h"
+#include "world/firm/group.h"
+#include "world/food/food_menu.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_types.h"
+
+namespace {
+
+using namespace playerflow;
+using namespace roadinput;
+
+Firm* road_firm() {
+  City* c = city_view.get_city();
+  for (i32 i = 1; c && i <= c->firm_count(); ++i)
+    if (Firm* f = c->get_firm(i); f && f->group_recno == 1) return f;
+  return nullptr;
+}
+
+const Button2D& bar_button(int b) { return bot_menu_bar.buttons[b]; }
+
+constexpr int kRoadDishes = 3;
+float road_price = 0;
+
+// The recipe book's type of the i-th filled tab.
+RecipeTypeSlot* recipe_slot(int i) {
+  for (RecipeTypeSlot& t : recipe_menu_interface.slots)
+    if (t.tab.visible && !t.rows.empty() && i-- == 0) return &t;
+  return nullptr;
+}
+
+FdMenuLine* first_dish_line() {
+  const FdMenuIn& book = food_menu_interface;
+  for (const FdMenuLineGroup& g : book.groups)
+    for (const auto& l : g.lines)
+      if (l->kind == FdMenuLine::kDish && (l->page == book.current_page || l->page == book.current_page + 1))
+        return l.get();
+  return nullptr;
+}
+
+FoodMenuDish* first_dish() {
+  FdMenuLine* l = first_dish_line();
+  FoodMenu* m = food_menu_array[road_firm()->food_menu_recno];
+  return l && m ? m->get_dish(i32(l->main.tag)) : nullptr;
+}
+
+void plan_title_to_sandbox() {
+  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
+  add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
+  add_click("sandbox", bx, row0 + 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  add_click_button(
+      "next", [] { return &sand_box_panel.next_button; },
+      [] { return sand_box_panel.is_visible() && sand_box_panel.page == 1 && after_frames(5); });
+  add_click_button(
+      "play", [] { return &sand_box_panel.play_button; },
+      [] { return sand_box_panel.page == 2 && after_frames(5); });
+  add_check(
+      "the sandbox game on Harbourton",
+      [] { return !sand_box_panel.is_visible() && game.ingame_ready && after_frames(5); },
+      [] {
+        City* city = city_view.get_city();
+        flow.check(city && std::strcmp(city_res[city->city_res_id].name, "Harbourton") == 0, "in Harbourton");
+        Firm* f = road_firm();
+        flow.check(f != nullptr, "the player's restaurant");
+        if (f) std::fprintf(stderr, "firm %s units %d open %d menu %d\n", f->get_name(), f->unit_count(), f->open_state, f->food_menu_recno);
+      });
+}
+
+i32 units_of(const Firm& f, i32 role) {
+  i32 n = 0;
+  for (i32 i = 1; i <= f.unit_count(); ++i)
+    if (const Unit* u = unit_array.is_deleted(f.get_unit(i)) ? nullptr : unit_array[f.get_unit(i)])
+      n += u->f.unit_type == role;
+  return n;
+}
+
+// The first candidate row of a role in the hiring list, as a row of the
+// shown page (0..11), or -1 while it lies off the page.
+i32 shown_hire_row(i32 role) {
+  const HireList& l = chef_panel.hire_lists[role - 2];
+  if (l.count < 1 || !l.expanded) return -1;
+  const i32 k = l.first_row + 1 - chef_panel.sb_hire.pos;
+  return k >= 0 && k < ChefIn::kHireRowsShown ? k : -1;
+}
+
+// Hiring one person of a role through the staff panel's hiring page: the
+// list turned by the wheel until the role's first candidate shows, its
+// row, Yes, and the message read.
+void plan_hire(i32 role) {
+  static i32 before = 0;
+  const std::string what = "hire role " + std::to_string(role);
+  add_point(what + ": over the list", [] { return std::pair<i32, i32>{300, 200}; },
+            [] { return chef_panel.view == ChefIn::VIEW_HIRE && after_frames(3); });
+  add_act(
+      what + ": its candidate on the page",
+      [role] {
+        if (shown_hire_row(role) >= 0) return true;
+        const HireList& l = chef_panel.hire_lists[role - 2];
+        if (flow.since % 4 == 0) plat::input_feed::mouse_wheel(l.first_row + 1 < chef_panel.sb_hire.pos ? 120 : -120, flow_clock);
+        return false;
+      },
+      [role] { before = units_of(*road_firm(), role); }, 200);
+  add_click_at(what + ": the row", [role] {
+    return std::pair<i32, i32>{300, ChefIn::kHireTop + ChefIn::kHireRowH * shown_hire_row(role) + 8};
+  });
+  add_click_button(what + ": yes", [] { return &chef_panel.btn_hire_yes; });
+  add_key(what + ": read the message", dik::RETURN, [] { return chef_panel.popup_1.is_open() && after_frames(3); });
+  add_check(what + ": hired", [] { return after_frames(3); }, [role] {
+    flow.check(units_of(*road_firm(), role) == before + 1, "one more of the role in the restaurant");
+  });
+}
+
+void plan_restaurant() {
+  // The top bar's next arrow shows the player's restaurant inside.
+  add_click("the restaurant's interior", 753, 11);
+  add_check(
+      "inside the restaurant", [] { return city_view.get_viewed_firm() == road_firm() && after_frames(10); },
+      [] {
+        Firm* f = road_firm();
+        std::fprintf(stderr, "firm %s units %d menu dishes %d\n", f->get_name(), f->unit_count(),
+                     food_menu_array[f->food_menu_recno] ? food_menu_array[f->food_menu_recno]->dish_count() : -1);
+        flow.check(bar_button(BotBarIn::chef).enabled, "the staff button live");
+      });
+  add_click_button("the staff panel", [] { return &bar_button(BotBarIn::chef); });
+  add_click_button("hire", [] { return &chef_panel.btn_hire; }, [] { return chef_panel.is_open() && after_frames(5); });
+  for (i32 role : {kUnitChef, kUnitCaptain, kUnitServer, kUnitPorter, kUnitReceptionist}) plan_hire(role);
+  add_click_button("close the staff panel", [] { return &chef_panel.btn_close; });
+}
+
+// Dishes on the menu from the recipe book, one price raised in the food
+// menu designer.
+void plan_menu() {
+  static float price_before = 0;
+  add_click_button("the recipe book", [] { return &bar_button(BotBarIn::recipe); });
+  for (int i = 0; i < kRoadDishes; ++i) {
+    const std::string what = "dish " + std::to_string(i + 1);
+    add_click_button(what + ": its type's tab", [i] { return &recipe_slot(i)->tab; }, [i] {
+      return recipe_menu_interface.is_open() && !recipe_menu_interface.message.is_open() && recipe_slot(i) &&
+             after_frames(5);
+    });
+    add_click_button(what + ": on the menu", [] { return &recipe_menu_interface.to_menu; },
+                     [] { return recipe_menu_interface.recipe > 0 && after_frames(5); });
+    add_key(what + ": read the message", dik::RETURN,
+            [] { return recipe_menu_interface.message.is_open() && after_frames(3); });
+  }
+  add_click_button("close the recipe book", [] { return &recipe_menu_interface.close_button; });
+  add_check("the dishes on the menu", [] { return !recipe_menu_interface.is_open() && after_frames(3); }, [] {
+    const FoodMenu* m = food_menu_array[road_firm()->food_menu_recno];
+    flow.check(m && m->dish_count() == kRoadDishes, "dishes on the restaurant's menu");
+  });
+  add_click_button("the food menu designer", [] { return &bar_button(BotBarIn::menu); });
+  add_click_at("mark the first dish", [] {
+    const FdMenuLine& l = *first_dish_line();
+    return std::pair<i32, i32>{l.main.x1 + 100, l.main.y1 + 10};
+  }, [] { return food_menu_interface.is_open() && first_dish_line() != nullptr && after_frames(5); });
+  add_act("its price", [] { return first_dish_line()->marked() && after_frames(3); },
+          [] { price_before = first_dish()->base_price; });
+  add_click_button("raise the price", [] { return &first_dish_line()->price_up; });
+  add_check("the new price", [] { return after_frames(3); }, [] {
+    flow.check(first_dish()->base_price > price_before, "the dish's price raised");
+    road_price = first_dish()->base_price;
+  });
+  add_click_button("close the designer", [] { return &food_menu_interface.close_button; });
+}
+
+void plan_month() {
+  add_click_button("open the restaurant", [] { return &bar_button(BotBarIn::open); },
+                   [] { return !chef_panel.is_open() && after_frames(5); });
+  add_check(
+      "open", [] { return road_firm()->is_open() && after_frames(3); }, [] {});
+  add_click_button("speed 4", [] { return &bar_button(BotBarIn::speed4); });
+  add_check(
+      "the highest speed", [] { return after_frames(3); },
+      [] { flow.check(sys.speed == BotBarIn::kSpeeds[3].speed, "the game at the highest speed"); });
+  add_wait("the month's report", [] { return end_of_month_report.is_visible() && end_of_month_report.active; }, 200000);
+  add_check("the report's figures", [] { return after_frames(5); }, [] {
+    const Firm& f = *road_firm();
+    const EndMonthIn::Figures fig = end_of_month_report.figures();
+    std::fprintf(stderr, "page %d income %.2f\n", end_of_month_report.restaurant_page, double(fig.m[0]));
+  });
+}
+
+int run_road() {
+  if (!kvtest::enter_demo_data("road")) return 0;
+  use_home(kvtest::work_dir() + "/road-home");
+  install_seams();
+  init_save_folder(nullptr);
+  video_config.set_defaults();
+  video_config.windowed = 1;
+  video_config.width = 1024;
+  video_config.height = 768;
+  if (video_config.save() != 1) return std::fprintf(stderr, "no VCONFIG.DAT\n"), 1;
+  game_config.reset();
+  if (game_config.save() != 1) return std::fprintf(stderr, "no CONFIG.DAT\n"), 1;
+  plan_title_to_sandbox();
+  plan_restaurant();
+  plan_menu();
+  plan_month();
+  add_key("Esc", dik::ESCAPE, [] { return after_frames(3); });
+  add_click_at("quit", [] {
+    const OptionMenu::Layout l = OptionMenu::layout(option_menu.y1, false, option_menu.vertical_offset);
+    i16 r[4];
+    OptionMenu::row_rect(option_menu.x1, l.row_y[OptionMenu::quit], r);
+    return std::pair<i32, i32>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+  }, [] { return option_menu.is_visible() && after_frames(3); });
+  add_click_button(
+      "its OK", [] { return &option_menu.popups[OptionMenu::quit_confirm].ok_button; },
+      [] { return option_menu.popups[OptionMenu::quit_confirm].is_open() && after_frames(3); });
+  const int code = run_program("road");
+  if (!flow.failure.empty()) return 1;
+  if (flow.at != flow.steps.size()) return std::fprintf(stderr, "ended before the last step\n"), 1;
+  if (code != 1) return std::fprintf(stderr, "program_main returned %d\n", code), 1;
+  return 0;
+}
+
+TEST(Road, AMonthFromTheTitle) {
+  if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
+  if (std::getenv("KV_ROAD_DIRECT")) std::exit(run_road());  // DEBUG
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(run_road()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
