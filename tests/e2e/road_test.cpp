@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,15 +31,19 @@
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/sand_box_p.h"
+#include "support/back_buffer_pixel.h"
 #include "support/demo_city.h"
 #include "support/road_input.h"
 #include "support/test_support.h"
+#include "support/world_checksum.h"
 #include "view/city_view.h"
 #include "wiring.h"
 #include "world/city/city.h"
 #include "world/firm/firm.h"
 #include "world/firm/group.h"
 #include "world/food/food_menu.h"
+#include "world/food/food_order.h"
+#include "world/unit/unit_customer.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_types.h"
@@ -58,6 +64,18 @@ const Button2D& bar_button(int b) { return bot_menu_bar.buttons[b]; }
 
 constexpr int kRoadDishes = 3;
 float road_price = 0;
+float road_cash_before = 0;
+constexpr u32 kMonthFrames = 60000;  // an open day at the highest speed, with room to spare
+constexpr const char* kRoadSaveName = "road";
+
+constexpr double kCashLeeway = 5.0;
+
+i64 cents(float v) { return std::llround(double(v) * 100.0); }
+
+std::string road_home() {
+  const char* home = std::getenv("KV_ROAD_HOME");
+  return home ? home : kvtest::work_dir() + "/road-home";
+}
 
 // The recipe book's type of the i-th filled tab.
 RecipeTypeSlot* recipe_slot(int i) {
@@ -200,26 +218,106 @@ void plan_menu() {
   add_click_button("close the designer", [] { return &food_menu_interface.close_button; });
 }
 
+// No guest left inside and no order left cooked or carried once the
+// restaurant has closed.
+bool nobody_stuck(const Firm& f) {
+  for (i32 i = 1; i <= f.unit_count(); ++i)
+    if (UnitCustomer::of(f.get_unit(i))) return false;
+  for (i32 i = 1; i <= f.get_food_order_count(); ++i)
+    if (const FoodOrder* o = food_order_array[f.get_food_order(i)]; o && (o->state == 2 || o->state == 3)) return false;
+  return true;
+}
+
+// The month's report against the world's books, then proceed.
+void plan_month_report(const std::string& month) {
+  add_wait(month + ": the month's report",
+           [] { return end_of_month_report.is_visible() && end_of_month_report.active && after_frames(5); },
+           kMonthFrames);
+  add_check(month + ": the report's figures", [] { return true; }, [] {
+    const EndMonthIn& r = end_of_month_report;
+    const Firm& f = *road_firm();
+    const Group& company = *group_array[1];
+    flow.check(kvtest::back_buffer_pixel(r.proceed.x1 + 6, r.proceed.y1 + 6) != 0, "the proceed button drawn");
+    const EndMonthIn::Figures fig = r.figures();
+    for (int k = 0; k < EndMonthIn::kCategories; ++k)
+      flow.check(cents(fig.m[k]) == cents(company.get_month_value(i16(k))),
+                 "row " + std::to_string(k) + " of the report as the company's books");
+    flow.check(cents(EndMonthIn::net_result(fig)) == cents(company.last_month_revenue() - company.last_month_expenses() +
+                                                          company.last_month_other_income()),
+               "the net result");
+    // One restaurant: its books are the company's.
+    flow.check(cents(f.get_month_value_a(0)) == cents(company.get_month_value(0)), "the restaurant's revenue");
+    flow.check(company.last_month_revenue() > 0, "guests served and paid on the open day");
+    flow.check(f.get_open_state() == kFirmClosed, "closed for the night");
+    flow.check(nobody_stuck(f), "no guest or order left in the restaurant");
+    // The books balance: the cash moved by the month's result. The cash is
+    // single precision (1/32 apart at 500,000), and each of the month's
+    // hundreds of payments and wages rounds it once (up to 1/64 each), so a
+    // few dollars' leeway.
+    const double net =
+        double(company.last_month_revenue()) - company.last_month_expenses() + company.last_month_other_income();
+    flow.check(std::abs(double(company.get_cash()) - (double(road_cash_before) + net)) < kCashLeeway,
+               "the cash moved by the month's result");
+    road_cash_before = company.get_cash();
+    std::fprintf(stderr, "%s: revenue %.2f expenses %.2f cash %.2f\n", "month", double(company.last_month_revenue()),
+                 double(company.last_month_expenses()), double(company.get_cash()));
+  });
+  add_click_button(month + ": proceed", [] { return &end_of_month_report.proceed; });
+  add_check(month + ": the game goes on", [] { return !end_of_month_report.is_visible() && after_frames(3); },
+            [] { flow.check(sys.speed != 0, "the clock running"); });
+}
+
 void plan_month() {
   add_click_button("open the restaurant", [] { return &bar_button(BotBarIn::open); },
-                   [] { return !chef_panel.is_open() && after_frames(5); });
+                   [] { return !food_menu_interface.is_open() && after_frames(5); });
   add_check(
-      "open", [] { return road_firm()->is_open() && after_frames(3); }, [] {});
+      "open", [] { return road_firm()->is_open() && after_frames(3); },
+      [] { road_cash_before = group_array[1]->get_cash(); });
   add_click_button("speed 4", [] { return &bar_button(BotBarIn::speed4); });
   add_check(
       "the highest speed", [] { return after_frames(3); },
       [] { flow.check(sys.speed == BotBarIn::kSpeeds[3].speed, "the game at the highest speed"); });
-  add_wait("the month's report", [] { return end_of_month_report.is_visible() && end_of_month_report.active; }, 200000);
-  add_check("the report's figures", [] { return after_frames(5); }, [] {
-    const Firm& f = *road_firm();
-    const EndMonthIn::Figures fig = end_of_month_report.figures();
-    std::fprintf(stderr, "page %d income %.2f\n", end_of_month_report.restaurant_page, double(fig.m[0]));
+  plan_month_report("January");
+}
+
+// The report window from the bottom bar, each of its pages in turn.
+void plan_report_window() {
+  add_click_button("the report window", [] { return &bar_button(BotBarIn::report); });
+  for (i16 page : {RepoIn::lists, RepoIn::reports, RepoIn::goals, RepoIn::management}) {
+    const std::string what = "report page " + std::to_string(page);
+    add_click_button(what, [page] { return &report_panel.tabs[page]; },
+                     [] { return report_panel.window_or_page_visible() && after_frames(5); });
+    add_check(what + " shown", [page] { return report_panel.page == page && after_frames(5); },
+              [page] { flow.check(report_panel.window_or_page_visible() && report_panel.tabs[page].pushed, "the page up under its pushed tab"); });
+  }
+  add_click_button("close the report window", [] { return &report_panel.close_button; });
+}
+
+std::string host_path(const std::string& name) {
+  std::string p = std::string(save_folder) + name;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+// Save through the save page: the new-save row, a name, Enter.
+void plan_save() {
+  add_key("the save page", dik::S, [] { return !report_panel.window_or_page_visible() && after_frames(5); });
+  add_double_click_at(
+      "the new save's row", [] { return std::pair<i32, i32>{game_option_menu.x1 + 300, game_option_menu.y1 + 51}; },
+      [] { return game_option_menu.is_open() && game_option_menu.page == GameOptionMenu::save_page && after_frames(5); });
+  add_typing("the save's name", kRoadSaveName);
+  add_key("save it", dik::RETURN, [] { return after_frames(3); });
+  add_check("saved", [] { return !game_option_menu.is_open() && after_frames(3); }, [] {
+    flow.check(std::filesystem::exists(host_path("SAVE/KV0000.SAV")), "the saved game's file");
+    flow.check(std::filesystem::exists(host_path("SAVE/KV0000.BMP")), "the saved game's picture");
   });
 }
 
 int run_road() {
   if (!kvtest::enter_demo_data("road")) return 0;
-  use_home(kvtest::work_dir() + "/road-home");
+  std::filesystem::remove_all(road_home());
+  use_home(road_home());
   install_seams();
   init_save_folder(nullptr);
   video_config.set_defaults();
@@ -233,6 +331,14 @@ int run_road() {
   plan_restaurant();
   plan_menu();
   plan_month();
+  plan_report_window();
+  plan_save();
+  // The day after the save, played on in this process: its checksum is
+  // what the loaded game must reach.
+  plan_month_report("February");
+  add_act("the world after the day", [] { return true; }, [] {
+    kvtest::write_text(road_home() + "/after-save.sum", std::to_string(kvtest::world_checksum().total()));
+  });
   add_key("Esc", dik::ESCAPE, [] { return after_frames(3); });
   add_click_at("quit", [] {
     const OptionMenu::Layout l = OptionMenu::layout(option_menu.y1, false, option_menu.vertical_offset);
