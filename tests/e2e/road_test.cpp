@@ -4,6 +4,7 @@
 // feed, each step waiting, with a bound, for the screen or panel it needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -18,15 +19,21 @@
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/tables/city_res.h"
+#include "game/tables/item_set_res.h"
 #include "gfx/video_config.h"
+#include "platform/math/mtk.h"
+#include "scene/view3d.h"
 #include "platform/input/dik.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/inter_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/end_month_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/save/game_file.h"
+#include "play/save/game_file_array.h"
 #include "platform/input/input_feed.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
@@ -40,6 +47,7 @@
 #include "wiring.h"
 #include "world/city/city.h"
 #include "world/firm/firm.h"
+#include "world/firm/floor.h"
 #include "world/firm/group.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
@@ -63,8 +71,10 @@ Firm* road_firm() {
 const Button2D& bar_button(int b) { return bot_menu_bar.buttons[b]; }
 
 constexpr int kRoadDishes = 3;
+constexpr i32 kGuestsInPicture = 4;
 float road_price = 0;
 float road_cash_before = 0;
+i32 road_sets = 0;
 constexpr u32 kMonthFrames = 60000;  // an open day at the highest speed, with room to spare
 constexpr const char* kRoadSaveName = "road";
 
@@ -102,13 +112,15 @@ FoodMenuDish* first_dish() {
 void plan_title_to_sandbox() {
   const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
   add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
-  add_click("sandbox", bx, row0 + 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  add_screen("title", [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  add_click("sandbox", bx, row0 + 48);
   add_click_button(
       "next", [] { return &sand_box_panel.next_button; },
       [] { return sand_box_panel.is_visible() && sand_box_panel.page == 1 && after_frames(5); });
   add_click_button(
       "play", [] { return &sand_box_panel.play_button; },
       [] { return sand_box_panel.page == 2 && after_frames(5); });
+  add_screen("city", [] { return !sand_box_panel.is_visible() && game.ingame_ready && after_frames(20); });
   add_check(
       "the sandbox game on Harbourton",
       [] { return !sand_box_panel.is_visible() && game.ingame_ready && after_frames(5); },
@@ -165,6 +177,76 @@ void plan_hire(i32 role) {
   });
 }
 
+// The screen point over a storey cell's centre; false off the view or
+// under the build strip.
+bool cell_on_screen(Floor& storey, i32 cx, i32 cy, i32* sx, i32* sy) {
+  D3DMATRIX m;
+  std::memcpy(&m, storey.world_matrix, sizeof m);
+  D3DVECTOR p{float(cx) * 16 + 8, float(cy) * 16 + 8, 0};
+  point_transform(p, m);
+  i32 vx = 0, vy = 0;
+  View3D* v = city_view.view3d;
+  if (!v->project_point(p, &vx, &vy, nullptr) || !v->viewport_to_screen(vx, vy, sx, sy)) return false;
+  return *sy > 60 && *sy < interior_panel.y1 - 20 && *sx > 20 && *sx < 1000;
+}
+
+// A free cell in view where the chosen set fits, as the player looks for
+// one; (-1, -1) when none.
+std::pair<i32, i32> free_spot_for(i16 set) {
+  Floor* storey = city_view.get_floor();
+  i32 sx = 0, sy = 0;
+  for (i32 y = 1; storey && y + 3 < storey->grid_height; ++y)
+    for (i32 x = 1; x + 3 < storey->grid_width; ++x)
+      if (storey->can_place_item_set(set, 0, i16(x), i16(y)) && cell_on_screen(*storey, x, y, &sx, &sy)) return {sx, sy};
+  return {-1, -1};
+}
+
+Button2D* tab_tagged(const std::vector<Button2D*>& list, u32 tag) {
+  for (Button2D* b : list)
+    if (b->tag == tag) return b;
+  return nullptr;
+}
+
+// A table with its chairs from the interior build strip's catalogue, set
+// down on free floor in view and paid for.
+void plan_furnish() {
+  static i32 sets_before = 0;
+  static float cash_before = 0;
+  static i16 set = 0;
+  add_click_button("the interior build strip", [] { return &bar_button(BotBarIn::interior); });
+  add_click_button("the furniture page", [] { return tab_tagged(interior_panel.page_tabs, 1); },
+                   [] { return interior_panel.is_visible() && tab_tagged(interior_panel.page_tabs, 1) && after_frames(5); });
+  add_click_button("the tables", [] { return tab_tagged(interior_panel.category_tabs, 2); },
+                   [] { return interior_panel.page_id() == 1 && tab_tagged(interior_panel.category_tabs, 2) && after_frames(3); });
+  add_click_button("the first table", [] { return interior_panel.tiles[0]; },
+                   [] { return interior_panel.category_id() == 2 && !interior_panel.tiles.empty() && after_frames(3); });
+  add_act("a free spot", [] {
+    return city_view.current_mode().get() == ViewMode::kPlaceItemSet && after_frames(3);
+  }, [] {
+    set = i16(city_view.item_set_record);
+    Floor* storey = city_view.get_floor();
+    sets_before = storey ? storey->extra_list_count() : 0;
+    cash_before = group_array[1]->get_cash();
+    // The floor lies under the strip: the view scrolls by the arrow key
+    // until free floor shows above it.
+    if (free_spot_for(set).first < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
+  });
+  add_act(
+      "free floor in view", [] { return free_spot_for(set).first >= 0; },
+      [] { plat::input_feed::key(dik::DOWN, false, flow_clock); }, 600);
+  add_point("over the spot", [] { return free_spot_for(set); }, [] { return after_frames(30); });
+  add_click_at("set it down", [] { return free_spot_for(set); });
+  add_check("the table bought", [] { return after_frames(5); }, [] {
+    Floor* storey = city_view.get_floor();
+    flow.check(storey && storey->extra_list_count() == sets_before + 1, "one more set on the storey");
+    flow.check(std::abs(cash_before - group_array[1]->get_cash() - item_set_res.price_of(set)) < 0.01f,
+               "its price paid");
+    road_sets = storey ? storey->extra_list_count() : 0;
+  });
+  add_key("leave the strip", dik::ESCAPE, [] { return after_frames(2); });
+  add_key("close the strip", dik::ESCAPE, [] { return after_frames(3); });
+}
+
 void plan_restaurant() {
   // The top bar's next arrow shows the player's restaurant inside.
   add_click("the restaurant's interior", 753, 11);
@@ -176,9 +258,12 @@ void plan_restaurant() {
                      food_menu_array[f->food_menu_recno] ? food_menu_array[f->food_menu_recno]->dish_count() : -1);
         flow.check(bar_button(BotBarIn::chef).enabled, "the staff button live");
       });
-  add_click_button("the staff panel", [] { return &bar_button(BotBarIn::chef); });
+  plan_furnish();
+  add_click_button("the staff panel", [] { return &bar_button(BotBarIn::chef); },
+                   [] { return !interior_panel.is_visible() && after_frames(3); });
   add_click_button("hire", [] { return &chef_panel.btn_hire; }, [] { return chef_panel.is_open() && after_frames(5); });
   for (i32 role : {kUnitChef, kUnitCaptain, kUnitServer, kUnitPorter, kUnitReceptionist}) plan_hire(role);
+  add_screen("staff", [] { return after_frames(3); });
   add_click_button("close the staff panel", [] { return &chef_panel.btn_close; });
 }
 
@@ -220,6 +305,12 @@ void plan_menu() {
 
 // No guest left inside and no order left cooked or carried once the
 // restaurant has closed.
+i32 guests_inside(const Firm& f) {
+  i32 n = 0;
+  for (i32 i = 1; i <= f.unit_count(); ++i) n += UnitCustomer::of(f.get_unit(i)) != nullptr;
+  return n;
+}
+
 bool nobody_stuck(const Firm& f) {
   for (i32 i = 1; i <= f.unit_count(); ++i)
     if (UnitCustomer::of(f.get_unit(i))) return false;
@@ -233,6 +324,7 @@ void plan_month_report(const std::string& month) {
   add_wait(month + ": the month's report",
            [] { return end_of_month_report.is_visible() && end_of_month_report.active && after_frames(5); },
            kMonthFrames);
+  if (month == "January") add_screen("month-report", [] { return true; });
   add_check(month + ": the report's figures", [] { return true; }, [] {
     const EndMonthIn& r = end_of_month_report;
     const Firm& f = *road_firm();
@@ -277,6 +369,9 @@ void plan_month() {
   add_check(
       "the highest speed", [] { return after_frames(3); },
       [] { flow.check(sys.speed == BotBarIn::kSpeeds[3].speed, "the game at the highest speed"); });
+  add_point("the pointer off the bar", [] { return std::pair<i32, i32>{700, 120}; }, [] { return after_frames(2); });
+  add_wait("guests in the restaurant", [] { return guests_inside(*road_firm()) >= kGuestsInPicture; }, kMonthFrames);
+  add_screen("storey", [] { return after_frames(50); });
   plan_month_report("January");
 }
 
@@ -289,6 +384,7 @@ void plan_report_window() {
                      [] { return report_panel.window_or_page_visible() && after_frames(5); });
     add_check(what + " shown", [page] { return report_panel.page == page && after_frames(5); },
               [page] { flow.check(report_panel.window_or_page_visible() && report_panel.tabs[page].pushed, "the page up under its pushed tab"); });
+    if (page == RepoIn::reports) add_screen("report-window", [] { return after_frames(2); });
   }
   add_click_button("close the report window", [] { return &report_panel.close_button; });
 }
@@ -309,9 +405,26 @@ void plan_save() {
   add_typing("the save's name", kRoadSaveName);
   add_key("save it", dik::RETURN, [] { return after_frames(3); });
   add_check("saved", [] { return !game_option_menu.is_open() && after_frames(3); }, [] {
+    std::fprintf(stderr, "after save: speed %d running %d saved %d day %u minute %.1f\n", sys.speed, sys.running, sys.saved_speed, game_clock.day, game_clock.minute);
     flow.check(std::filesystem::exists(host_path("SAVE/KV0000.SAV")), "the saved game's file");
     flow.check(std::filesystem::exists(host_path("SAVE/KV0000.BMP")), "the saved game's picture");
   });
+}
+
+void plan_quit() {
+  add_key("Esc", dik::ESCAPE, [] { return after_frames(3); });
+  add_click_at(
+      "quit",
+      [] {
+        const OptionMenu::Layout l = OptionMenu::layout(option_menu.y1, false, option_menu.vertical_offset);
+        i16 r[4];
+        OptionMenu::row_rect(option_menu.x1, l.row_y[OptionMenu::quit], r);
+        return std::pair<i32, i32>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+      },
+      [] { return option_menu.is_visible() && after_frames(3); });
+  add_click_button(
+      "its OK", [] { return &option_menu.popups[OptionMenu::quit_confirm].ok_button; },
+      [] { return option_menu.popups[OptionMenu::quit_confirm].is_open() && after_frames(3); });
 }
 
 int run_road() {
@@ -339,16 +452,7 @@ int run_road() {
   add_act("the world after the day", [] { return true; }, [] {
     kvtest::write_text(road_home() + "/after-save.sum", std::to_string(kvtest::world_checksum().total()));
   });
-  add_key("Esc", dik::ESCAPE, [] { return after_frames(3); });
-  add_click_at("quit", [] {
-    const OptionMenu::Layout l = OptionMenu::layout(option_menu.y1, false, option_menu.vertical_offset);
-    i16 r[4];
-    OptionMenu::row_rect(option_menu.x1, l.row_y[OptionMenu::quit], r);
-    return std::pair<i32, i32>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
-  }, [] { return option_menu.is_visible() && after_frames(3); });
-  add_click_button(
-      "its OK", [] { return &option_menu.popups[OptionMenu::quit_confirm].ok_button; },
-      [] { return option_menu.popups[OptionMenu::quit_confirm].is_open() && after_frames(3); });
+  plan_quit();
   const int code = run_program("road");
   if (!flow.failure.empty()) return 1;
   if (flow.at != flow.steps.size()) return std::fprintf(stderr, "ended before the last step\n"), 1;
@@ -356,9 +460,60 @@ int run_road() {
   return 0;
 }
 
+// The second process: the title's load page, the road's save, one more
+// day; the world then as the road's own process had it.
+int run_loaded_day() {
+  if (!kvtest::enter_demo_data("road-load")) return 0;
+  use_home(road_home());
+  install_seams();
+  init_save_folder(nullptr);
+  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
+  add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
+  add_click("load", bx, row0 + 2 * 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  add_check(
+      "the road's save listed with its picture",
+      [] { return game_option_menu.is_open() && game_option_menu.page == GameOptionMenu::load_page && after_frames(5); },
+      [] {
+        flow.check(game_file_array.size() == 1, "one save listed");
+        flow.check(kvtest::back_buffer_pixel(game_option_menu.x1 + 300, game_option_menu.y1 + 51) != 0, "its row drawn");
+      });
+  add_click_at("the save's row", [] {
+    return std::pair<i32, i32>{game_option_menu.x1 + 300, game_option_menu.y1 + 51};
+  });
+  add_check("its picture", [] { return game_option_menu.selected == 1 && after_frames(5); }, [] {
+    const i16 x = game_option_menu.x1, y = game_option_menu.y1;
+    flow.check(game_option_menu.picture != nullptr, "the save's picture loaded");
+    flow.check(kvtest::back_buffer_pixel(x + 25, y + 95) == 0xFFFFFF, "the picture's white frame");
+    // The city the road saved in, not a flat fill.
+    const std::vector<u32> shown = kvtest::back_buffer_pixels(x + 30, y + 100, x + 157, y + 195);
+    flow.check(std::count(shown.begin(), shown.end(), shown.empty() ? 0u : shown[0]) < i64(shown.size()) / 2,
+               "the saved screen in the picture");
+  });
+  add_click_button("load it", [] { return &game_option_menu.ok_button; });
+  add_check(
+      "the loaded game", [] { return !game_option_menu.is_open() && game.ingame_ready && after_frames(3); },
+      [] {
+        flow.check(road_firm() != nullptr, "the player's restaurant");
+        road_cash_before = group_array[1]->get_cash();
+        std::fprintf(stderr, "loaded: speed %d running %d saved %d day %u minute %.1f\n", sys.speed, sys.running, sys.saved_speed, game_clock.day, game_clock.minute);
+      });
+  plan_month_report("February");
+  add_check("the world as the road had it", [] { return true; }, [] {
+    const std::vector<unsigned char> text = kvtest::read_file(road_home() + "/after-save.sum");
+    const std::string expected(text.begin(), text.end());
+    flow.check(expected == std::to_string(kvtest::world_checksum().total()),
+               "the checksum of the day played on after the save (" + expected + ")");
+  });
+  plan_quit();
+  const int code = run_program("road-load");
+  if (!flow.failure.empty()) return 1;
+  if (flow.at != flow.steps.size()) return std::fprintf(stderr, "ended before the last step\n"), 1;
+  return code == 1 ? 0 : 1;
+}
+
 TEST(Road, AMonthFromTheTitle) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
-  if (std::getenv("KV_ROAD_DIRECT")) std::exit(run_road());  // DEBUG
+  if (std::getenv("KV_ROAD_DIRECT")) std::exit(std::getenv("KV_ROAD_LOAD") ? run_loaded_day() : run_road());  // DEBUG
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(run_road()), ::testing::ExitedWithCode(0), "");
 }

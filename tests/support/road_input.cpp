@@ -116,6 +116,15 @@ void add_drag(const std::string& name, std::function<std::pair<i32, i32>()> from
                         [] { plat::input_feed::mouse_button(0, false, flow_clock); }});
 }
 
+void add_screen(const std::string& name, std::function<bool()> ready) {
+  add_act("the picture " + name, std::move(ready), [name] {
+    const char* dir = std::getenv("KV_ROAD_SCREENS");
+    if (!dir || !*dir) return;
+    const std::string path = std::string(dir) + "/" + name + ".png";
+    if (!save_screen_png(path)) flow.check(false, "the picture " + path + " was not written");
+  });
+}
+
 u8 key_of(char c) {
   static constexpr u8 kLetters[26] = {dik::A, dik::B, dik::C, dik::D, dik::E, dik::F, dik::G, dik::H, dik::I,
                                       dik::J, dik::K, dik::L, dik::M, dik::N, dik::O, dik::P, dik::Q, dik::R,

@@ -62,6 +62,11 @@ void add_wait(const std::string& name, std::function<bool()> ready, u32 bound = 
 void add_act(const std::string& name, std::function<bool()> ready, std::function<void()> act,
              u32 bound = playerflow::kStuckFrames);
 
+// When KV_ROAD_SCREENS names a folder, the presented frame goes there as
+// `name`.png once the condition holds (a picture for a person, or for the
+// README); otherwise the step only waits.
+void add_screen(const std::string& name, std::function<bool()> ready);
+
 // The DirectInput key of a letter, digit or space; 0 for another character.
 u8 key_of(char c);
 
