@@ -98,7 +98,8 @@ void add_double_click_at(const std::string& name, std::function<std::pair<i32, i
                          std::function<bool()> ready) {
   add_point(name + ": point", std::move(where), std::move(ready));
   // Both clicks inside the double-click time: the records carry close stamps.
-  flow.steps.push_back({name + ": clicks", [] { return after_frames(2); }, [] {
+  flow.steps.push_back({name + ": clicks", [] { return after_frames(2); },
+                        [] {
                           plat::input_feed::mouse_button(0, true, flow_clock);
                           plat::input_feed::mouse_button(0, false, flow_clock + 20);
                           plat::input_feed::mouse_button(0, true, flow_clock + 40);
