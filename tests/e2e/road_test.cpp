@@ -83,6 +83,7 @@ constexpr u32 kMonthFrames = 60000;  // an open day at the highest speed, with r
 constexpr const char* kRoadSaveName = "road";
 
 constexpr double kCashLeeway = 5.0;
+constexpr u32 kReportBorder = 0xC8AA6E, kProceedFace = 0x966E3C;  // the month's report
 
 i64 cents(float v) { return std::llround(double(v) * 100.0); }
 
@@ -374,8 +375,12 @@ bool nobody_stuck(const Firm& f) {
 // The month's report against the world's books, then proceed.
 void plan_month_report(const std::string& month) {
   add_wait(
-      month + ": the month's report",
-      [] { return end_of_month_report.is_visible() && end_of_month_report.active && after_frames(5); }, kMonthFrames);
+      month + ": the month's report", [] { return end_of_month_report.is_visible() && end_of_month_report.active; },
+      kMonthFrames);
+  add_wait(month + ": the report on screen", [] {
+    return kvtest::back_buffer_pixel(EndMonthIn::origin_x() + 1, EndMonthIn::origin_y() + 60) == kReportBorder &&
+           after_frames(3);
+  });
   if (month == "January") add_screen("month-report", [] { return true; });
   add_check(
       month + ": the report's figures", [] { return true; },
@@ -383,7 +388,8 @@ void plan_month_report(const std::string& month) {
         const EndMonthIn& r = end_of_month_report;
         const Firm& f = *road_firm();
         const Group& company = *group_array[1];
-        flow.check(kvtest::back_buffer_pixel(r.proceed.x1 + 6, r.proceed.y1 + 6) != 0, "the proceed button drawn");
+        flow.check(kvtest::back_buffer_pixel(r.proceed.x1 + 3, r.proceed.y2 - 3) == kProceedFace,
+                   "the proceed button drawn");
         const EndMonthIn::Figures fig = r.figures();
         for (int k = 0; k < EndMonthIn::kCategories; ++k)
           flow.check(cents(fig.m[k]) == cents(company.get_month_value(i16(k))),
