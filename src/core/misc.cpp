@@ -10,6 +10,7 @@
 
 #include "core/str.h"
 #include "platform/file_io.h"
+#include "platform/local_time.h"
 #include "platform/system_memory.h"
 #include "platform/timer.h"
 
@@ -65,7 +66,8 @@ size_t bounded_copy(char* dest, size_t dest_size, const char* src, size_t n) {
 
 // ---------------------------------------------------------------- random
 
-void Misc::seed_from_time() { seed_ = u32(std::time(nullptr)); }
+// Through the platform's calendar clock, which a replay can fix.
+void Misc::seed_from_time() { seed_ = plat::calendar_seconds(); }
 
 int Misc::rand15() {
   seed_ = seed_ * 22695477u + 1u;

@@ -26,6 +26,7 @@ struct Step {
   std::string name;
   std::function<bool()> ready;
   std::function<void()> act;
+  u32 bound = kStuckFrames;  // frames the step may wait for its condition
 };
 
 struct Flow {
@@ -33,17 +34,21 @@ struct Flow {
   size_t at = 0;
   u32 frame_seen = 0, since = 0;
   std::string failure;
+  // Called once with the failure, while its frame is still on screen.
+  std::function<void(const std::string&)> on_failure;
 
   // A failed check ends the program: nothing after it would be shown.
   void check(bool ok, const std::string& what) {
     if (ok || !failure.empty()) return;
     failure = "at \"" + steps[at].name + "\": " + what;
+    if (on_failure) on_failure(failure);
     plat::post_quit_message(0);
   }
   void frame() {
     if (at >= steps.size() || !failure.empty()) return;
-    if (++since > kStuckFrames) {
-      failure = "stuck at \"" + steps[at].name + "\"";
+    if (++since > steps[at].bound) {
+      failure = "stuck at \"" + steps[at].name + "\" for " + std::to_string(steps[at].bound) + " frames";
+      if (on_failure) on_failure(failure);
       plat::post_quit_message(0);
       return;
     }

@@ -1,0 +1,154 @@
+#include "support/road_input.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/program_entry.h"
+#include "app/sys.h"
+#include "lib/image_writers.h"
+#include "platform/input/dik.h"
+#include "platform/input/input_feed.h"
+#include "platform/timer.h"
+#include "support/back_buffer_pixel.h"
+#include "support/test_support.h"
+#include "ui/button_2d.h"
+
+namespace roadinput {
+
+using namespace playerflow;
+
+void use_home(const std::string& home) {
+  std::filesystem::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+  unsetenv("XDG_DOCUMENTS_DIR");
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+bool save_screen_png(const std::string& path) {
+  constexpr i32 kW = 1024, kH = 768;
+  const std::vector<u32> px = kvtest::back_buffer_pixels(0, 0, kW - 1, kH - 1);
+  if (px.size() != size_t(kW) * kH) return false;
+  std::vector<u8> rgba(px.size() * 4);
+  for (size_t i = 0; i < px.size(); ++i) {
+    rgba[i * 4] = u8(px[i] >> 16), rgba[i * 4 + 1] = u8(px[i] >> 8), rgba[i * 4 + 2] = u8(px[i]);
+    rgba[i * 4 + 3] = 0xFF;
+  }
+  const std::vector<u8> png = kvtools::encode_png(kW, kH, rgba.data(), false);
+  if (png.empty()) return false;
+  kvtest::write_file(path, std::vector<unsigned char>(png.begin(), png.end()));
+  return std::filesystem::file_size(path) == png.size();
+}
+
+std::string shot_folder() {
+  const char* dir = std::getenv("KV_ROAD_SHOTS");
+  return dir && *dir ? dir : std::filesystem::current_path().string();
+}
+
+int run_program(const std::string& shot_name, u32 frame_ms, std::function<void()> on_time) {
+  flow_clock = kRoadStartMs;
+  flow.on_failure = [shot_name](const std::string& failure) {
+    const std::string path = shot_folder() + "/" + shot_name + ".png";
+    const bool saved = save_screen_png(path);
+    std::fprintf(stderr, "%s\nthe screen: %s\n", failure.c_str(), saved ? path.c_str() : "(not saved)");
+  };
+  plat::set_time_source([on_time] {
+    if (on_time) on_time();
+    return flow_clock;
+  });
+  u32 last_update = 0;
+  plat::set_wait_hook([&last_update, frame_ms](u32 ms) {
+    flow_clock += std::max(ms, frame_ms);
+    if (sys.update_count != last_update) {
+      last_update = sys.update_count;
+      flow.frame();
+    }
+  });
+  std::vector<char*> argv;
+  std::string word = "kelvora";
+  argv.push_back(word.data());
+  const int code = program_main(1, argv.data());
+  plat::set_wait_hook({});
+  plat::set_time_source(nullptr);
+  flow.on_failure = nullptr;
+  return code;
+}
+
+std::pair<i32, i32> centre_of(const Button2D& b) { return {(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2}; }
+
+void add_click_button(const std::string& name, std::function<const Button2D*()> button, std::function<bool()> ready) {
+  add_click_at(
+      name, [button] { return centre_of(*button()); }, std::move(ready));
+}
+
+void add_point(const std::string& name, std::function<std::pair<i32, i32>()> where, std::function<bool()> ready) {
+  flow.steps.push_back({name, std::move(ready), [where] {
+                          const auto [x, y] = where();
+                          point_at(x, y);
+                          plat::input_feed::mouse_move(1, 1, flow_clock);
+                          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+                        }});
+}
+
+void add_double_click_at(const std::string& name, std::function<std::pair<i32, i32>()> where,
+                         std::function<bool()> ready) {
+  add_point(name + ": point", std::move(where), std::move(ready));
+  // Both clicks inside the double-click time: the records carry close stamps.
+  flow.steps.push_back({name + ": clicks", [] { return after_frames(2); },
+                        [] {
+                          plat::input_feed::mouse_button(0, true, flow_clock);
+                          plat::input_feed::mouse_button(0, false, flow_clock + 20);
+                          plat::input_feed::mouse_button(0, true, flow_clock + 40);
+                          plat::input_feed::mouse_button(0, false, flow_clock + 60);
+                        }});
+}
+
+void add_drag(const std::string& name, std::function<std::pair<i32, i32>()> from,
+              std::function<std::pair<i32, i32>()> to, std::function<bool()> ready) {
+  add_point(name + ": from", std::move(from), std::move(ready));
+  flow.steps.push_back(
+      {name + ": press", [] { return after_frames(2); }, [] { plat::input_feed::mouse_button(0, true, flow_clock); }});
+  add_point(name + ": to", std::move(to), [] { return after_frames(3); });
+  flow.steps.push_back({name + ": release", [] { return after_frames(3); },
+                        [] { plat::input_feed::mouse_button(0, false, flow_clock); }});
+}
+
+void add_screen(const std::string& name, std::function<bool()> ready) {
+  add_act("the picture " + name, std::move(ready), [name] {
+    const char* dir = std::getenv("KV_ROAD_SCREENS");
+    if (!dir || !*dir) return;
+    const std::string path = std::string(dir) + "/" + name + ".png";
+    if (!save_screen_png(path)) flow.check(false, "the picture " + path + " was not written");
+  });
+}
+
+u8 key_of(char c) {
+  static constexpr u8 kLetters[26] = {dik::A, dik::B, dik::C, dik::D, dik::E, dik::F, dik::G, dik::H, dik::I,
+                                      dik::J, dik::K, dik::L, dik::M, dik::N, dik::O, dik::P, dik::Q, dik::R,
+                                      dik::S, dik::T, dik::U, dik::V, dik::W, dik::X, dik::Y, dik::Z};
+  if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  if (c == '0') return dik::N0;
+  if (c >= '1' && c <= '9') return u8(dik::N1 + (c - '1'));
+  if (c == ' ') return dik::SPACE;
+  return 0;
+}
+
+void add_typing(const std::string& name, const std::string& text) {
+  for (char c : text)
+    if (const u8 k = key_of(c)) add_key(name + " '" + std::string(1, c) + "'", k, [] { return after_frames(2); });
+}
+
+void add_wait(const std::string& name, std::function<bool()> ready, u32 bound) {
+  flow.steps.push_back({name, std::move(ready), [] {}, bound});
+}
+
+void add_act(const std::string& name, std::function<bool()> ready, std::function<void()> act, u32 bound) {
+  flow.steps.push_back({name, std::move(ready), std::move(act), bound});
+}
+
+}  // namespace roadinput

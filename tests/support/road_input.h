@@ -1,0 +1,73 @@
+#pragma once
+// The player's input to the running program, shared by the road through the
+// game and the random-input runs: the program entry on a private home, time
+// from the wait hook, the flow's steps one a frame, and the input only
+// through the platform's feed (pointer, buttons, wheel, keys). A step that
+// fails or waits past its bound leaves the screen as a PNG picture.
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "play/panels/player_flow.h"
+#include "platform/types.h"
+
+class Button2D;
+
+namespace roadinput {
+
+// HOME, the runtime folder and the documents folder at `home` (made when
+// missing), so that the program's settings and saves stay there.
+void use_home(const std::string& home);
+
+// The presented frame's 1024 x 768 pixels as a PNG file; false when the
+// screen cannot be read or the file not written.
+bool save_screen_png(const std::string& path);
+
+// The folder a failed step's picture goes to: KV_ROAD_SHOTS, else the
+// working folder.
+std::string shot_folder();
+
+// The clock's start, and the frame of a machine that draws 50 frames a
+// second.
+inline constexpr u32 kRoadStartMs = 100000, kRoadFrameMs = 20;
+
+// The program entry with the flow's steps: the clock starts at
+// kRoadStartMs and moves only when the main loop waits, by the wait or
+// `frame_ms`, whichever is longer; `on_time` (when given) runs
+// at every read of the clock. On a failure the screen goes to
+// shot_folder() + "/" + `shot_name` + ".png". The program's exit code.
+int run_program(const std::string& shot_name, u32 frame_ms = kRoadFrameMs, std::function<void()> on_time = {});
+
+// The centre of a button as the flow clicks it.
+std::pair<i32, i32> centre_of(const Button2D& b);
+
+// A click at a button found when the click begins.
+void add_click_button(
+    const std::string& name, std::function<const Button2D*()> button,
+    std::function<bool()> ready = [] { return playerflow::after_frames(3); });
+// A double click at a point found when it begins.
+void add_double_click_at(const std::string& name, std::function<std::pair<i32, i32>()> where,
+                         std::function<bool()> ready);
+// A left-button drag between two points found when it begins.
+void add_drag(const std::string& name, std::function<std::pair<i32, i32>()> from,
+              std::function<std::pair<i32, i32>()> to, std::function<bool()> ready);
+// The pointer to a point found when the step runs, with a nudge so that the
+// game reads the move.
+void add_point(const std::string& name, std::function<std::pair<i32, i32>()> where, std::function<bool()> ready);
+// Letters, digits and spaces typed key by key.
+void add_typing(const std::string& name, const std::string& text);
+// A step that only waits, at most `bound` frames, for its condition.
+void add_wait(const std::string& name, std::function<bool()> ready, u32 bound = playerflow::kStuckFrames);
+// A step that runs `act` once its condition holds, with no input.
+void add_act(const std::string& name, std::function<bool()> ready, std::function<void()> act,
+             u32 bound = playerflow::kStuckFrames);
+
+// When KV_ROAD_SCREENS names a folder, the presented frame goes there as
+// `name`.png once the condition holds (a picture for a person, or for the
+// README); otherwise the step only waits.
+void add_screen(const std::string& name, std::function<bool()> ready);
+
+// The DirectInput key of a letter, digit or space; 0 for another character.
+u8 key_of(char c);
+
+}  // namespace roadinput
