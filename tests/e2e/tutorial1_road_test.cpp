@@ -38,7 +38,7 @@ void road_plan() {
   flow.steps.push_back({"quit", [] { return after_frames(2); }, [] { plat::post_quit_message(0); }});
 }
 
-int run_road() {
+int run_tutorial1_road() {
   if (!kvtest::enter_demo_data("tutorial1_road")) return 0;  // no demo data: nothing to run
   install_seams();
   init_save_folder(nullptr);
@@ -76,8 +76,8 @@ int run_road() {
 
 // The child process leaves by exit, past the test program's own clean-up:
 // it removes its working folder (the copy of the data) itself.
-int run_road_in_child() {
-  const int result = run_road();
+int run_tutorial1_road_in_child() {
+  const int result = run_tutorial1_road();
   if (chdir("/") == 0) {
     std::error_code ec;
     std::filesystem::remove_all(kvtest::work_dir(), ec);
@@ -88,7 +88,7 @@ int run_road_in_child() {
 TEST(Tutorial1Road, FromTheTitleThroughEveryStepToComplete) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(run_road_in_child()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(run_tutorial1_road_in_child()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
