@@ -23,9 +23,6 @@ struct TutorialStep;
 struct TutorWork {
   struct Cleared {
     i32 placed_count = 0;  // tutorial 1: items placed since its placing step
-    // tutorial 2
-    u8 menu_opened = 0, recipe_opened = 0, dish_added = 0, price_changed = 0, book_opened = 0;
-    i32 dish_count_seen = 0, price_seen = 0;
     // tutorial 2: what its input saw of the mouse, and the menu's counts
     u8 menu_button_hovered = 0, from_designer = 0, book_button_hovered = 0;
     i16 menu_entry_count = 0, beverage_count = 0;
