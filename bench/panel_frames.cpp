@@ -885,25 +885,23 @@ void tutorial3_census_frames(benchmark::State& state, bool census) {
 // holding 200 items, every one of a set of type 1.
 void tutorial4_set_count_frames(benchmark::State& state, bool count) {
   Firm* pot = copper_pot();
-  // The table for two stands in for a set of type 1, which the demo lacks.
-  const i16 table = item_set_res.search("TABLE2"), plant = item_res.search_item("PLANT1");
-  if (!pot || table <= 0 || plant <= 0) {
-    state.SkipWithError("no Copper Pot, table for two or plant");
+  // The row of rugs, the demo's set of type 1.
+  const i16 rugs = item_set_res.search("RUGROW"), plant = item_res.search_item("PLANT1");
+  if (!pot || rugs <= 0 || plant <= 0) {
+    state.SkipWithError("no Copper Pot, row of rugs or plant");
     return;
   }
-  const i16 table_type = item_set_res[table].type_id;
-  item_set_res[table].type_id = 1;
   city_view.enter_firm_floor(pot->record_no, 1);
   Floor& storey = *city_view.get_floor();
   const i32 before = storey.item_count();
   i32 set = 0;
   for (i16 y = 0; y < storey.height() && !set; ++y)
     for (i16 x = 0; x < storey.width() && !set; ++x)
-      if (storey.can_place_item_set(table, 0, x, y)) set = storey.create_item_set(table, 0, x, y, false, true);
+      if (storey.can_place_item_set(rugs, 0, x, y)) set = storey.create_item_set(rugs, 0, x, y, false, true);
   for (i16 y = 1; y < storey.height() - 1 && storey.item_count() < 200; ++y)
     for (i16 x = 1; x < storey.width() - 1 && storey.item_count() < 200; ++x)
       if (storey.can_place_item(plant, 0, x, y)) storey.create_item(plant, 0, x, y, false, true);
-  // Every item counted as one of the table's: the count's longest walk.
+  // Every item counted as one of the row's: the count's longest walk.
   std::vector<std::pair<Item*, i32>> kept;
   for (i32 i = 1; i <= storey.item_count(); ++i)
     if (Item* it = storey.get_item2(i)) {
@@ -922,7 +920,6 @@ void tutorial4_set_count_frames(benchmark::State& state, bool count) {
   sys.resume_game();
   for (auto& [item, old] : kept) item->item_set = old;
   for (i32 i = storey.item_count(); i > before; --i) storey.remove_item(i, false, true);
-  item_set_res[table].type_id = table_type;
   city_view.set_view_mode(ViewMode(ViewMode::kCity));
 }
 

@@ -140,6 +140,9 @@ bool DemoDay::start_world(u32 seed) {
   game.deinit_ingame_data();
   game.init_ingame_data();
   game.new_game();
+  // Under the camera a fresh program has: one an earlier test left near the
+  // pot puts the visitors' spawn points in view, and the day gets no guests.
+  city_view.reset_camera(true);
   // The sandbox button hides the title first.
   panel_seam().hide(panel_step::main_menu);
   sandbox::start_open_ended_clock();

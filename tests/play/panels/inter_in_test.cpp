@@ -392,8 +392,15 @@ TEST_F(InterInTest, TheInteriorButtonOpensTheStripAndEscapeClosesIt) {
   EXPECT_EQ(kvtest::back_buffer_pixel(p.page_tabs[0]->x1 + 5, p.page_tabs[0]->y1 + 5), 0xC89628u);
   EXPECT_EQ(kvtest::back_buffer_pixel(p.page_tabs[1]->x1 + 5, p.page_tabs[1]->y1 + 5), 0x586480u);
   kvtest::dump_back_buffer_if_asked("KV_DUMP_INTER", 1024, 768);
-  // The first category holds nothing here: no tile, an empty scroll range,
-  // no preview, and a click in the grid does nothing.
+  // The first category holds the row of rugs; the table tops hold nothing
+  // here: no tile, an empty scroll range, no preview, and a click in the
+  // grid does nothing.
+  ASSERT_EQ(p.tile_count(), 1);
+  EXPECT_EQ(i32(p.tiles[0]->tag), item_set_res.search("RUGROW"));
+  if (Button2D* t = tab_with(p.page_tabs, 2)) click(*t);
+  ASSERT_EQ(p.page_id(), 2);
+  if (Button2D* c = tab_with(p.category_tabs, 5)) click(*c);
+  ASSERT_EQ(p.category_id(), 5);
   EXPECT_EQ(p.tile_count(), 0);
   EXPECT_EQ(p.first_tile, 0);
   EXPECT_EQ(p.tile_bar.first, 0);

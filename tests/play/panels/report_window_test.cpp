@@ -13,7 +13,6 @@
 #include "api/panels_api.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
-#include "core/camera3d.h"
 #include "core/game_config.h"
 #include "game/game.h"
 #include "game/game_clock.h"
@@ -32,7 +31,6 @@
 #include "support/back_buffer_pixel.h"
 #include "support/demo_day.h"
 #include "ui/widget_test_util.h"
-#include "scene/view3d.h"
 #include "view/city_view.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
@@ -735,15 +733,6 @@ TEST_F(ReportList, BarsOfTheDemoDayBooks) {
   game_config.clock_setting = 2;  // one day at a time
   kvtest::DemoDay day;
   ASSERT_TRUE(day.start(7)) << day.error;
-  // The camera a fresh program has over the city: one an earlier test left
-  // near the pot puts the visitors' spawn points in view, and the day then
-  // gets no guests.
-  Camera3D fresh;
-  if (city_view.view3d) city_view.view3d->get_camera(&fresh);
-  fresh.x = 4096, fresh.y = 4096, fresh.z = 0;
-  fresh.h_dir = 3.14159f, fresh.v_dir = 0.9f, fresh.dist = 3000;
-  if (city_view.view3d) city_view.view3d->set_camera(&fresh);
-  if (city_view.cam_man) city_view.cam_man->current = fresh;
   for (i32 n = 0; !day.over() && game_clock.minute < 23 * 60 && n < 100000; ++n) day.frame();
   game_config.clock_setting = saved_clock;
   Firm& pot = *day.pot;

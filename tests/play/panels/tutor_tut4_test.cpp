@@ -4,8 +4,6 @@
 // the copy's confirmation, and the lesson played to COMPLETE.
 #include <cstdio>
 
-#include <cstring>
-
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
 #include "game/tables/recipe_res.h"
@@ -20,33 +18,20 @@ using tutorsteps::arrow_red_in;
 using tutorsteps::arrows_at;
 
 constexpr i16 kKitchen = 1;
+constexpr i32 kTut4Desserts = 4;  // the book's dessert course
 
 class Tutorial4Test : public tutorsteps::TutorStepsTest {
  protected:
   Tutorial4Test() : TutorStepsTest(4) {}
-  // The demo holds neither the recipe nor the set type the lesson asks
-  // for: the crepe stands in as "CREPESMA" (a code that keeps the table's
-  // order) and the table for two counts as a set of type 1; both go back.
+  // The demo's row of three rugs is its set of type 1.
   void SetUp() override {
     TutorStepsTest::SetUp();
     if (IsSkipped()) return;
-    crepe_ = recipe_res.search("CREPE1");
-    table_ = item_set_res.search("TABLE2");
-    ASSERT_GT(crepe_, 0);
-    ASSERT_GT(table_, 0);
-    std::strcpy(recipe_res[crepe_].code, "CREPESMA");
-    ASSERT_EQ(recipe_res.search("CREPESMA"), crepe_);
-    saved_set_type_ = item_set_res[table_].type_id;
-    item_set_res[table_].type_id = 1;
+    rugs_ = item_set_res.search("RUGROW");
+    ASSERT_GT(rugs_, 0);
+    ASSERT_GT(recipe_res.search("CREPESMA"), 0);
   }
-  void TearDown() override {
-    if (!IsSkipped() && crepe_ > 0) {
-      std::strcpy(recipe_res[crepe_].code, "CREPE1");
-      item_set_res[table_].type_id = saved_set_type_;
-    }
-    TutorStepsTest::TearDown();
-  }
-  i16 crepe_ = 0, table_ = 0, saved_set_type_ = 0;
+  i16 rugs_ = 0;
 
   static Floor& storey() { return *city_view.get_floor(); }
   // The restaurant's storey by number, shown.
@@ -100,9 +85,9 @@ class Tutorial4Test : public tutorsteps::TutorStepsTest {
     ADD_FAILURE() << "no room for " << name;
     return 0;
   }
-  // A table for two, a set of three items of type 1 here, where it fits.
+  // The row of rugs, a set of three items of type 1, where it fits.
   i32 place_set_of_three() const {
-    const i16 id = table_;
+    const i16 id = rugs_;
     EXPECT_EQ(item_set_res[id].type_id, 1);
     for (i16 y = 0; y < storey().height(); ++y)
       for (i16 x = 0; x < storey().width(); ++x)
@@ -256,6 +241,18 @@ TEST_F(Tutorial4Test, StepSevenCountsWholeSetsSinceStepFive) {
 TEST_F(Tutorial4Test, StepElevenFindsTheCrepesThenTakesTheStoreyBelow) {
   show_storey(pot->get_floor_count());
   go_to_step(11);
+  // The Copper Pot's book lists the maple crepes among its desserts.
+  click_bar("BRecipe");
+  RecipeIn& book = recipe_menu_interface;
+  ASSERT_TRUE(book.is_open());
+  click(book.slots[kTut4Desserts].tab);
+  ASSERT_EQ(book.type_index, kTut4Desserts);
+  const i16 crepes = recipe_res.search("CREPESMA");
+  EXPECT_STREQ(recipe_res[crepes].name, "Maple crepes");
+  bool listed = false;
+  for (const auto& row : book.slots[kTut4Desserts].rows)
+    listed = listed || recipe_array[i32(row->tag)]->catalogue_id == u16(crepes);
+  EXPECT_TRUE(listed);
   show_in_book("CREPESMA");
   ASSERT_EQ(recipe_menu_interface.recipe != 0, true);
   recipe_menu_interface.close();
@@ -339,8 +336,8 @@ TEST_F(Tutorial4Test, PlayedToCompleteThroughThePanels) {
   ASSERT_EQ(tutorial.cur_step(), 10);
   click_next();
   RecipeIn& book = recipe_menu_interface;
-  click(book.slots[4].tab);
-  ASSERT_EQ(book.type_index, 4);
+  click(book.slots[kTut4Desserts].tab);
+  ASSERT_EQ(book.type_index, kTut4Desserts);
   show_in_book("CREPESMA");
   click_bar("BFdown");
   ASSERT_EQ(tutorial.cur_step(), 12);
