@@ -354,25 +354,31 @@ TEST_F(Tutorial6Test, TheDishStepPointsAtTheStartersEntryOrItsChefButton) {
   ASSERT_LE(line->page, 2) << "the dish is not on the first spread";
   go_to_step(18);
   // The designer's lines laid out by its drawing, then the guide's arrows.
-  auto pointed = [&](const Button2D& b) {
+  // The drawing lays the lines out, so a line's place is read after it;
+  // without a line, where it last stood.
+  auto pointed_at = [&](const Button2D* b, i32 x1, i32 y1) {
     tutorial_panel.arrow_frame = 1;
     panelstest::draw_frame([&] {
       for (u8 layer : {1, 2, 4}) designer.draw(layer, true);
       view_2d.clear_batch();
       tutorial_panel.tut6_guide(1);
     });
-    for (u32 p : kvtest::back_buffer_pixels(b.x1 - 24, b.y1 - 24, b.x1 - 1, b.y1 - 1))
+    if (b) x1 = b->x1, y1 = b->y1;
+    for (u32 p : kvtest::back_buffer_pixels(x1 - 24, y1 - 24, x1 - 1, y1 - 1))
       if ((p & 0xFFFFFF) == kTut6ArrowRed) return true;
     return false;
   };
+  auto pointed = [&](const Button2D& b) { return pointed_at(&b, 0, 0); };
   tut_frame();  // the tutorial panel takes its set's texture
   EXPECT_TRUE(pointed(line->main));
   line->main.push();
   EXPECT_TRUE(pointed(line->assign_chef));
   line->main.pop();
-  // A closed designer: nothing to point at.
+  // A closed designer (its lines gone with it): nothing to point at where
+  // the entry stood.
+  const i32 x1 = line->main.x1, y1 = line->main.y1;
   designer.close_and_stamp();
-  EXPECT_FALSE(pointed(line->main));
+  EXPECT_FALSE(pointed_at(nullptr, x1, y1));
   menu->remove_dish(menu->find_dish(u16(record)), true);
   recipe_array.del(record);
 }
