@@ -15,11 +15,14 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bitset>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +227,32 @@ void soak_print_stack(int) {
   backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
 }
 
+extern "C" char** environ;
+
+// Every thread's stack, the driver's too, from a debugger attached to this
+// process for a moment; false where none could be run. The process stops
+// while it is attached, so a hung debugger is ended on its own clock.
+bool soak_print_all_stacks() {
+  const std::string pid = std::to_string(getpid());
+  const char* argv[] = {"timeout", "-k", "10", "120", "gdb", "-batch", "-nx", "-q",
+                        "-iex", "set debuginfod enabled off", "-ex", "set pagination off",
+                        "-ex", "info threads", "-ex", "thread apply all bt", "-p", pid.c_str(), nullptr};
+  posix_spawn_file_actions_t io;
+  posix_spawn_file_actions_init(&io);
+  posix_spawn_file_actions_adddup2(&io, 2, 1);
+  std::fprintf(stderr, "soak: every thread's stack:\n");
+  std::fflush(stderr);
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, "timeout", &io, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&io);
+  if (spawned != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::fprintf(stderr, "soak: end of the threads' stacks\n");
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Every painted button with a help entry gives its area, then the help
 // goes on to the game's own.
 class SoakPaintedButtons final : public UiHelpSeam {
@@ -390,8 +419,10 @@ void soak_watch(SoakLimits limits) {
     }
     const double waited = std::chrono::duration<double>(wall - wall_start).count();
     if (cpu - frame_start > limits.stuck || waited > limits.blocked_wall) {
-      pthread_kill(soak_run.main_thread, SIGUSR2);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (!soak_print_all_stacks()) {
+        pthread_kill(soak_run.main_thread, SIGUSR2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
       char why[128];
       std::snprintf(why, sizeof why, "stuck: no frame for %.1f s of processor time (%.1f s on the clock)",
                     cpu - frame_start, waited);
@@ -551,7 +582,7 @@ TEST(SoakWatch, ASlowFrameAndAStuckMainThreadFailWithTheSeedAndTheInputs) {
               "the main thread's stack.*a frame took 0\\.[0-9]+ s of processor time.*seed 42, program run 0, frame 6.*"
               "KV_SOAK_SEED=42 KV_SOAK_FRAMES=7.*frame 7: left down");
   EXPECT_EXIT(watch_a_slow_main_thread({30, 0.5, 60}, false), ::testing::ExitedWithCode(kSoakFailCode),
-              "the main thread's stack.*stuck: no frame for 0\\.[0-9] s of processor time.*frame 7: left down");
+              "every thread's stack.*soak_watch.*soak_spin.*end of the threads' stacks.*stuck: no frame for 0\\.[0-9] s of processor time.*frame 7: left down");
 }
 
 }  // namespace
