@@ -234,9 +234,16 @@ extern "C" char** environ;
 // while it is attached, so a hung debugger is ended on its own clock.
 bool soak_print_all_stacks() {
   const std::string pid = std::to_string(getpid());
-  const char* argv[] = {"timeout", "-k", "10", "120", "gdb", "-batch", "-nx", "-q",
-                        "-iex", "set debuginfod enabled off", "-ex", "set pagination off",
-                        "-ex", "info threads", "-ex", "thread apply all bt", "-p", pid.c_str(), nullptr};
+  const char* argv[] = {"timeout", "-k",
+                        "10",      "120",
+                        "gdb",     "-batch",
+                        "-nx",     "-q",
+                        "-iex",    "set debuginfod enabled off",
+                        "-ex",     "set pagination off",
+                        "-ex",     "info threads",
+                        "-ex",     "thread apply all bt",
+                        "-p",      pid.c_str(),
+                        nullptr};
   posix_spawn_file_actions_t io;
   posix_spawn_file_actions_init(&io);
   posix_spawn_file_actions_adddup2(&io, 2, 1);
@@ -582,7 +589,8 @@ TEST(SoakWatch, ASlowFrameAndAStuckMainThreadFailWithTheSeedAndTheInputs) {
               "the main thread's stack.*a frame took 0\\.[0-9]+ s of processor time.*seed 42, program run 0, frame 6.*"
               "KV_SOAK_SEED=42 KV_SOAK_FRAMES=7.*frame 7: left down");
   EXPECT_EXIT(watch_a_slow_main_thread({30, 0.5, 60}, false), ::testing::ExitedWithCode(kSoakFailCode),
-              "every thread's stack.*soak_watch.*soak_spin.*end of the threads' stacks.*stuck: no frame for 0\\.[0-9] s of processor time.*frame 7: left down");
+              "every thread's stack.*soak_watch.*soak_spin.*end of the threads' stacks.*stuck: no frame for 0\\.[0-9] "
+              "s of processor time.*frame 7: left down");
 }
 
 }  // namespace
