@@ -202,7 +202,13 @@ void soak_report_failure(const char* why) {
   std::_Exit(code);
 }
 
+// The first failure ends the run; the main thread, still playing while the
+// watchdog reports and the data goes, may fail on the missing files: that
+// second failure says nothing.
 [[noreturn]] void soak_fail(const char* why) {
+  static std::atomic<bool> failing{false};
+  if (failing.exchange(true))
+    for (;;) pause();
   soak_report_failure(why);
   soak_end(kSoakFailCode);
 }
