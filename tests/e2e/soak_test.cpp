@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <execinfo.h>
 #include <filesystem>
@@ -266,6 +267,42 @@ bool soak_print_all_stacks() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The machine's state beside the stacks: each thread's scheduler state (D:
+// waiting on the disk, a page of code or data read back in) and the
+// system's stall figures, telling a machine that starves the process from
+// threads that wait on each other.
+void soak_print_machine_state() {
+  std::string text = "soak: the threads' states (name state processor-ticks):\n";
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::FILE* f = std::fopen((t.path() / "stat").c_str(), "r");
+    if (!f) continue;
+    char line[1024] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    // "tid (name) state ... utime stime": the name may hold spaces.
+    const char* close = std::strrchr(line, ')');
+    const char* open = std::strchr(line, '(');
+    if (!close || !open) continue;
+    char state = 0;
+    unsigned long long fields[13] = {};
+    if (std::sscanf(close + 2, "%c %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu", &state, &fields[0],
+                    &fields[1], &fields[2], &fields[3], &fields[4], &fields[5], &fields[6], &fields[7], &fields[8],
+                    &fields[9], &fields[10], &fields[11]) < 13)
+      continue;
+    text += "  " + std::string(open + 1, close) + " " + state + " " + std::to_string(fields[10] + fields[11]) + "\n";
+  }
+  for (const char* kind : {"cpu", "memory", "io"}) {
+    std::FILE* f = std::fopen((std::string("/proc/pressure/") + kind).c_str(), "r");
+    if (!f) continue;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) text += std::string("soak: ") + kind + " pressure " + line;
+    std::fclose(f);
+  }
+  std::fputs(text.c_str(), stderr);
+}
+
 // Every painted button with a help entry gives its area, then the help
 // goes on to the game's own.
 class SoakPaintedButtons final : public UiHelpSeam {
@@ -432,6 +469,7 @@ void soak_watch(SoakLimits limits) {
     }
     const double waited = std::chrono::duration<double>(wall - wall_start).count();
     if (cpu - frame_start > limits.stuck || waited > limits.blocked_wall) {
+      soak_print_machine_state();
       if (!soak_print_all_stacks()) {
         pthread_kill(soak_run.main_thread, SIGUSR2);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -595,7 +633,8 @@ TEST(SoakWatch, ASlowFrameAndAStuckMainThreadFailWithTheSeedAndTheInputs) {
               "the main thread's stack.*a frame took 0\\.[0-9]+ s of processor time.*seed 42, program run 0, frame 6.*"
               "KV_SOAK_SEED=42 KV_SOAK_FRAMES=7.*frame 7: left down");
   EXPECT_EXIT(watch_a_slow_main_thread({30, 0.5, 60}, false), ::testing::ExitedWithCode(kSoakFailCode),
-              "every thread's stack.*soak_watch.*soak_spin.*end of the threads' stacks.*stuck: no frame for 0\\.[0-9] "
+              "threads' states.*pressure.*every thread's stack.*soak_watch.*soak_spin.*end of the threads' "
+              "stacks.*stuck: no frame for 0\\.[0-9] "
               "s of processor time.*frame 7: left down");
 }
 
