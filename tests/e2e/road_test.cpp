@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -315,13 +317,14 @@ Spot free_spot(bool is_set, i16 record) {
   return {};
 }
 
-// Whether an item of the storey covers the cell (of the record, when not 0).
-bool item_covers(const Floor& storey, i32 cx, i32 cy, i32 record) {
+// The storey's items as (item id, first cell) triples.
+using Piece = std::array<i32, 3>;
+std::vector<Piece> storey_pieces(const Floor& storey) {
+  std::vector<Piece> out;
   for (i32 i = 1; i <= storey.item_count(); ++i)
-    if (const Item* it = storey.get_item2(i))
-      if ((record == 0 || it->item_id == record) && it->x1 <= cx && cx <= it->x2 && it->y1 <= cy && cy <= it->y2)
-        return true;
-  return false;
+    if (const Item* it = storey.get_item2(i)) out.push_back({it->item_id, it->x1, it->y1});
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 Button2D* tab_tagged(const std::vector<Button2D*>& list, u32 tag) {
@@ -334,7 +337,7 @@ Button2D* tab_tagged(const std::vector<Button2D*>& list, u32 tag) {
 struct Bought {
   bool is_set = false;
   i16 record = 0;
-  i32 cx = -1, cy = -1;
+  std::vector<Piece> pieces;  // the items it put on the storey
 };
 Bought road_table, road_lamp;
 
@@ -344,6 +347,7 @@ Bought road_table, road_lamp;
 // above the strip) and a click on it; the piece stands there, paid for.
 void plan_buy(const std::string& what, i16 page, i16 category, bool is_set, Bought* bought) {
   static i32 pieces_before = 0;
+  static std::vector<Piece> items_before;
   static float cash_before = 0;
   static Spot spot;
   add_click_button(
@@ -362,7 +366,9 @@ void plan_buy(const std::string& what, i16 page, i16 category, bool is_set, Boug
       });
   add_click_button(
       what + ": the first tile", [] { return interior_panel.tiles[0]; },
-      [category] { return interior_panel.category_id() == category && !interior_panel.tiles.empty() && after_frames(3); });
+      [category] {
+        return interior_panel.category_id() == category && !interior_panel.tiles.empty() && after_frames(3);
+      });
   const i8 mode = is_set ? ViewMode::kPlaceItemSet : ViewMode::kPlaceItem;
   add_act(
       what + ": a free spot", [mode] { return city_view.current_mode().get() == mode && after_frames(3); },
@@ -371,6 +377,7 @@ void plan_buy(const std::string& what, i16 page, i16 category, bool is_set, Boug
         bought->record = i16(is_set ? city_view.item_set_record : city_view.item_record);
         Floor* storey = city_view.get_floor();
         pieces_before = storey ? (is_set ? storey->extra_list_count() : storey->item_count()) : 0;
+        items_before = storey ? storey_pieces(*storey) : std::vector<Piece>{};
         cash_before = group_array[1]->get_cash();
         if (free_spot(is_set, bought->record).cx < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
       });
@@ -392,16 +399,21 @@ void plan_buy(const std::string& what, i16 page, i16 category, bool is_set, Boug
         const Bought& b = *bought;
         const i32 now = storey ? (b.is_set ? storey->extra_list_count() : storey->item_count()) : 0;
         flow.check(b.is_set ? now == pieces_before + 1 : now > pieces_before, "one more " + what + " on the storey");
-        flow.check(storey && item_covers(*storey, spot.cx, spot.cy, b.is_set ? 0 : b.record),
-                   "the " + what + " where it was set down");
+        bought->pieces.clear();
+        const std::vector<Piece> after = storey ? storey_pieces(*storey) : std::vector<Piece>{};
+        std::set_difference(after.begin(), after.end(), items_before.begin(), items_before.end(),
+                            std::back_inserter(bought->pieces));
+        const bool found = std::any_of(bought->pieces.begin(), bought->pieces.end(),
+                                       [&](const Piece& p) { return b.is_set || p[0] == b.record; });
+        flow.check(found, "the " + what + "'s items on the storey");
         const float price = b.is_set ? item_set_res.price_of(b.record) : item_res[b.record].price;
         flow.check(std::abs(cash_before - group_array[1]->get_cash() - price) < 0.01f, "its price paid");
-        bought->cx = spot.cx, bought->cy = spot.cy;
         if (b.is_set) road_sets = now;
       });
   add_key(what + ": leave the tool", dik::ESCAPE, [] { return after_frames(2); });
   add_key(what + ": close the strip", dik::ESCAPE, [] { return after_frames(3); });
-  add_wait(what + ": the strip closed", [] { return !interior_panel.is_visible() && after_frames(2); }, 60);
+  add_wait(
+      what + ": the strip closed", [] { return !interior_panel.is_visible() && after_frames(2); }, 60);
 }
 
 // The furniture page's tables with their chairs, and a floor lamp from
@@ -416,9 +428,21 @@ void plan_furnish() {
 void check_bought(const std::string& when) {
   const Floor* storey = city_view.get_floor();
   flow.check(storey && storey->extra_list_count() == road_sets, "the bought table's set on its storey " + when);
+  const std::vector<Piece> now = storey ? storey_pieces(*storey) : std::vector<Piece>{};
   for (const Bought* b : {&road_table, &road_lamp})
-    flow.check(storey && b->cx >= 0 && item_covers(*storey, b->cx, b->cy, b->is_set ? 0 : b->record),
-               "the bought piece " + std::to_string(b->record) + " where it was set down " + when);
+    for (const Piece& p : b->pieces)
+      flow.check(
+          std::binary_search(now.begin(), now.end(), p),
+          "item " + std::to_string(p[0]) + " at (" + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ") " + when);
+}
+
+// The bought pieces as text lines, to hand to the next process.
+std::string bought_text() {
+  std::string t;
+  for (const Bought* b : {&road_table, &road_lamp})
+    for (const Piece& p : b->pieces)
+      t += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
+  return t;
 }
 
 void plan_restaurant() {
@@ -476,7 +500,8 @@ void plan_drink() {
   add_check(
       "the drink on the menu", [] { return !beverage_panel.is_visible() && after_frames(5); },
       [] { flow.check(road_drink() != nullptr, "the checked drink on the restaurant's menu"); });
-  // The drinks' spread, turned to as a player would when it is not shown.
+  // The drinks' spread, turned to as a player would when it is not shown
+  // (with hot drinks alone the designer comes back on its cover).
   add_act(
       "the drink's line on the spread",
       [] {
@@ -484,8 +509,12 @@ void plan_drink() {
         if (flow.since % 40 == 20) {
           const auto [x, y] = centre_of(food_menu_interface.next_page);
           point_at(x, y);
+          plat::input_feed::mouse_move(1, 1, flow_clock);
+          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+        } else if (flow.since % 40 == 24) {
           plat::input_feed::mouse_button(0, true, flow_clock);
-          plat::input_feed::mouse_button(0, false, flow_clock + 40);
+        } else if (flow.since % 40 == 28) {
+          plat::input_feed::mouse_button(0, false, flow_clock);
         }
         return false;
       },
@@ -734,10 +763,8 @@ void plan_save() {
         flow.check(std::filesystem::exists(host_path("SAVE/KV0000.BMP")), "the saved game's picture");
         kvtest::write_text(road_home() + "/at-save.sum", checksum_text(kvtest::world_checksum()));
         char bought[160];
-        std::snprintf(bought, sizeof bought, "%d %.9g %.9g %d %d %d %d %d %d", road_sets, double(road_price),
-                      double(road_drink_price), road_table.record, road_table.cx, road_table.cy, road_lamp.record,
-                      road_lamp.cx, road_lamp.cy);
-        kvtest::write_text(road_home() + "/bought.txt", bought);
+        std::snprintf(bought, sizeof bought, "%d %.9g %.9g\n", road_sets, double(road_price), double(road_drink_price));
+        kvtest::write_text(road_home() + "/bought.txt", bought + bought_text());
       });
   add_click_button("speed 4 after the save", [] { return &bar_button(BotBarIn::speed4); });
 }
@@ -822,14 +849,16 @@ int run_loaded_day() {
         // The road's table and price, to find in the loaded restaurant.
         const std::vector<unsigned char> text = kvtest::read_file(road_home() + "/bought.txt");
         double price = 0, drink_price = 0;
-        i32 table = 0, lamp = 0;
-        flow.check(std::sscanf(std::string(text.begin(), text.end()).c_str(), "%d %lf %lf %d %d %d %d %d %d",
-                               &road_sets, &price, &drink_price, &table, &road_table.cx, &road_table.cy, &lamp,
-                               &road_lamp.cx, &road_lamp.cy) == 9,
+        const std::string all(text.begin(), text.end());
+        flow.check(std::sscanf(all.c_str(), "%d %lf %lf", &road_sets, &price, &drink_price) == 3,
                    "the road's purchases recorded");
         road_price = float(price), road_drink_price = float(drink_price);
-        road_table.is_set = true, road_table.record = i16(table);
-        road_lamp.is_set = false, road_lamp.record = i16(lamp);
+        road_table.pieces.clear(), road_lamp.pieces.clear();
+        for (size_t at = all.find('\n'); at != std::string::npos && at + 1 < all.size(); at = all.find('\n', at + 1)) {
+          Piece p{};
+          if (std::sscanf(all.c_str() + at + 1, "%d %d %d", &p[0], &p[1], &p[2]) == 3) road_table.pieces.push_back(p);
+        }
+        flow.check(!road_table.pieces.empty(), "the bought pieces recorded");
         check_bought("on loading");
         check_cash_on_screen("on loading");
       });

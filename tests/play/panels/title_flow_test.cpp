@@ -138,7 +138,7 @@ void plan() {
 
 int run_flow() {
   if (const auto stop = roadinput::start_fresh_program("title_flow", {}, true,
-                                                     [] { game_config.view_distance = kPlayerViewDistance; }))
+                                                       [] { game_config.view_distance = kPlayerViewDistance; }))
     return *stop;
   plan();
   if (const int failed = roadinput::flow_exit_code(roadinput::run_program("title_flow", 1))) return failed;
