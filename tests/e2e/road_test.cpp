@@ -63,6 +63,7 @@
 #include "world/firm/floor.h"
 #include "world/firm/group.h"
 #include "world/firm/item.h"
+#include "world/firm/room.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/unit/unit_customer.h"
@@ -307,14 +308,59 @@ struct Spot {
 
 Spot free_spot(bool is_set, i16 record) {
   Floor* storey = city_view.get_floor();
+  const u16 room = city_view.room;
   Spot s;
-  for (i32 y = 1; storey && y + 3 < storey->grid_height; ++y)
-    for (i32 x = 1; x + 3 < storey->grid_width; ++x) {
+  // Inside a room the first column from its west wall, where a piece
+  // blocks no way through.
+  const i32 margin = room ? 0 : 3;  // a set stays off the storey's edge
+  for (i32 x = 1; storey && x + margin < storey->grid_width; ++x)
+    for (i32 y = 1; y + margin < storey->grid_height; ++y) {
+      if (room && storey->get_room_at(x, y) != room) continue;
       const bool fits = is_set ? storey->can_place_item_set(record, 0, i16(x), i16(y))
                                : storey->can_place_item(record, city_view.item_dir, i16(x), i16(y));
       if (fits && cell_on_screen(*storey, x, y, &s.sx, &s.sy)) return s.cx = x, s.cy = y, s;
     }
   return {};
+}
+
+// The item class the view sets down against a wall, where the pointer
+// picks a wall rather than a cell.
+constexpr i16 kWallDoorClass = 6;
+
+// A screen point over a wall where the door fits, found as the view reads
+// the pointer there; the cell (-1, -1) when none.
+Spot wall_spot(i16 record) {
+  Floor* storey = city_view.get_floor();
+  Firm* firm = city_view.get_viewed_firm();
+  for (i32 sy = 70; storey && sy < interior_panel.y1 - 20; sy += 8)
+    for (i32 sx = 20; sx < 1000; sx += 8) {
+      i32 wx = 0, wy = 0, wdir = 0;
+      if (city_view.pick_wall(sx, sy, &wx, &wy, &wdir, item_res[record].item_class, storey->floor_no, firm) &&
+          storey->check_door_place(record, i8(wdir), i16(wx), i16(wy)) != 0)
+        return {wx, wy, sx, sy};
+    }
+  return {};
+}
+
+Spot spot_for(bool is_set, i16 record) {
+  return !is_set && item_res[record].item_class == kWallDoorClass ? wall_spot(record) : free_spot(is_set, record);
+}
+
+// A cell of a room of the kind on the shown storey, in view, as the centre
+// of the room's cells lies; (-1, -1) when none.
+std::pair<i32, i32> room_on_screen(i32 kind) {
+  Floor* storey = city_view.get_floor();
+  for (i32 y = 1; storey && y + 1 < storey->grid_height; ++y)
+    for (i32 x = 1; x + 1 < storey->grid_width; ++x) {
+      const u16 r = storey->get_room_at(x, y);
+      i32 sx = 0, sy = 0;
+      // A cell whose neighbours are all the room's: away from its walls.
+      if (!r || room_array[r]->kind != kind || storey->get_room_at(x - 1, y - 1) != r ||
+          storey->get_room_at(x + 1, y + 1) != r || !cell_on_screen(*storey, x, y, &sx, &sy))
+        continue;
+      return {sx, sy};
+    }
+  return {-1, -1};
 }
 
 // The storey's items as (item id, first cell) triples.
@@ -339,13 +385,17 @@ struct Bought {
   i16 record = 0;
   std::vector<Piece> pieces;  // the items it put on the storey
 };
-Bought road_table, road_lamp;
+Bought road_table, road_lamp, road_tool, road_door;
 
 // One piece from the interior build strip's catalogue, as a player buys
 // it: the strip, the page and category tabs, the first tile, then free
 // floor in view (the view scrolled by the arrow key until some shows
 // above the strip) and a click on it; the piece stands there, paid for.
-void plan_buy(const std::string& what, i16 page, i16 category, bool is_set, Bought* bought) {
+bool is_cooking_tool(i32 record);
+
+void plan_buy(
+    const std::string& what, i16 page, i16 category, bool is_set, Bought* bought, i32 room_kind = 0,
+    std::function<bool(i32)> wanted = [](i32) { return true; }) {
   static i32 pieces_before = 0;
   static std::vector<Piece> items_before;
   static float cash_before = 0;
@@ -353,6 +403,19 @@ void plan_buy(const std::string& what, i16 page, i16 category, bool is_set, Boug
   add_click_button(
       what + ": the interior build strip", [] { return &bar_button(BotBarIn::interior); },
       [] { return !interior_panel.is_visible() && after_frames(3); });
+  if (room_kind) {
+    // The strip's room tool, then a click inside the room: the catalogue
+    // turns to the room's pages.
+    add_click_button(
+        what + ": the room tool", [] { return &interior_panel.add_room; },
+        [] { return interior_panel.is_visible() && after_frames(5); });
+    add_click_at(
+        what + ": the room", [room_kind] { return room_on_screen(room_kind); },
+        [room_kind] {
+          return city_view.current_mode().get() == ViewMode::kAdjustRoom && room_on_screen(room_kind).first >= 0 &&
+                 after_frames(3);
+        });
+  }
   add_click_button(
       what + ": its page", [page] { return tab_tagged(interior_panel.page_tabs, u32(page)); },
       [page] {
@@ -364,11 +427,29 @@ void plan_buy(const std::string& what, i16 page, i16 category, bool is_set, Boug
         return interior_panel.page_id() == page && tab_tagged(interior_panel.category_tabs, u32(category)) &&
                after_frames(3);
       });
-  add_click_button(
-      what + ": the first tile", [] { return interior_panel.tiles[0]; },
-      [category] {
-        return interior_panel.category_id() == category && !interior_panel.tiles.empty() && after_frames(3);
-      });
+  // The first tile shown of a wanted piece.
+  auto tile = [wanted]() -> Button2D* {
+    for (Button2D* t : interior_panel.tiles)
+      if (t->x2 > t->x1 && wanted(i32(t->tag))) return t;
+    return nullptr;
+  };
+  // The grid turned by the wheel over it until such a tile shows.
+  add_act(
+      what + ": its tile in view",
+      [category, tile] {
+        if (interior_panel.category_id() != category || !after_frames(3)) return false;
+        if (tile()) return true;
+        if (flow.since % 8 == 0) {
+          const ScrollBar2D& bar = interior_panel.tile_bar;
+          point_at(interior_panel.x1 + 400, interior_panel.y1 + 70);
+          plat::input_feed::mouse_move(1, 1, flow_clock);
+          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+          if (bar.pos < bar.max_pos()) plat::input_feed::mouse_wheel(-120, flow_clock + 2);
+        }
+        return false;
+      },
+      [] {}, 300);
+  add_click_button(what + ": its tile", tile, [tile] { return tile() && after_frames(3); });
   const i8 mode = is_set ? ViewMode::kPlaceItemSet : ViewMode::kPlaceItem;
   add_act(
       what + ": a free spot", [mode] { return city_view.current_mode().get() == mode && after_frames(3); },
@@ -379,22 +460,22 @@ void plan_buy(const std::string& what, i16 page, i16 category, bool is_set, Boug
         pieces_before = storey ? (is_set ? storey->extra_list_count() : storey->item_count()) : 0;
         items_before = storey ? storey_pieces(*storey) : std::vector<Piece>{};
         cash_before = group_array[1]->get_cash();
-        if (free_spot(is_set, bought->record).cx < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
+        if (spot_for(is_set, bought->record).cx < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
       });
   add_act(
-      what + ": free floor in view", [bought] { return free_spot(bought->is_set, bought->record).cx >= 0; },
+      what + ": free floor in view", [bought] { return spot_for(bought->is_set, bought->record).cx >= 0; },
       [] { plat::input_feed::key(dik::DOWN, false, flow_clock); }, 600);
   add_point(
       what + ": over the spot",
       [bought] {
-        spot = free_spot(bought->is_set, bought->record);
+        spot = spot_for(bought->is_set, bought->record);
         return std::pair<i32, i32>{spot.sx, spot.sy};
       },
       [] { return after_frames(30); });
   add_click_at(what + ": set it down", [] { return std::pair<i32, i32>{spot.sx, spot.sy}; });
   add_check(
       what + ": bought", [] { return after_frames(5); },
-      [what, bought] {
+      [what, bought, room_kind] {
         Floor* storey = city_view.get_floor();
         const Bought& b = *bought;
         const i32 now = storey ? (b.is_set ? storey->extra_list_count() : storey->item_count()) : 0;
@@ -406,6 +487,15 @@ void plan_buy(const std::string& what, i16 page, i16 category, bool is_set, Boug
         const bool found = std::any_of(bought->pieces.begin(), bought->pieces.end(),
                                        [&](const Piece& p) { return b.is_set || p[0] == b.record; });
         flow.check(found, "the " + what + "'s items on the storey");
+        // In the room, or for a door in a wall beside it.
+        bool in_room = !room_kind;
+        for (i32 dx = -1; dx <= 1 && storey; ++dx)
+          for (i32 dy = -1; dy <= 1; ++dy) {
+            const u16 r = storey->get_room_at(spot.cx + dx, spot.cy + dy);
+            if ((dx == 0 && dy == 0) || item_res[b.record].item_class == kWallDoorClass)
+              in_room |= r && room_array[r]->kind == room_kind;
+          }
+        flow.check(in_room, "the " + what + " in its room");
         const float price = b.is_set ? item_set_res.price_of(b.record) : item_res[b.record].price;
         flow.check(std::abs(cash_before - group_array[1]->get_cash() - price) < 0.01f, "its price paid");
         if (b.is_set) road_sets = now;
@@ -419,9 +509,37 @@ void plan_buy(const std::string& what, i16 page, i16 category, bool is_set, Boug
 // The furniture page's tables with their chairs, and a floor lamp from
 // the lights page.
 constexpr i16 kFurniturePage = 1, kTablesCategory = 2, kLightsPage = 5, kFloorLampsCategory = 10;
+constexpr i16 kKitchenPage = 7, kKitchenCategory = 14;
+constexpr i32 kKitchenRoom = 1;
+
+// Whether the item fits somewhere in the selected room as it is turned
+// now: a player tries the next tile when one does not.
+bool fits_in_room(i32 record) {
+  Floor* storey = city_view.get_floor();
+  for (i32 x = 0; storey && city_view.room && x < storey->grid_width; ++x)
+    for (i32 y = 0; y < storey->grid_height; ++y)
+      if (storey->get_room_at(x, y) == city_view.room &&
+          storey->can_place_item(i16(record), city_view.item_dir, i16(x), i16(y)))
+        return true;
+  return false;
+}
+
+bool of_type(i32 record, std::initializer_list<const char*> codes) {
+  const char* code = item_res.get_type_of_item(i16(record)).code;
+  return std::any_of(codes.begin(), codes.end(), [&](const char* c) { return std::strcmp(c, code) == 0; });
+}
+
+// A cooking tool, one a chef cooks at; the kitchen's door to the hall.
+bool is_cooking_tool(i32 record) {
+  return of_type(record, {"STOVE", "RANGE", "GRILL", "OVEN", "STEAMER", "FRYER", "WOK"}) && fits_in_room(record);
+}
+bool is_wall_door(i32 record) { return of_type(record, {"WALLDOOR"}); }
+
 void plan_furnish() {
   plan_buy("table", kFurniturePage, kTablesCategory, true, &road_table);
   plan_buy("lamp", kLightsPage, kFloorLampsCategory, false, &road_lamp);
+  plan_buy("cooking tool", kKitchenPage, kKitchenCategory, false, &road_tool, kKitchenRoom, is_cooking_tool);
+  plan_buy("door", kKitchenPage, kKitchenCategory, false, &road_door, kKitchenRoom, is_wall_door);
 }
 
 // The pieces the road bought, where it set them down.
@@ -429,7 +547,7 @@ void check_bought(const std::string& when) {
   const Floor* storey = city_view.get_floor();
   flow.check(storey && storey->extra_list_count() == road_sets, "the bought table's set on its storey " + when);
   const std::vector<Piece> now = storey ? storey_pieces(*storey) : std::vector<Piece>{};
-  for (const Bought* b : {&road_table, &road_lamp})
+  for (const Bought* b : {&road_table, &road_lamp, &road_tool, &road_door})
     for (const Piece& p : b->pieces)
       flow.check(
           std::binary_search(now.begin(), now.end(), p),
@@ -439,7 +557,7 @@ void check_bought(const std::string& when) {
 // The bought pieces as text lines, to hand to the next process.
 std::string bought_text() {
   std::string t;
-  for (const Bought* b : {&road_table, &road_lamp})
+  for (const Bought* b : {&road_table, &road_lamp, &road_tool, &road_door})
     for (const Piece& p : b->pieces)
       t += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
   return t;
@@ -853,7 +971,7 @@ int run_loaded_day() {
         flow.check(std::sscanf(all.c_str(), "%d %lf %lf", &road_sets, &price, &drink_price) == 3,
                    "the road's purchases recorded");
         road_price = float(price), road_drink_price = float(drink_price);
-        road_table.pieces.clear(), road_lamp.pieces.clear();
+        road_table.pieces.clear(), road_lamp.pieces.clear(), road_tool.pieces.clear(), road_door.pieces.clear();
         for (size_t at = all.find('\n'); at != std::string::npos && at + 1 < all.size(); at = all.find('\n', at + 1)) {
           Piece p{};
           if (std::sscanf(all.c_str() + at + 1, "%d %d %d", &p[0], &p[1], &p[2]) == 3) road_table.pieces.push_back(p);
