@@ -618,8 +618,7 @@ void plan_drink() {
   add_check(
       "the drink on the menu", [] { return !beverage_panel.is_visible() && after_frames(5); },
       [] { flow.check(road_drink() != nullptr, "the checked drink on the restaurant's menu"); });
-  // The drinks' spread, turned to as a player would when it is not shown
-  // (with hot drinks alone the designer comes back on its cover).
+  // The drinks' spread, turned to as a player would when it is not shown.
   add_act(
       "the drink's line on the spread",
       [] {
