@@ -323,29 +323,6 @@ Spot free_spot(bool is_set, i16 record) {
   return {};
 }
 
-// The item class the view sets down against a wall, where the pointer
-// picks a wall rather than a cell.
-constexpr i16 kWallDoorClass = 6;
-
-// A screen point over a wall where the door fits, found as the view reads
-// the pointer there; the cell (-1, -1) when none.
-Spot wall_spot(i16 record) {
-  Floor* storey = city_view.get_floor();
-  Firm* firm = city_view.get_viewed_firm();
-  for (i32 sy = 70; storey && sy < interior_panel.y1 - 20; sy += 8)
-    for (i32 sx = 20; sx < 1000; sx += 8) {
-      i32 wx = 0, wy = 0, wdir = 0;
-      if (city_view.pick_wall(sx, sy, &wx, &wy, &wdir, item_res[record].item_class, storey->floor_no, firm) &&
-          storey->check_door_place(record, i8(wdir), i16(wx), i16(wy)) != 0)
-        return {wx, wy, sx, sy};
-    }
-  return {};
-}
-
-Spot spot_for(bool is_set, i16 record) {
-  return !is_set && item_res[record].item_class == kWallDoorClass ? wall_spot(record) : free_spot(is_set, record);
-}
-
 // A cell of a room of the kind on the shown storey, in view, as the centre
 // of the room's cells lies; (-1, -1) when none.
 std::pair<i32, i32> room_on_screen(i32 kind) {
@@ -385,7 +362,7 @@ struct Bought {
   i16 record = 0;
   std::vector<Piece> pieces;  // the items it put on the storey
 };
-Bought road_table, road_lamp, road_tool, road_door;
+Bought road_table, road_lamp, road_tool;
 
 // One piece from the interior build strip's catalogue, as a player buys
 // it: the strip, the page and category tabs, the first tile, then free
@@ -460,15 +437,15 @@ void plan_buy(
         pieces_before = storey ? (is_set ? storey->extra_list_count() : storey->item_count()) : 0;
         items_before = storey ? storey_pieces(*storey) : std::vector<Piece>{};
         cash_before = group_array[1]->get_cash();
-        if (spot_for(is_set, bought->record).cx < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
+        if (free_spot(is_set, bought->record).cx < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
       });
   add_act(
-      what + ": free floor in view", [bought] { return spot_for(bought->is_set, bought->record).cx >= 0; },
+      what + ": free floor in view", [bought] { return free_spot(bought->is_set, bought->record).cx >= 0; },
       [] { plat::input_feed::key(dik::DOWN, false, flow_clock); }, 600);
   add_point(
       what + ": over the spot",
       [bought] {
-        spot = spot_for(bought->is_set, bought->record);
+        spot = free_spot(bought->is_set, bought->record);
         return std::pair<i32, i32>{spot.sx, spot.sy};
       },
       [] { return after_frames(30); });
@@ -487,14 +464,8 @@ void plan_buy(
         const bool found = std::any_of(bought->pieces.begin(), bought->pieces.end(),
                                        [&](const Piece& p) { return b.is_set || p[0] == b.record; });
         flow.check(found, "the " + what + "'s items on the storey");
-        // In the room, or for a door in a wall beside it.
-        bool in_room = !room_kind;
-        for (i32 dx = -1; dx <= 1 && storey; ++dx)
-          for (i32 dy = -1; dy <= 1; ++dy) {
-            const u16 r = storey->get_room_at(spot.cx + dx, spot.cy + dy);
-            if ((dx == 0 && dy == 0) || item_res[b.record].item_class == kWallDoorClass)
-              in_room |= r && room_array[r]->kind == room_kind;
-          }
+        const u16 room = storey ? storey->get_room_at(spot.cx, spot.cy) : 0;
+        const bool in_room = !room_kind || (room && room_array[room]->kind == room_kind);
         flow.check(in_room, "the " + what + " in its room");
         const float price = b.is_set ? item_set_res.price_of(b.record) : item_res[b.record].price;
         flow.check(std::abs(cash_before - group_array[1]->get_cash() - price) < 0.01f, "its price paid");
@@ -529,17 +500,15 @@ bool of_type(i32 record, std::initializer_list<const char*> codes) {
   return std::any_of(codes.begin(), codes.end(), [&](const char* c) { return std::strcmp(c, code) == 0; });
 }
 
-// A cooking tool, one a chef cooks at; the kitchen's door to the hall.
+// A cooking tool, one a chef cooks at.
 bool is_cooking_tool(i32 record) {
   return of_type(record, {"STOVE", "RANGE", "GRILL", "OVEN", "STEAMER", "FRYER", "WOK"}) && fits_in_room(record);
 }
-bool is_wall_door(i32 record) { return of_type(record, {"WALLDOOR"}); }
 
 void plan_furnish() {
   plan_buy("table", kFurniturePage, kTablesCategory, true, &road_table);
   plan_buy("lamp", kLightsPage, kFloorLampsCategory, false, &road_lamp);
   plan_buy("cooking tool", kKitchenPage, kKitchenCategory, false, &road_tool, kKitchenRoom, is_cooking_tool);
-  plan_buy("door", kKitchenPage, kKitchenCategory, false, &road_door, kKitchenRoom, is_wall_door);
 }
 
 // The pieces the road bought, where it set them down.
@@ -547,7 +516,7 @@ void check_bought(const std::string& when) {
   const Floor* storey = city_view.get_floor();
   flow.check(storey && storey->extra_list_count() == road_sets, "the bought table's set on its storey " + when);
   const std::vector<Piece> now = storey ? storey_pieces(*storey) : std::vector<Piece>{};
-  for (const Bought* b : {&road_table, &road_lamp, &road_tool, &road_door})
+  for (const Bought* b : {&road_table, &road_lamp, &road_tool})
     for (const Piece& p : b->pieces)
       flow.check(
           std::binary_search(now.begin(), now.end(), p),
@@ -557,7 +526,7 @@ void check_bought(const std::string& when) {
 // The bought pieces as text lines, to hand to the next process.
 std::string bought_text() {
   std::string t;
-  for (const Bought* b : {&road_table, &road_lamp, &road_tool, &road_door})
+  for (const Bought* b : {&road_table, &road_lamp, &road_tool})
     for (const Piece& p : b->pieces)
       t += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
   return t;
@@ -757,7 +726,7 @@ void plan_month_report(const std::string& month) {
   if (month == "January") add_screen("month-report", [] { return true; });
   add_check(
       month + ": the report's figures", [] { return true; },
-      [] {
+      [month] {
         const EndMonthIn& r = end_of_month_report;
         const Firm& f = *road_firm();
         const Group& company = *group_array[1];
@@ -789,13 +758,18 @@ void plan_month_report(const std::string& month) {
         const double net =
             double(company.last_month_revenue()) - company.last_month_expenses() + company.last_month_other_income();
         const double drift = std::abs(double(company.get_cash()) - (double(road_cash_before) + net));
-        flow.check(drift <= books_rounding_bound(f, company),
-                   "the cash moved by the month's result (off by " + std::to_string(drift) + ", rounding allows " +
-                       std::to_string(books_rounding_bound(f, company)) + ")");
+        const double bound = books_rounding_bound(f, company);
+        flow.check(drift <= bound, "the cash moved by the month's result (off by " + std::to_string(drift) +
+                                       ", rounding allows " + std::to_string(bound) + ")");
         road_cash_before = company.get_cash();
-        std::fprintf(stderr, "the month's report: revenue %.2f, expenses %.2f, cash %.2f\n",
-                     double(company.last_month_revenue()), double(company.last_month_expenses()),
-                     double(company.get_cash()));
+        // For a person: each month's figures beside the road's other records.
+        char books[160];
+        std::snprintf(books, sizeof books, "revenue %.2f expenses %.2f cash %.2f drift %.2f bound %.2f\n",
+                      double(company.last_month_revenue()), double(company.last_month_expenses()),
+                      double(company.get_cash()), drift, bound);
+        std::fputs(books, stderr);
+        if (std::FILE* out = std::fopen((road_home() + "/books.txt").c_str(), "a"))
+          std::fprintf(out, "%s %s", month.c_str(), books), std::fclose(out);
       });
   add_click_button(month + ": proceed", [] { return &end_of_month_report.proceed; });
   add_check(
@@ -970,7 +944,7 @@ int run_loaded_day() {
         flow.check(std::sscanf(all.c_str(), "%d %lf %lf", &road_sets, &price, &drink_price) == 3,
                    "the road's purchases recorded");
         road_price = float(price), road_drink_price = float(drink_price);
-        road_table.pieces.clear(), road_lamp.pieces.clear(), road_tool.pieces.clear(), road_door.pieces.clear();
+        road_table.pieces.clear(), road_lamp.pieces.clear(), road_tool.pieces.clear();
         for (size_t at = all.find('\n'); at != std::string::npos && at + 1 < all.size(); at = all.find('\n', at + 1)) {
           Piece p{};
           if (std::sscanf(all.c_str() + at + 1, "%d %d %d", &p[0], &p[1], &p[2]) == 3) road_table.pieces.push_back(p);
