@@ -705,8 +705,7 @@ double books_rounding_bound(const Firm& f, const Group& company) {
     if (const float p = menu->get_dish(i)->price(); p > 0 && (cheapest == 0 || p < cheapest)) cheapest = p;
   for (i32 i = 1; menu && i <= menu->beverage_count(); ++i)
     if (const float p = menu->get_beverage(i)->price(); p > 0 && (cheapest == 0 || p < cheapest)) cheapest = p;
-  if (cheapest <= 0) return 0;
-  const double sales = std::ceil(double(company.last_month_revenue()) / cheapest);
+  const double sales = cheapest > 0 ? std::ceil(double(company.last_month_revenue()) / cheapest) : 0;
   constexpr i32 kDaySteps = 2, kCostsPerStep = 8;
   const double postings = 3 * sales + kDaySteps * (f.unit_count() + kCostsPerStep);
   const float most = std::max(std::abs(company.get_cash()), std::abs(road_cash_before));
