@@ -152,18 +152,8 @@ void plan_campaign_play_on() {
 }
 
 int run_campaign_road() {
-  if (!kvtest::enter_demo_data("campaign_road")) return 0;
   std::filesystem::remove_all(campaign_road_home());
-  use_home(campaign_road_home());
-  install_seams();
-  init_save_folder(nullptr);
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  if (video_config.save() != 1) return std::fprintf(stderr, "no VCONFIG.DAT\n"), 1;
-  game_config.reset();
-  if (game_config.save() != 1) return std::fprintf(stderr, "no CONFIG.DAT\n"), 1;
+  if (const auto stop = start_fresh_program("campaign_road", campaign_road_home())) return *stop;
   kvtest::road_to_first_scenario();
   kvtest::play_tutorial1();
   plan_campaign_play_on();
@@ -171,20 +161,7 @@ int run_campaign_road() {
   plat::set_calendar_seconds_source([] { return kCampaignSeedSeconds; });
   const int code = run_program("campaign-road");
   plat::set_calendar_seconds_source(nullptr);
-  if (!flow.failure.empty()) return 1;
-  if (flow.at != flow.steps.size())
-    return std::fprintf(stderr, "ended before the last step (%zu of %zu)\n", flow.at, flow.steps.size()), 1;
-  if (code != 1) return std::fprintf(stderr, "program_main returned %d\n", code), 1;
-  return 0;
-}
-
-// The child process leaves by exit, past the test program's own clean-up:
-// it takes its working folder (the copy of the data) away itself.
-int campaign_road_in_child() {
-  const int result = run_campaign_road();
-  std::error_code ec;
-  if (chdir("/") == 0) std::filesystem::remove_all(kvtest::work_dir(), ec);
-  return result;
+  return flow_exit_code(code);
 }
 
 TEST(CampaignRoad, ThroughTutorialOneToTheFirstGoal) {
@@ -199,7 +176,7 @@ TEST(CampaignRoad, ThroughTutorialOneToTheFirstGoal) {
         1);
   const std::string figures = std::getenv("KV_CAMPAIGN_ROAD_FIGURES");
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EXIT(std::exit(campaign_road_in_child()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(leave_child(run_campaign_road())), ::testing::ExitedWithCode(0), "");
   const std::vector<unsigned char> text = kvtest::read_file(figures);
   std::fprintf(stderr, "the campaign road: %.0f s; %s\n",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),

@@ -972,14 +972,6 @@ int run_loaded_day() {
   return flow_exit_code(code);
 }
 
-// A child process ends with std::exit, past the test program's own
-// clean-up: it takes its working folder (and its copy of the data) away.
-int leave_child(int code) {
-  std::error_code ec;
-  if (chdir("/") == 0) std::filesystem::remove_all(kvtest::work_dir(), ec);
-  return code;
-}
-
 // The road, then the second process on its save. The processes share the
 // road's home through the environment: a death test's child is the test
 // program started again, in a fresh working folder.

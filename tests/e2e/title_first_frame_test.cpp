@@ -43,16 +43,7 @@ TitleFirstFrame title_first;
 u64 title_programs_built() { return sys3d.device ? plat::gfx_stats(sys3d.device).programs_built : 0; }
 
 int run_title_first_frame() {
-  if (!kvtest::enter_demo_data("title_first_frame")) return 0;
-  install_seams();
-  init_save_folder(nullptr);
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  if (video_config.save() != 1) return std::fprintf(stderr, "no VCONFIG.DAT\n"), 1;
-  game_config.reset();
-  if (game_config.save() != 1) return std::fprintf(stderr, "no CONFIG.DAT\n"), 1;
+  if (const auto stop = roadinput::start_fresh_program("title_first_frame")) return *stop;
 
   plat::set_time_source([] { return title_first.clock; });
   plat::set_wait_hook([](u32 ms) {
@@ -89,19 +80,10 @@ int run_title_first_frame() {
   return 0;
 }
 
-int run_title_first_frame_in_child() {
-  const int result = run_title_first_frame();
-  if (chdir("/") == 0) {
-    std::error_code ec;
-    std::filesystem::remove_all(kvtest::work_dir(), ec);
-  }
-  return result;
-}
-
 TEST(TitleFirstFrame, FindsTheTitleWorldsGlProgramsBuiltUnderTheWaitCursor) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(run_title_first_frame_in_child()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(roadinput::leave_child(run_title_first_frame())), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -37,21 +37,10 @@ int run_tutorial1_road() {
   return roadinput::flow_exit_code(roadinput::run_program("tutorial1_road", 1));
 }
 
-// The child process leaves by exit, past the test program's own clean-up:
-// it removes its working folder (the copy of the data) itself.
-int run_tutorial1_road_in_child() {
-  const int result = run_tutorial1_road();
-  if (chdir("/") == 0) {
-    std::error_code ec;
-    std::filesystem::remove_all(kvtest::work_dir(), ec);
-  }
-  return result;
-}
-
 TEST(Tutorial1Road, FromTheTitleThroughEveryStepToComplete) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(run_tutorial1_road_in_child()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(roadinput::leave_child(run_tutorial1_road())), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

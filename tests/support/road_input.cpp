@@ -1,5 +1,7 @@
 #include "support/road_input.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,12 @@ std::optional<int> start_fresh_program(const std::string& data_name, const std::
   if (settings) settings();
   if (game_config.save() != 1) return std::fprintf(stderr, "no CONFIG.DAT\n"), 1;
   return std::nullopt;
+}
+
+int leave_child(int code) {
+  std::error_code ec;
+  if (chdir("/") == 0) std::filesystem::remove_all(kvtest::work_dir(), ec);
+  return code;
 }
 
 int flow_exit_code(int code) {

@@ -39,6 +39,11 @@ std::string shot_folder();
 std::optional<int> start_fresh_program(const std::string& data_name, const std::string& home = {},
                                        bool write_settings = true, const std::function<void()>& settings = {});
 
+// A child process ends with std::exit, past the test program's own
+// clean-up: it takes its working folder (and its copy of the data) away,
+// then gives back `code`.
+int leave_child(int code);
+
 // The child's exit code once program_main returned `code`: 1, said on
 // stderr, when the flow failed, ended before its last step or the program
 // returned other than 1; else 0.
