@@ -1,5 +1,5 @@
 #pragma once
-// The game's small shared services: the one random generator, number
+// The game's small shared services: the random generators, number
 // formatting for interface texts, fixed-width field conversion, rounding,
 // integer geometry, file checks, the millisecond clock, plain-array helpers
 // and text operations. One global instance, `misc`, and a second one,
@@ -12,7 +12,7 @@ class Misc {
 
   constexpr Misc() = default;
 
-  // Random numbers: one linear congruential sequence for the whole game.
+  // Random numbers: one linear congruential sequence per instance.
   void seed_from_time();
   void set_seed(u32 s) { seed_ = s; }
   u32 get_seed() const { return seed_; }
