@@ -32,6 +32,10 @@ rm -rf build-asan/demo-data
 build-asan/kvdata build content build-asan/demo-data >/dev/null
 
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KV_SOURCE_DIR="$root"
+# The software GL driver compiles each new program variant at its first draw,
+# seconds of processor time under the sanitizers: its disk cache is kept here
+# across runs, not in the private HOME each run throws away.
+export MESA_SHADER_CACHE_DIR="$root/build-asan/mesa-shader-cache"
 export KV_DEMO_DATA="$root/build-asan/demo-data"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/lsan.supp:print_suppressions=0"

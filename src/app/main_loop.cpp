@@ -33,6 +33,13 @@ void Sys::run(i32 first_run) {
   if (first_run == 0) {
     set_view_mode(3, 1);
     panel_seam().finish_progress();
+    // The GL driver compiles a program and its variants at their first draw,
+    // seconds on a software driver: the title's first frame is drawn once,
+    // unshown, under the wait cursor, not in the first frame the player sees.
+    game_seam().begin_wait();
+    pre_render();
+    draw_frame();
+    game_seam().end_wait();
     mouse.flush_events();
     redraw = 1;
   }

@@ -384,7 +384,7 @@ void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
     if (!any_open || a->def != open) {
       if (!d.has_pass(*a, 2)) continue;
       if (any_open) {
-        FramePassScope scope(FramePass(open_pass));
+        FramePassScope scope{FramePass(open_pass)};
         d.batch_flush(open, view, 2);
       }
       any_open = false;
@@ -396,7 +396,7 @@ void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
       }
     } else if (d.draws_alone(*a) || !d.batch_add(*a, view, 2)) {
       {
-        FramePassScope scope(FramePass(open_pass));
+        FramePassScope scope{FramePass(open_pass)};
         d.batch_flush(open, view, 2);
       }
       any_open = false;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -14,20 +16,28 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/sys.h"
 #include "core/game_config.h"
 #include "core/save_folder.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "game/tables/beverage_res.h"
 #include "game/tables/city_res.h"
+#include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
 #include "gfx/video_config.h"
 #include "platform/math/mtk.h"
 #include "scene/view3d.h"
+#include "scene/view_2d.h"
+#include "gfx/sys3d.h"
+#include "ui/font_2d.h"
+#include "play/panels/bars/top_bar.h"
 #include "platform/input/dik.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
+#include "play/panels/manage/bever_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/end_month_in.h"
@@ -52,6 +62,8 @@
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
 #include "world/firm/group.h"
+#include "world/firm/item.h"
+#include "world/firm/room.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/unit/unit_customer.h"
@@ -76,13 +88,14 @@ const Button2D& bar_button(int b) { return bot_menu_bar.buttons[b]; }
 constexpr int kRoadDishes = 3;
 constexpr i32 kGuestsInPicture = 4;
 constexpr i32 kRoadRoles[] = {kUnitChef, kUnitCaptain, kUnitServer, kUnitPorter, kUnitReceptionist};
-float road_price = 0;
+float road_price = 0, road_drink_price = 0;
+// Tea: a hot drink, which needs no licence.
+u16 road_drink_id() { return u16(std::max<i16>(beverage_res.search("TEA"), 0)); }
 float road_cash_before = 0;
 i32 road_sets = 0;
 constexpr u32 kMonthFrames = 60000;  // an open day at the highest speed, with room to spare
 constexpr const char* kRoadSaveName = "road";
 
-constexpr double kCashLeeway = 5.0;
 constexpr u32 kReportBorder = 0xC8AA6E, kProceedFace = 0x966E3C;  // the month's report
 
 i64 cents(float v) { return std::llround(double(v) * 100.0); }
@@ -141,6 +154,64 @@ FoodMenuDish* first_dish() {
   return l && m ? m->get_dish(i32(l->main.tag)) : nullptr;
 }
 
+// The cash as the top bar writes it for a player: whole dollars (cut
+// toward zero), thousands apart by commas, a debt in brackets.
+std::string cash_text(float cash) {
+  const long long v = static_cast<long long>(cash);
+  const std::string d = std::to_string(v < 0 ? -v : v);
+  std::string out;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (i && (d.size() - i) % 3 == 0) out += ',';
+    out += d[i];
+  }
+  return v < 0 ? "(" + out + ")" : out;
+}
+
+// The lit pixels (light text over a dark field) of a rectangle of the back
+// buffer, cut to their bounding box; empty when none is lit.
+std::vector<std::string> lit_rows(i32 x1, i32 y1, i32 x2, i32 y2) {
+  const std::vector<u32> px = kvtest::back_buffer_pixels(x1, y1, x2, y2);
+  const i32 w = x2 - x1 + 1, h = y2 - y1 + 1;
+  if (px.size() != size_t(w) * size_t(h)) return {};
+  auto lit = [&](i32 x, i32 y) {
+    const u32 c = px[size_t(y) * size_t(w) + size_t(x)];
+    return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 150;
+  };
+  i32 lx = w, hx = -1, ly = h, hy = -1;
+  for (i32 y = 0; y < h; ++y)
+    for (i32 x = 0; x < w; ++x)
+      if (lit(x, y)) lx = std::min(lx, x), hx = std::max(hx, x), ly = std::min(ly, y), hy = std::max(hy, y);
+  std::vector<std::string> rows;
+  for (i32 y = ly; y <= hy; ++y) {
+    std::string row;
+    for (i32 x = lx; x <= hx; ++x) row += lit(x, y) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The figure the top bar shows in its cash field against the company's
+// cash: the expected text is drawn with the bar's font into a scratch strip
+// of the back buffer (the next frame paints over it), and the two pictures
+// of lit pixels must match.
+void check_cash_on_screen(const std::string& when) {
+  const std::string expected = cash_text(group_array[1]->get_cash());
+  const i32 fx1 = top_menu_bar.x[0] + 52, fx2 = top_menu_bar.x[0] + 131;
+  constexpr i32 kFieldTop = 1, kFieldBottom = 22, kScratchY = 400;
+  const std::vector<std::string> shown = lit_rows(fx1, kFieldTop, fx2, kFieldBottom);
+  D3DVIEWPORT9 whole{0, 0, 1024, 768, 0.0f, 1.0f};
+  sys3d.device->SetViewport(&whole);
+  const D3DRECT scratch{fx1, kScratchY, fx2 + 1, kScratchY + 24};
+  sys3d.device->Clear(1, &scratch, D3DCLEAR_TARGET, 0xFF18161Cu, 1.0f, 0);  // the field's dark fill
+  font_verdana_10_bold.put(i16(fx1 + 4), i16(kScratchY + 4), expected.c_str(), ColorRGBA(255, 255, 255, 255));
+  view_2d.render();
+  const std::vector<std::string> drawn = lit_rows(fx1, kScratchY, fx2, kScratchY + 23);
+  std::string picture;
+  for (const std::string& row : shown) picture += "\n  " + row;
+  flow.check(!drawn.empty() && shown == drawn,
+             "the top bar's cash " + when + " reads " + expected + " (the field's lit pixels:" + picture + ")");
+}
+
 void plan_title_to_sandbox() {
   const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
   add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
@@ -160,6 +231,7 @@ void plan_title_to_sandbox() {
         flow.check(city && std::strcmp(city_res[city->city_res_id].name, "Harbourton") == 0, "in Harbourton");
         Firm* f = road_firm();
         flow.check(f != nullptr, "the player's restaurant");
+        check_cash_on_screen("at the start");
       });
 }
 
@@ -225,16 +297,54 @@ bool cell_on_screen(Floor& storey, i32 cx, i32 cy, i32* sx, i32* sy) {
   return *sy > 60 && *sy < interior_panel.y1 - 20 && *sx > 20 && *sx < 1000;
 }
 
-// A free cell in view where the chosen set fits, as the player looks for
-// one; (-1, -1) when none.
-std::pair<i32, i32> free_spot_for(i16 set) {
+// A free cell in view where the chosen set or item fits, as the player
+// looks for one, and its screen point; the cell (-1, -1) when none.
+struct Spot {
+  i32 cx = -1, cy = -1, sx = -1, sy = -1;
+};
+
+Spot free_spot(bool is_set, i16 record) {
   Floor* storey = city_view.get_floor();
-  i32 sx = 0, sy = 0;
-  for (i32 y = 1; storey && y + 3 < storey->grid_height; ++y)
-    for (i32 x = 1; x + 3 < storey->grid_width; ++x)
-      if (storey->can_place_item_set(set, 0, i16(x), i16(y)) && cell_on_screen(*storey, x, y, &sx, &sy))
-        return {sx, sy};
+  const u16 room = city_view.room;
+  Spot s;
+  // Inside a room the first column from its west wall, where a piece
+  // blocks no way through.
+  const i32 margin = room ? 0 : 3;  // a set stays off the storey's edge
+  for (i32 x = 1; storey && x + margin < storey->grid_width; ++x)
+    for (i32 y = 1; y + margin < storey->grid_height; ++y) {
+      if (room && storey->get_room_at(x, y) != room) continue;
+      const bool fits = is_set ? storey->can_place_item_set(record, 0, i16(x), i16(y))
+                               : storey->can_place_item(record, city_view.item_dir, i16(x), i16(y));
+      if (fits && cell_on_screen(*storey, x, y, &s.sx, &s.sy)) return s.cx = x, s.cy = y, s;
+    }
+  return {};
+}
+
+// A cell of a room of the kind on the shown storey, in view, as the centre
+// of the room's cells lies; (-1, -1) when none.
+std::pair<i32, i32> room_on_screen(i32 kind) {
+  Floor* storey = city_view.get_floor();
+  for (i32 y = 1; storey && y + 1 < storey->grid_height; ++y)
+    for (i32 x = 1; x + 1 < storey->grid_width; ++x) {
+      const u16 r = storey->get_room_at(x, y);
+      i32 sx = 0, sy = 0;
+      // A cell whose neighbours are all the room's: away from its walls.
+      if (!r || room_array[r]->kind != kind || storey->get_room_at(x - 1, y - 1) != r ||
+          storey->get_room_at(x + 1, y + 1) != r || !cell_on_screen(*storey, x, y, &sx, &sy))
+        continue;
+      return {sx, sy};
+    }
   return {-1, -1};
+}
+
+// The storey's items as (item id, first cell) triples.
+using Piece = std::array<i32, 3>;
+std::vector<Piece> storey_pieces(const Floor& storey) {
+  std::vector<Piece> out;
+  for (i32 i = 1; i <= storey.item_count(); ++i)
+    if (const Item* it = storey.get_item2(i)) out.push_back({it->item_id, it->x1, it->y1});
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 Button2D* tab_tagged(const std::vector<Button2D*>& list, u32 tag) {
@@ -243,50 +353,180 @@ Button2D* tab_tagged(const std::vector<Button2D*>& list, u32 tag) {
   return nullptr;
 }
 
-// A table with its chairs from the interior build strip's catalogue, set
-// down on free floor in view and paid for.
-void plan_furnish() {
-  static i32 sets_before = 0;
+// What the road bought from the catalogue, to find on the storey later.
+struct Bought {
+  bool is_set = false;
+  i16 record = 0;
+  std::vector<Piece> pieces;  // the items it put on the storey
+};
+Bought road_table, road_lamp, road_tool;
+
+// One piece from the interior build strip's catalogue, as a player buys
+// it: the strip, the page and category tabs, the first tile, then free
+// floor in view (the view scrolled by the arrow key until some shows
+// above the strip) and a click on it; the piece stands there, paid for.
+bool is_cooking_tool(i32 record);
+
+void plan_buy(
+    const std::string& what, i16 page, i16 category, bool is_set, Bought* bought, i32 room_kind = 0,
+    std::function<bool(i32)> wanted = [](i32) { return true; }) {
+  static i32 pieces_before = 0;
+  static std::vector<Piece> items_before;
   static float cash_before = 0;
-  static i16 set = 0;
-  add_click_button("the interior build strip", [] { return &bar_button(BotBarIn::interior); });
+  static Spot spot;
   add_click_button(
-      "the furniture page", [] { return tab_tagged(interior_panel.page_tabs, 1); },
-      [] { return interior_panel.is_visible() && tab_tagged(interior_panel.page_tabs, 1) && after_frames(5); });
+      what + ": the interior build strip", [] { return &bar_button(BotBarIn::interior); },
+      [] { return !interior_panel.is_visible() && after_frames(3); });
+  if (room_kind) {
+    // The strip's room tool, then a click inside the room: the catalogue
+    // turns to the room's pages.
+    add_click_button(
+        what + ": the room tool", [] { return &interior_panel.add_room; },
+        [] { return interior_panel.is_visible() && after_frames(5); });
+    add_click_at(
+        what + ": the room", [room_kind] { return room_on_screen(room_kind); },
+        [room_kind] {
+          return city_view.current_mode().get() == ViewMode::kAdjustRoom && room_on_screen(room_kind).first >= 0 &&
+                 after_frames(3);
+        });
+  }
   add_click_button(
-      "the tables", [] { return tab_tagged(interior_panel.category_tabs, 2); },
-      [] { return interior_panel.page_id() == 1 && tab_tagged(interior_panel.category_tabs, 2) && after_frames(3); });
+      what + ": its page", [page] { return tab_tagged(interior_panel.page_tabs, u32(page)); },
+      [page] {
+        return interior_panel.is_visible() && tab_tagged(interior_panel.page_tabs, u32(page)) && after_frames(5);
+      });
   add_click_button(
-      "the first table", [] { return interior_panel.tiles[0]; },
-      [] { return interior_panel.category_id() == 2 && !interior_panel.tiles.empty() && after_frames(3); });
+      what + ": its category", [category] { return tab_tagged(interior_panel.category_tabs, u32(category)); },
+      [page, category] {
+        return interior_panel.page_id() == page && tab_tagged(interior_panel.category_tabs, u32(category)) &&
+               after_frames(3);
+      });
+  // The first tile shown of a wanted piece.
+  auto tile = [wanted]() -> Button2D* {
+    for (Button2D* t : interior_panel.tiles)
+      if (t->x2 > t->x1 && wanted(i32(t->tag))) return t;
+    return nullptr;
+  };
+  // The grid turned by the wheel over it until such a tile shows.
   add_act(
-      "a free spot", [] { return city_view.current_mode().get() == ViewMode::kPlaceItemSet && after_frames(3); },
-      [] {
-        set = i16(city_view.item_set_record);
+      what + ": its tile in view",
+      [category, tile] {
+        if (interior_panel.category_id() != category || !after_frames(3)) return false;
+        if (tile()) return true;
+        if (flow.since % 8 == 0) {
+          const ScrollBar2D& bar = interior_panel.tile_bar;
+          point_at(interior_panel.x1 + 400, interior_panel.y1 + 70);
+          plat::input_feed::mouse_move(1, 1, flow_clock);
+          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+          if (bar.pos < bar.max_pos()) plat::input_feed::mouse_wheel(-120, flow_clock + 2);
+        }
+        return false;
+      },
+      [] {}, 300);
+  add_click_button(what + ": its tile", tile, [tile] { return tile() && after_frames(3); });
+  const i8 mode = is_set ? ViewMode::kPlaceItemSet : ViewMode::kPlaceItem;
+  add_act(
+      what + ": a free spot", [mode] { return city_view.current_mode().get() == mode && after_frames(3); },
+      [is_set, bought] {
+        bought->is_set = is_set;
+        bought->record = i16(is_set ? city_view.item_set_record : city_view.item_record);
         Floor* storey = city_view.get_floor();
-        sets_before = storey ? storey->extra_list_count() : 0;
+        pieces_before = storey ? (is_set ? storey->extra_list_count() : storey->item_count()) : 0;
+        items_before = storey ? storey_pieces(*storey) : std::vector<Piece>{};
         cash_before = group_array[1]->get_cash();
-        // The floor lies under the strip: the view scrolls by the arrow key
-        // until free floor shows above it.
-        if (free_spot_for(set).first < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
+        if (free_spot(is_set, bought->record).cx < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
       });
   add_act(
-      "free floor in view", [] { return free_spot_for(set).first >= 0; },
+      what + ": free floor in view", [bought] { return free_spot(bought->is_set, bought->record).cx >= 0; },
       [] { plat::input_feed::key(dik::DOWN, false, flow_clock); }, 600);
   add_point(
-      "over the spot", [] { return free_spot_for(set); }, [] { return after_frames(30); });
-  add_click_at("set it down", [] { return free_spot_for(set); });
+      what + ": over the spot",
+      [bought] {
+        spot = free_spot(bought->is_set, bought->record);
+        return std::pair<i32, i32>{spot.sx, spot.sy};
+      },
+      [] { return after_frames(30); });
+  add_click_at(what + ": set it down", [] { return std::pair<i32, i32>{spot.sx, spot.sy}; });
   add_check(
-      "the table bought", [] { return after_frames(5); },
-      [] {
+      what + ": bought", [] { return after_frames(5); },
+      [what, bought, room_kind] {
         Floor* storey = city_view.get_floor();
-        flow.check(storey && storey->extra_list_count() == sets_before + 1, "one more set on the storey");
-        flow.check(std::abs(cash_before - group_array[1]->get_cash() - item_set_res.price_of(set)) < 0.01f,
-                   "its price paid");
-        road_sets = storey ? storey->extra_list_count() : 0;
+        const Bought& b = *bought;
+        const i32 now = storey ? (b.is_set ? storey->extra_list_count() : storey->item_count()) : 0;
+        flow.check(b.is_set ? now == pieces_before + 1 : now > pieces_before, "one more " + what + " on the storey");
+        bought->pieces.clear();
+        const std::vector<Piece> after = storey ? storey_pieces(*storey) : std::vector<Piece>{};
+        std::set_difference(after.begin(), after.end(), items_before.begin(), items_before.end(),
+                            std::back_inserter(bought->pieces));
+        const bool found = std::any_of(bought->pieces.begin(), bought->pieces.end(),
+                                       [&](const Piece& p) { return b.is_set || p[0] == b.record; });
+        flow.check(found, "the " + what + "'s items on the storey");
+        const u16 room = storey ? storey->get_room_at(spot.cx, spot.cy) : 0;
+        const bool in_room = !room_kind || (room && room_array[room]->kind == room_kind);
+        flow.check(in_room, "the " + what + " in its room");
+        const float price = b.is_set ? item_set_res.price_of(b.record) : item_res[b.record].price;
+        flow.check(std::abs(cash_before - group_array[1]->get_cash() - price) < 0.01f, "its price paid");
+        if (b.is_set) road_sets = now;
       });
-  add_key("leave the strip", dik::ESCAPE, [] { return after_frames(2); });
-  add_key("close the strip", dik::ESCAPE, [] { return after_frames(3); });
+  add_key(what + ": leave the tool", dik::ESCAPE, [] { return after_frames(2); });
+  add_key(what + ": close the strip", dik::ESCAPE, [] { return after_frames(3); });
+  add_wait(
+      what + ": the strip closed", [] { return !interior_panel.is_visible() && after_frames(2); }, 60);
+}
+
+// The furniture page's tables with their chairs, and a floor lamp from
+// the lights page.
+constexpr i16 kFurniturePage = 1, kTablesCategory = 2, kLightsPage = 5, kFloorLampsCategory = 10;
+constexpr i16 kKitchenPage = 7, kKitchenCategory = 14;
+constexpr i32 kKitchenRoom = 1;
+
+// Whether the item fits somewhere in the selected room as it is turned
+// now: a player tries the next tile when one does not.
+bool fits_in_room(i32 record) {
+  Floor* storey = city_view.get_floor();
+  for (i32 x = 0; storey && city_view.room && x < storey->grid_width; ++x)
+    for (i32 y = 0; y < storey->grid_height; ++y)
+      if (storey->get_room_at(x, y) == city_view.room &&
+          storey->can_place_item(i16(record), city_view.item_dir, i16(x), i16(y)))
+        return true;
+  return false;
+}
+
+bool of_type(i32 record, std::initializer_list<const char*> codes) {
+  const char* code = item_res.get_type_of_item(i16(record)).code;
+  return std::any_of(codes.begin(), codes.end(), [&](const char* c) { return std::strcmp(c, code) == 0; });
+}
+
+// A cooking tool, one a chef cooks at.
+bool is_cooking_tool(i32 record) {
+  return of_type(record, {"STOVE", "RANGE", "GRILL", "OVEN", "STEAMER", "FRYER", "WOK"}) && fits_in_room(record);
+}
+
+void plan_furnish() {
+  plan_buy("table", kFurniturePage, kTablesCategory, true, &road_table);
+  plan_buy("lamp", kLightsPage, kFloorLampsCategory, false, &road_lamp);
+  plan_buy("cooking tool", kKitchenPage, kKitchenCategory, false, &road_tool, kKitchenRoom, is_cooking_tool);
+}
+
+// The pieces the road bought, where it set them down.
+void check_bought(const std::string& when) {
+  const Floor* storey = city_view.get_floor();
+  flow.check(storey && storey->extra_list_count() == road_sets, "the bought table's set on its storey " + when);
+  const std::vector<Piece> now = storey ? storey_pieces(*storey) : std::vector<Piece>{};
+  for (const Bought* b : {&road_table, &road_lamp, &road_tool})
+    for (const Piece& p : b->pieces)
+      flow.check(
+          std::binary_search(now.begin(), now.end(), p),
+          "item " + std::to_string(p[0]) + " at (" + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ") " + when);
+}
+
+// The bought pieces as text lines, to hand to the next process.
+std::string bought_text() {
+  std::string t;
+  for (const Bought* b : {&road_table, &road_lamp, &road_tool})
+    for (const Piece& p : b->pieces)
+      t += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
+  return t;
 }
 
 void plan_restaurant() {
@@ -304,6 +544,81 @@ void plan_restaurant() {
   for (i32 role : kRoadRoles) plan_hire(role);
   add_screen("staff", [] { return after_frames(3); });
   add_click_button("close the staff panel", [] { return &chef_panel.btn_close; });
+}
+
+// The designer's line of the road's drink on the shown spread.
+FdMenuLine* drink_line() {
+  const FdMenuIn& book = food_menu_interface;
+  for (const FdMenuLineGroup& g : book.groups)
+    for (const auto& l : g.lines)
+      if (l->kind == FdMenuLine::kBeverage && (l->page == book.current_page || l->page == book.current_page + 1))
+        return l.get();
+  return nullptr;
+}
+
+FoodMenuBeverage* road_drink() {
+  FoodMenu* m = food_menu_array[road_firm()->food_menu_recno];
+  const i32 i = m ? m->find_beverage(road_drink_id()) : 0;
+  return i ? m->get_beverage(i) : nullptr;
+}
+
+// The beverage list's row of the road's drink, once drawn.
+Button2D* drink_row() {
+  for (const auto* list : {&beverage_panel.type16_buttons, &beverage_panel.type17_buttons})
+    for (Button2D* b : *list)
+      if (b->tag == road_drink_id() && b->x2 > b->x1) return b;
+  return nullptr;
+}
+
+// A drink on the menu through the designer's beverage list, then its
+// price raised on its line.
+void plan_drink() {
+  static float price_before = 0;
+  add_click_button("the beverage list", [] { return &food_menu_interface.beverage_button; });
+  add_click_button(
+      "the drink's row", [] { return drink_row(); },
+      [] { return beverage_panel.is_visible() && drink_row() && after_frames(5); });
+  add_click_button(
+      "the list's OK", [] { return &beverage_panel.ok_button; },
+      [] { return drink_row() && drink_row()->pushed && after_frames(3); });
+  add_check(
+      "the drink on the menu", [] { return !beverage_panel.is_visible() && after_frames(5); },
+      [] { flow.check(road_drink() != nullptr, "the checked drink on the restaurant's menu"); });
+  // The drinks' spread, turned to as a player would when it is not shown.
+  add_act(
+      "the drink's line on the spread",
+      [] {
+        if (drink_line()) return true;
+        if (flow.since % 40 == 20) {
+          const auto [x, y] = centre_of(food_menu_interface.next_page);
+          point_at(x, y);
+          plat::input_feed::mouse_move(1, 1, flow_clock);
+          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+        } else if (flow.since % 40 == 24) {
+          plat::input_feed::mouse_button(0, true, flow_clock);
+        } else if (flow.since % 40 == 28) {
+          plat::input_feed::mouse_button(0, false, flow_clock);
+        }
+        return false;
+      },
+      [] {}, 400);
+  add_click_at(
+      "mark the drink",
+      [] {
+        const FdMenuLine& l = *drink_line();
+        return std::pair<i32, i32>{l.main.x1 + 100, l.main.y1 + 10};
+      },
+      [] { return after_frames(5); });
+  add_act(
+      "the drink's price", [] { return drink_line()->marked() && after_frames(3); },
+      [] { price_before = road_drink()->base_price; });
+  add_click_button("raise the drink's price", [] { return &drink_line()->price_up; });
+  add_check(
+      "the drink's new price", [] { return after_frames(3); },
+      [] {
+        flow.check(road_drink()->base_price > price_before, "the drink's price raised");
+        road_drink_price = road_drink()->base_price;
+      });
 }
 
 // Dishes on the menu from the recipe book, one price raised in the food
@@ -350,6 +665,7 @@ void plan_menu() {
         flow.check(first_dish()->base_price > price_before, "the dish's price raised");
         road_price = first_dish()->base_price;
       });
+  plan_drink();
   add_click_button("close the designer", [] { return &food_menu_interface.close_button; });
 }
 
@@ -369,6 +685,31 @@ bool nobody_stuck(const Firm& f) {
   return true;
 }
 
+// How far single-precision books may drift from the cash over a month
+// (the cash and every total are float in the stored record). Each posting
+// rounds the cash once, by at most half its float spacing, and its total
+// once, by no more (a total is smaller than the cash). Postings: a sale's
+// revenue and its food and drink costs, three at most per sale, each sale
+// at least the cheapest price on the menu, so no more than three times the
+// revenue over that price (the night's close books the days it skips as
+// sales again, and counts them in the revenue); and the night's wages,
+// training, advertising, maintenance, research and interest, a wage per
+// staff member and a few more, once per day step.
+double books_rounding_bound(const Firm& f, const Group& company) {
+  const FoodMenu* menu = food_menu_array[f.food_menu_recno];
+  float cheapest = 0;
+  for (i32 i = 1; menu && i <= menu->dish_count(); ++i)
+    if (const float p = menu->get_dish(i)->price(); p > 0 && (cheapest == 0 || p < cheapest)) cheapest = p;
+  for (i32 i = 1; menu && i <= menu->beverage_count(); ++i)
+    if (const float p = menu->get_beverage(i)->price(); p > 0 && (cheapest == 0 || p < cheapest)) cheapest = p;
+  const double sales = cheapest > 0 ? std::ceil(double(company.last_month_revenue()) / cheapest) : 0;
+  constexpr i32 kDaySteps = 2, kCostsPerStep = 8;
+  const double postings = 3 * sales + kDaySteps * (f.unit_count() + kCostsPerStep);
+  const float most = std::max(std::abs(company.get_cash()), std::abs(road_cash_before));
+  const double spacing = double(std::nextafter(most, INFINITY) - most);
+  return postings * spacing;
+}
+
 // The month's report against the world's books, then proceed.
 void plan_month_report(const std::string& month) {
   add_wait(
@@ -381,7 +722,7 @@ void plan_month_report(const std::string& month) {
   if (month == "January") add_screen("month-report", [] { return true; });
   add_check(
       month + ": the report's figures", [] { return true; },
-      [] {
+      [month] {
         const EndMonthIn& r = end_of_month_report;
         const Firm& f = *road_firm();
         const Group& company = *group_array[1];
@@ -401,26 +742,30 @@ void plan_month_report(const std::string& month) {
         flow.check(f.get_open_state() == kFirmClosed, "closed for the night");
         flow.check(nobody_stuck(f), "no guest or order left in the restaurant");
         // What the player bought, hired and priced is still there.
-        const Floor* storey = city_view.get_floor();
-        flow.check(storey && storey->extra_list_count() == road_sets, "the bought table on its storey");
+        check_bought("after the month");
         for (i32 role : kRoadRoles) flow.check(units_of(f, role) >= 1, "staff of role " + std::to_string(role));
         const FoodMenu* menu = food_menu_array[f.food_menu_recno];
         flow.check(menu && menu->dish_count() == kRoadDishes, "the dishes on the menu");
         bool priced = false;
         for (i32 i = 1; menu && i <= menu->dish_count(); ++i) priced |= menu->get_dish(i)->base_price == road_price;
         flow.check(priced, "the raised price on the menu");
-        // The books balance: the cash moved by the month's result. The cash is
-        // single precision (1/32 apart at 500,000), and each of the month's
-        // hundreds of payments and wages rounds it once (up to 1/64 each), so a
-        // few dollars' leeway.
+        flow.check(road_drink() && road_drink()->base_price == road_drink_price, "the drink at its raised price");
+        // The books balance: the cash moved by the month's result.
         const double net =
             double(company.last_month_revenue()) - company.last_month_expenses() + company.last_month_other_income();
-        flow.check(std::abs(double(company.get_cash()) - (double(road_cash_before) + net)) < kCashLeeway,
-                   "the cash moved by the month's result");
+        const double drift = std::abs(double(company.get_cash()) - (double(road_cash_before) + net));
+        const double bound = books_rounding_bound(f, company);
+        flow.check(drift <= bound, "the cash moved by the month's result (off by " + std::to_string(drift) +
+                                       ", rounding allows " + std::to_string(bound) + ")");
         road_cash_before = company.get_cash();
-        std::fprintf(stderr, "the month's report: revenue %.2f, expenses %.2f, cash %.2f\n",
-                     double(company.last_month_revenue()), double(company.last_month_expenses()),
-                     double(company.get_cash()));
+        // For a person: each month's figures beside the road's other records.
+        char books[160];
+        std::snprintf(books, sizeof books, "revenue %.2f expenses %.2f cash %.2f drift %.2f bound %.2f\n",
+                      double(company.last_month_revenue()), double(company.last_month_expenses()),
+                      double(company.get_cash()), drift, bound);
+        std::fputs(books, stderr);
+        if (std::FILE* out = std::fopen((road_home() + "/books.txt").c_str(), "a"))
+          std::fprintf(out, "%s %s", month.c_str(), books), std::fclose(out);
       });
   add_click_button(month + ": proceed", [] { return &end_of_month_report.proceed; });
   add_check(
@@ -484,6 +829,9 @@ void plan_save() {
   add_click_button(
       "pause", [] { return &bar_button(BotBarIn::play); },
       [] { return !report_panel.window_or_page_visible() && after_frames(5); });
+  add_check(
+      "the cash on screen after the month", [] { return sys.speed == 0 && after_frames(3); },
+      [] { check_cash_on_screen("after the month"); });
   add_key("the save page", dik::S, [] { return sys.speed == 0 && after_frames(3); });
   add_double_click_at(
       "the new save's row",
@@ -501,9 +849,9 @@ void plan_save() {
         flow.check(std::filesystem::exists(host_path("SAVE/KV0000.SAV")), "the saved game's file");
         flow.check(std::filesystem::exists(host_path("SAVE/KV0000.BMP")), "the saved game's picture");
         kvtest::write_text(road_home() + "/at-save.sum", checksum_text(kvtest::world_checksum()));
-        char bought[64];
-        std::snprintf(bought, sizeof bought, "%d %.9g", road_sets, double(road_price));
-        kvtest::write_text(road_home() + "/bought.txt", bought);
+        char bought[160];
+        std::snprintf(bought, sizeof bought, "%d %.9g %.9g\n", road_sets, double(road_price), double(road_drink_price));
+        kvtest::write_text(road_home() + "/bought.txt", bought + bought_text());
       });
   add_click_button("speed 4 after the save", [] { return &bar_button(BotBarIn::speed4); });
 }
@@ -525,18 +873,8 @@ void plan_quit() {
 }
 
 int run_road() {
-  if (!kvtest::enter_demo_data("road")) return 0;
   std::filesystem::remove_all(road_home());
-  use_home(road_home());
-  install_seams();
-  init_save_folder(nullptr);
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  if (video_config.save() != 1) return std::fprintf(stderr, "no VCONFIG.DAT\n"), 1;
-  game_config.reset();
-  if (game_config.save() != 1) return std::fprintf(stderr, "no CONFIG.DAT\n"), 1;
+  if (const auto stop = start_fresh_program("road", road_home())) return *stop;
   plan_title_to_sandbox();
   plan_restaurant();
   plan_menu();
@@ -553,19 +891,13 @@ int run_road() {
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
   const int code = run_program("road");
   plat::set_calendar_seconds_source(nullptr);
-  if (!flow.failure.empty()) return 1;
-  if (flow.at != flow.steps.size()) return std::fprintf(stderr, "ended before the last step\n"), 1;
-  if (code != 1) return std::fprintf(stderr, "program_main returned %d\n", code), 1;
-  return 0;
+  return flow_exit_code(code);
 }
 
 // The second process: the title's load page, the road's save, one more
 // day; the world then as the road's own process had it.
 int run_loaded_day() {
-  if (!kvtest::enter_demo_data("road-load")) return 0;
-  use_home(road_home());
-  install_seams();
-  init_save_folder(nullptr);
+  if (const auto stop = start_fresh_program("road-load", road_home(), false)) return *stop;
   const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
   add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
   add_click("load", bx, row0 + 2 * 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
@@ -603,10 +935,19 @@ int run_loaded_day() {
         check_world_as("at-save.sum", "on loading");
         // The road's table and price, to find in the loaded restaurant.
         const std::vector<unsigned char> text = kvtest::read_file(road_home() + "/bought.txt");
-        double price = 0;
-        flow.check(std::sscanf(std::string(text.begin(), text.end()).c_str(), "%d %lf", &road_sets, &price) == 2,
+        double price = 0, drink_price = 0;
+        const std::string all(text.begin(), text.end());
+        flow.check(std::sscanf(all.c_str(), "%d %lf %lf", &road_sets, &price, &drink_price) == 3,
                    "the road's purchases recorded");
-        road_price = float(price);
+        road_price = float(price), road_drink_price = float(drink_price);
+        road_table.pieces.clear(), road_lamp.pieces.clear(), road_tool.pieces.clear();
+        for (size_t at = all.find('\n'); at != std::string::npos && at + 1 < all.size(); at = all.find('\n', at + 1)) {
+          Piece p{};
+          if (std::sscanf(all.c_str() + at + 1, "%d %d %d", &p[0], &p[1], &p[2]) == 3) road_table.pieces.push_back(p);
+        }
+        flow.check(!road_table.pieces.empty(), "the bought pieces recorded");
+        check_bought("on loading");
+        check_cash_on_screen("on loading");
       });
   add_click_button("speed 4 after the load", [] { return &bar_button(BotBarIn::speed4); });
   plan_month_report("February");
@@ -626,9 +967,7 @@ int run_loaded_day() {
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
   const int code = run_program("road-load");
   plat::set_calendar_seconds_source(nullptr);
-  if (!flow.failure.empty()) return 1;
-  if (flow.at != flow.steps.size()) return std::fprintf(stderr, "ended before the last step\n"), 1;
-  return code == 1 ? 0 : 1;
+  return flow_exit_code(code);
 }
 
 // A child process ends with std::exit, past the test program's own
@@ -652,13 +991,6 @@ TEST(Road, AMonthFromTheTitleSavedAndLoadedByASecondProcess) {
   // For the note: the whole road's time on this machine.
   std::fprintf(stderr, "the road and the loaded day: %.0f s\n",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-}
-
-// Campaign 1's first scenario from the title's new game through its intro
-// and tutorial 1 to the first goal, played by the tutorial's own road once
-// that lands in tests/support.
-TEST(Road, DISABLED_CampaignOneThroughTutorialOneToTheFirstGoal) {
-  GTEST_SKIP() << "waits for the tutorial 1 road helper";
 }
 
 }  // namespace

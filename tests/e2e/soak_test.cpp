@@ -15,14 +15,18 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bitset>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <execinfo.h>
 #include <filesystem>
@@ -199,7 +203,13 @@ void soak_report_failure(const char* why) {
   std::_Exit(code);
 }
 
+// The first failure ends the run; the main thread, still playing while the
+// watchdog reports and the data goes, may fail on the missing files: that
+// second failure says nothing.
 [[noreturn]] void soak_fail(const char* why) {
+  static std::atomic<bool> failing{false};
+  if (failing.exchange(true))
+    for (;;) pause();
   soak_report_failure(why);
   soak_end(kSoakFailCode);
 }
@@ -222,6 +232,75 @@ void soak_print_stack(int) {
   }
   void* frames[64];
   backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+}
+
+extern "C" char** environ;
+
+// Every thread's stack, the driver's too, from a debugger attached to this
+// process for a moment; false where none could be run. The process stops
+// while it is attached, so a hung debugger is ended on its own clock.
+bool soak_print_all_stacks() {
+  const std::string pid = std::to_string(getpid());
+  const char* argv[] = {"timeout", "-k",
+                        "10",      "120",
+                        "gdb",     "-batch",
+                        "-nx",     "-q",
+                        "-iex",    "set debuginfod enabled off",
+                        "-ex",     "set pagination off",
+                        "-ex",     "info threads",
+                        "-ex",     "thread apply all bt",
+                        "-p",      pid.c_str(),
+                        nullptr};
+  posix_spawn_file_actions_t io;
+  posix_spawn_file_actions_init(&io);
+  posix_spawn_file_actions_adddup2(&io, 2, 1);
+  std::fprintf(stderr, "soak: every thread's stack:\n");
+  std::fflush(stderr);
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, "timeout", &io, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&io);
+  if (spawned != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::fprintf(stderr, "soak: end of the threads' stacks\n");
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The machine's state beside the stacks: each thread's scheduler state (D:
+// waiting on the disk, a page of code or data read back in) and the
+// system's stall figures, telling a machine that starves the process from
+// threads that wait on each other.
+void soak_print_machine_state() {
+  std::string text = "soak: the threads' states (name state processor-ticks):\n";
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::FILE* f = std::fopen((t.path() / "stat").c_str(), "r");
+    if (!f) continue;
+    char line[1024] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    // "tid (name) state ... utime stime": the name may hold spaces.
+    const char* close = std::strrchr(line, ')');
+    const char* open = std::strchr(line, '(');
+    if (!close || !open) continue;
+    char state = 0;
+    unsigned long long fields[13] = {};
+    if (std::sscanf(close + 2, "%c %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu", &state, &fields[0],
+                    &fields[1], &fields[2], &fields[3], &fields[4], &fields[5], &fields[6], &fields[7], &fields[8],
+                    &fields[9], &fields[10], &fields[11]) < 13)
+      continue;
+    text += "  " + std::string(open + 1, close) + " " + state + " " + std::to_string(fields[10] + fields[11]) + "\n";
+  }
+  for (const char* kind : {"cpu", "memory", "io"}) {
+    std::FILE* f = std::fopen((std::string("/proc/pressure/") + kind).c_str(), "r");
+    if (!f) continue;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) text += std::string("soak: ") + kind + " pressure " + line;
+    std::fclose(f);
+  }
+  std::fputs(text.c_str(), stderr);
 }
 
 // Every painted button with a help entry gives its area, then the help
@@ -390,8 +469,11 @@ void soak_watch(SoakLimits limits) {
     }
     const double waited = std::chrono::duration<double>(wall - wall_start).count();
     if (cpu - frame_start > limits.stuck || waited > limits.blocked_wall) {
-      pthread_kill(soak_run.main_thread, SIGUSR2);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      soak_print_machine_state();
+      if (!soak_print_all_stacks()) {
+        pthread_kill(soak_run.main_thread, SIGUSR2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
       char why[128];
       std::snprintf(why, sizeof why, "stuck: no frame for %.1f s of processor time (%.1f s on the clock)",
                     cpu - frame_start, waited);
@@ -551,7 +633,9 @@ TEST(SoakWatch, ASlowFrameAndAStuckMainThreadFailWithTheSeedAndTheInputs) {
               "the main thread's stack.*a frame took 0\\.[0-9]+ s of processor time.*seed 42, program run 0, frame 6.*"
               "KV_SOAK_SEED=42 KV_SOAK_FRAMES=7.*frame 7: left down");
   EXPECT_EXIT(watch_a_slow_main_thread({30, 0.5, 60}, false), ::testing::ExitedWithCode(kSoakFailCode),
-              "the main thread's stack.*stuck: no frame for 0\\.[0-9] s of processor time.*frame 7: left down");
+              "threads' states.*pressure.*every thread's stack.*soak_watch.*soak_spin.*end of the threads' "
+              "stacks.*stuck: no frame for 0\\.[0-9] "
+              "s of processor time.*frame 7: left down");
 }
 
 }  // namespace

@@ -15,18 +15,11 @@
 #include <system_error>
 #include <vector>
 
-#include "app/program_entry.h"
-#include "app/sys.h"
-#include "core/game_config.h"
-#include "core/save_folder.h"
-#include "gfx/video_config.h"
 #include "platform/messages.h"
-#include "platform/timer.h"
 #include "play/panels/player_flow.h"
-#include "support/demo_city.h"
+#include "support/road_input.h"
 #include "support/test_support.h"
 #include "support/tutorial1_road.h"
-#include "wiring.h"
 
 namespace {
 
@@ -39,39 +32,9 @@ void road_plan() {
 }
 
 int run_tutorial1_road() {
-  if (!kvtest::enter_demo_data("tutorial1_road")) return 0;  // no demo data: nothing to run
-  install_seams();
-  init_save_folder(nullptr);
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  if (video_config.save() != 1) return std::fprintf(stderr, "no VCONFIG.DAT\n"), 1;
-  game_config.reset();
-  if (game_config.save() != 1) return std::fprintf(stderr, "no CONFIG.DAT\n"), 1;
-
-  flow_clock = 100000;
-  plat::set_time_source([] { return flow_clock; });
-  u32 last_update = 0;
-  plat::set_wait_hook([&last_update](u32 ms) {
-    flow_clock += ms ? ms : 1;
-    if (sys.update_count != last_update) {
-      last_update = sys.update_count;
-      flow.frame();
-    }
-  });
+  if (const auto stop = roadinput::start_fresh_program("tutorial1_road")) return *stop;
   road_plan();
-  std::vector<char*> argv;
-  std::string word = "kelvora";
-  argv.push_back(word.data());
-  const int code = program_main(1, argv.data());
-  plat::set_wait_hook({});
-
-  if (!flow.failure.empty()) return std::fprintf(stderr, "%s\n", flow.failure.c_str()), 1;
-  if (flow.at != flow.steps.size())
-    return std::fprintf(stderr, "ended before the last step (%zu of %zu)\n", flow.at, flow.steps.size()), 1;
-  if (code != 1) return std::fprintf(stderr, "program_main returned %d\n", code), 1;
-  return 0;
+  return roadinput::flow_exit_code(roadinput::run_program("tutorial1_road", 1));
 }
 
 // The child process leaves by exit, past the test program's own clean-up:

@@ -7,7 +7,9 @@
 
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
+#include "platform/gfx/d3d9.h"
 #include "scene/billboard.h"
+#include "scene/frame_passes.h"
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
 #include "mesh/seams/mesh_scene_seam.h"
@@ -313,4 +315,39 @@ TEST_F(SectorTest, OwnActorGoesWithItsDefinitionOnce) {
     s.deinit();
     EXPECT_EQ(s.own_actor, nullptr) << mode;
   }
+}
+
+// Batched actors of pass 2 are filed under their own profile pass when their
+// batch is sent, also when a new definition closes the open batch.
+class BatchingDrawing : public ScriptedDrawing {
+ public:
+  bool batch_add(Actor&, View3D&, i32) override { return true; }
+  void batch_flush(ActorDef* def, View3D&, i32) override {
+    flushes.emplace_back(def, FramePass(plat::gfx_pass_meter().current()));
+  }
+  std::vector<std::pair<ActorDef*, FramePass>> flushes;
+};
+
+class SectorBatchTest : public OneSectorTest<BatchingDrawing> {
+ protected:
+  SectorBatchTest() : OneSectorTest(kUnitBox) {}
+};
+
+TEST_F(SectorBatchTest, ABatchClosedByTheNextDefinitionCountsUnderItsPass) {
+  ActorDef* house = reinterpret_cast<ActorDef*>(&drawing);
+  ActorDef* person = reinterpret_cast<ActorDef*>(&view);  // any two non-null definitions
+  Actor a, b;
+  a.def = house, a.profile_pass = u8(FramePass::buildings);
+  b.def = person, b.profile_pass = u8(FramePass::actors);
+  sector->add_actor(&a), sector->add_actor(&b);
+  drawing.distance = {{&a, 30}, {&b, 10}};  // far first: the house's batch opens first
+  plat::gfx_pass_meter().enter(int(FramePass::other));
+  sector->render(view, 2, 1, 0, false);
+  ASSERT_FALSE(drawing.flushes.empty());
+  EXPECT_EQ(drawing.flushes[0], std::make_pair(house, FramePass::buildings));
+  for (const auto& [def, pass] : drawing.flushes)
+    EXPECT_EQ(pass, def == house ? FramePass::buildings : FramePass::actors);
+  plat::gfx_pass_meter().enter(int(FramePass::other));
+  a.def = b.def = nullptr;
+  sector->remove_all_actors();
 }

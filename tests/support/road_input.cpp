@@ -9,13 +9,18 @@
 
 #include "app/program_entry.h"
 #include "app/sys.h"
+#include "core/game_config.h"
+#include "core/save_folder.h"
+#include "gfx/video_config.h"
 #include "lib/image_writers.h"
 #include "platform/input/dik.h"
 #include "platform/input/input_feed.h"
 #include "platform/timer.h"
 #include "support/back_buffer_pixel.h"
+#include "support/demo_city.h"
 #include "support/test_support.h"
 #include "ui/button_2d.h"
+#include "wiring.h"
 
 namespace roadinput {
 
@@ -27,6 +32,33 @@ void use_home(const std::string& home) {
   setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
   unsetenv("XDG_DOCUMENTS_DIR");
   unsetenv("XDG_CONFIG_HOME");
+}
+
+std::optional<int> start_fresh_program(const std::string& data_name, const std::string& home, bool write_settings,
+                                       const std::function<void()>& settings) {
+  if (!kvtest::enter_demo_data(data_name)) return 0;
+  if (!home.empty()) use_home(home);
+  install_seams();
+  init_save_folder(nullptr);
+  if (!write_settings) return std::nullopt;
+  video_config.set_defaults();
+  video_config.windowed = 1;
+  video_config.width = 1024;
+  video_config.height = 768;
+  if (video_config.save() != 1) return std::fprintf(stderr, "no VCONFIG.DAT\n"), 1;
+  game_config.reset();
+  if (settings) settings();
+  if (game_config.save() != 1) return std::fprintf(stderr, "no CONFIG.DAT\n"), 1;
+  return std::nullopt;
+}
+
+int flow_exit_code(int code) {
+  // The failure itself was said by the flow's failure hook.
+  if (!flow.failure.empty()) return 1;
+  if (flow.at != flow.steps.size())
+    return std::fprintf(stderr, "ended before the last step (%zu of %zu)\n", flow.at, flow.steps.size()), 1;
+  if (code != 1) return std::fprintf(stderr, "program_main returned %d\n", code), 1;
+  return 0;
 }
 
 bool save_screen_png(const std::string& path) {

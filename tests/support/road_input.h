@@ -5,6 +5,7 @@
 // through the platform's feed (pointer, buttons, wheel, keys). A step that
 // fails or waits past its bound leaves the screen as a PNG picture.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,6 +27,22 @@ bool save_screen_png(const std::string& path);
 // The folder a failed step's picture goes to: KV_ROAD_SHOTS, else the
 // working folder.
 std::string shot_folder();
+
+// A copy of the built demo data named `data_name` as the working folder,
+// HOME (with the runtime and documents folders) at `home` when not empty,
+// the seams installed and the save folder found, as a player's program
+// starts. With `write_settings`, a windowed 1024 x 768 VCONFIG.DAT and a
+// CONFIG.DAT of the defaults, the latter after `settings` (when given)
+// changed them. Empty when ready; else the child's exit code: 0 without
+// demo data (nothing to run), 1 when a settings file was not written (said
+// on stderr).
+std::optional<int> start_fresh_program(const std::string& data_name, const std::string& home = {},
+                                       bool write_settings = true, const std::function<void()>& settings = {});
+
+// The child's exit code once program_main returned `code`: 1, said on
+// stderr, when the flow failed, ended before its last step or the program
+// returned other than 1; else 0.
+int flow_exit_code(int code);
 
 // The clock's start, and the frame of a machine that draws 50 frames a
 // second.

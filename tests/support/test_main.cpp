@@ -20,8 +20,15 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);
 
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kvtest-XXXXXX").string();
+  // A death test's child is this program started again and ends without
+  // the clean-up below: its folder goes inside its parent's, which removes
+  // the whole tree when it ends.
+  const char* parent = std::getenv("KVTEST_PARENT_DIR");
+  const std::filesystem::path base =
+      parent && *parent ? std::filesystem::path(parent) : std::filesystem::temp_directory_path();
+  std::string tmpl = (base / "kvtest-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 2;
+  if (!(parent && *parent)) setenv("KVTEST_PARENT_DIR", tmpl.c_str(), 1);
   if (chdir(tmpl.c_str()) != 0) return 2;
   kvtest::set_work_dir(tmpl);
   // Keep the user's real folders out of reach.

@@ -2,9 +2,11 @@
 // found on the screen when it begins and a check of the world after it.
 #include "support/tutorial1_road.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
@@ -30,6 +32,7 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
+#include "world/firm/group.h"
 
 namespace {
 
@@ -239,6 +242,25 @@ Point t1road_free_wall_cell() {
 }
 
 i32 t1road_walls_at_start = 0;
+
+// The catalogue's n-th wall tile (from 0, round the wall tiles) of the
+// shown category; null without one.
+const Button2D* t1road_wall_tile(i32 n) {
+  const InterIn& cat = interior_panel;
+  std::vector<const Button2D*> walls;
+  for (i32 t = cat.first_tile; t >= 1 && t <= cat.tile_count(); ++t) {
+    const Button2D* b = cat.tiles[size_t(t - 1)];
+    if (item_res.has_id(i32(b->tag)) && item_res.get_type_of_item(i32(b->tag)).placement == 'W') walls.push_back(b);
+  }
+  return walls.empty() ? nullptr : walls[size_t(n) % walls.size()];
+}
+
+struct T1RoadHung {
+  i32 walls = 0;
+  float cash = 0;
+  i32 item = 0;
+};
+T1RoadHung t1road_hung;
 
 }  // namespace
 
@@ -470,6 +492,43 @@ void play_tutorial1() {
     flow.check(panel_seam().pause_menu_can_save(), "saving not allowed");
     flow.check(TutorIn::wall_item_count() == t1road_walls_at_start + 1, "the placed item gone");
   });
+}
+
+void hang_wall_items(i32 count) {
+  for (i32 i = 0; i < count; ++i) {
+    const std::string what = "wall item " + std::to_string(i + 1);
+    add_click_at(
+        what + ": the wall category",
+        [] {
+          const Button2D* b = t1road_tab(interior_panel.category_tabs, 3);
+          flow.check(b != nullptr, "no wall category in the catalogue");
+          return b ? t1road_centre(*b) : Point{-1, -1};
+        },
+        [] { return interior_panel.is_visible() && after_frames(kSettleFrames); });
+    add_click_at(
+        what + ": its tile",
+        [i] {
+          const Button2D* b = t1road_wall_tile(i);
+          flow.check(b != nullptr, "no wall tile in the category");
+          return b ? t1road_centre(*b) : Point{-1, -1};
+        },
+        [] { return interior_panel.category_id() == 3 && after_frames(kSettleFrames); });
+    flow.steps.push_back({what + ": on the cursor",
+                          [] { return city_view.current_mode().get() == 2 && after_frames(kSettleFrames); },
+                          [] {
+                            t1road_hung.walls = TutorIn::wall_item_count();
+                            t1road_hung.cash = group_array[1]->get_cash();
+                            t1road_hung.item = city_view.item_record;
+                          }});
+    add_click_at(what + ": a free wall cell", t1road_free_wall_cell, t1road_settled);
+    add_check(what + ": hung and paid", t1road_settled, [] {
+      flow.check(TutorIn::wall_item_count() == t1road_hung.walls + 1, "no wall item placed");
+      const float paid = t1road_hung.cash - group_array[1]->get_cash();
+      flow.check(
+          std::abs(paid - item_res[t1road_hung.item].price) < 0.01f,
+          "paid " + std::to_string(paid) + " for an item of " + std::to_string(item_res[t1road_hung.item].price));
+    });
+  }
 }
 
 }  // namespace kvtest

@@ -9,6 +9,8 @@
 // that nothing of it happened; then the input the step asks for, and the
 // step after it. A program that plays on past the tutorial appends its own
 // steps after these.
+#include "platform/types.h"
+
 namespace kvtest {
 
 // From the title's column (the logo dropping or at rest): new game,
@@ -22,5 +24,11 @@ void road_to_first_scenario();
 // back: no tutorial, the clock running, saving allowed, the window hidden
 // and the placed wall item standing in The Copper Pot.
 void play_tutorial1();
+
+// With the interior catalogue open in a restaurant, `count` wall items of
+// its wall category (3) hung as a player hangs them, the i-th wall tile of
+// the category for the i-th (round the tiles), each on a free wall cell of
+// the shown storey and checked standing and paid for.
+void hang_wall_items(i32 count);
 
 }  // namespace kvtest

@@ -58,10 +58,6 @@ void reg_box_button(Button2D& b, i16 x1, i16 y1, i16 x2, i16 y2, u32 tag, bool s
 
 bool reg_paused() { return script_seam().tutorial_running() && option_menu.is_visible(); }
 
-Unit* reg_unit(i32 record) {
-  return record > 0 && record <= unit_array.size() && !unit_array.is_deleted(record) ? unit_array[record] : nullptr;
-}
-
 float reg_wrap(float a) {
   constexpr float kPi = 3.14159265f;
   while (a > kPi) a -= 2 * kPi;

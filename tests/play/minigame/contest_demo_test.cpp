@@ -36,7 +36,7 @@
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
 #include "play/panels/menus/sandbox_start.h"
-#include "support/demo_day_suite.h"
+#include "play/minigame/cc_arena_fixture.h"
 #include "view/place.h"
 #include "view/place_bui.h"
 #include "view/place_view.h"
@@ -87,17 +87,12 @@ struct DemoBooks {
   bool operator==(const DemoBooks&) const = default;
 };
 
-class ContestDemo : public ::testing::Test {
+class ContestDemo : public cctest::DemoSuiteTest {
  protected:
-  static void SetUpTestSuite() { entered_ = kvtest::enter_demo_day_suite("contest_demo"); }
-  static void TearDownTestSuite() {
-    if (!entered_) return;
-    EXPECT_TRUE(kvtest::leave_demo_day_suite());
-    entered_ = false;
-  }
+  static void SetUpTestSuite() { enter_suite("contest_demo"); }
   void SetUp() override {
-    if (!entered_) GTEST_SKIP() << "no demo data: make data";
-    ASSERT_TRUE(kvtest::DemoDay::is_up()) << kvtest::DemoDay::bring_up_error;
+    DemoSuiteTest::SetUp();
+    if (!suite_ready()) return;
     demo_clock = 1000000;
     plat::set_time_source(&read_demo_clock);
     plat::input_feed::reset();
@@ -232,8 +227,6 @@ class ContestDemo : public ::testing::Test {
     return true;
   }
 
-  static inline bool entered_ = false;
-  kvtest::DemoDay day_;
   Place* place_ = nullptr;
   u16 chef_ = 0;
   i64 frames_ = 0;

@@ -29,7 +29,7 @@
 #include "scene/view3d.h"
 #include "gfx/texture.h"
 #include "scene/view_2d.h"
-#include "support/demo_day_suite.h"
+#include "play/minigame/cc_arena_fixture.h"
 #include "ui/widget_test_util.h"
 #include "view/cam_man.h"
 #include "view/city_view.h"
@@ -49,25 +49,13 @@ constexpr const char* kContest = "Harbourton Cooking Contest 1";
 inline u32 clock_ms = 2000000;
 inline u32 read_clock() { return clock_ms; }
 
-class Tutorial5Test : public ::testing::Test {
+class Tutorial5Test : public cctest::ArenaTest {
  protected:
-  static void SetUpTestSuite() { entered_ = kvtest::enter_demo_day_suite("tutorial5"); }
-  static void TearDownTestSuite() {
-    if (!entered_) return;
-    EXPECT_TRUE(kvtest::leave_demo_day_suite());
-    entered_ = false;
-  }
+  Tutorial5Test() : ArenaTest(5151) {}
+  static void SetUpTestSuite() { enter_suite("tutorial5"); }
   void SetUp() override {
-    if (!entered_) GTEST_SKIP() << "no demo data: make data";
-    ASSERT_TRUE(kvtest::DemoDay::is_up()) << kvtest::DemoDay::bring_up_error;
-    ASSERT_TRUE(day_.start_world(5151)) << day_.error;
-    ASSERT_TRUE(day_.add_player_chef()) << day_.error;
-    for (i32 r = city_array.size(); r >= 1 && !place_; --r) {
-      City* city = city_array.is_deleted(r) ? nullptr : city_array[r];
-      for (i32 b = city ? city->place_building_count() : 0; b >= 1 && !place_; --b)
-        if (PlaceBui* bui = city->get_place_building(b); bui && bui->get_place()) place_ = bui->get_place();
-    }
-    if (!place_) GTEST_SKIP() << "the demo city has no place";
+    ArenaTest::SetUp();
+    if (!arena_ready()) return;
     if (!tutorial_panel_res.find("TL")) tutorial_panel_res.load("TUTORIN");
     clock_ms = 2000000;
     plat::set_time_source(&read_clock);
@@ -196,12 +184,8 @@ class Tutorial5Test : public ::testing::Test {
     while (tutorial.cur_step() < s) tutorial.next_step();
   }
 
-  static inline bool entered_ = false;
-  kvtest::DemoDay day_;
-  Place* place_ = nullptr;
   i32 saved_contest_ = 0, contest_ = 0;
   i8 saved_mode_ = 0;
-  widgettest::InputFrames input_;
 };
 
 TEST_F(Tutorial5Test, RoadFromTheRegistrationThroughTheStageAndAMiniGameToComplete) {

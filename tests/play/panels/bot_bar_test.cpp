@@ -122,8 +122,12 @@ TEST_F(BotBarTest, ClockLinesAtMidnightNoonAndTheLastMinute) {
     float minute;
     const char* text;
   };
-  const Case cases[] = {{0, "00:00 AM"},   {59.9f, "00:59 AM"}, {725, "12:05 PM"},
-                        {787, "01:07 PM"}, {1439, "11:59 PM"},  {1440, "00:00 PM"}};
+  // Either side of midnight and noon; minute 1440 is where the clock rests
+  // while it skips the closed hours, the next midnight.
+  const Case cases[] = {{0, "00:00 AM"},       {0.5f, "00:00 AM"}, {59.9f, "00:59 AM"}, {60, "01:00 AM"},
+                        {719.9f, "11:59 AM"},  {720, "12:00 PM"},  {725, "12:05 PM"},   {779, "12:59 PM"},
+                        {780, "01:00 PM"},     {787, "01:07 PM"},  {1380, "11:00 PM"},  {1439, "11:59 PM"},
+                        {1439.9f, "11:59 PM"}, {1440, "00:00 AM"}};
   char line[64];
   for (const Case& c : cases) {
     B::time_line(line, sizeof line, c.minute);

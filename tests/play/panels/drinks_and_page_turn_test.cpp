@@ -372,6 +372,16 @@ TEST_F(BeveragePanelApplying, TheLicenceOfferCancelAddsTheSoftDrinksAndOkBuysAnd
   EXPECT_GT(food_menu_interface.current_page, 0);
 }
 
+TEST_F(BeveragePanelApplying, HotDrinksAloneShowTheirSpreadNotTheCover) {
+  open_panel(0);
+  click(row("Tea"));
+  click(bp().ok_button);
+  ASSERT_TRUE(on_menu("TEA"));
+  ASSERT_LT(food_menu_interface.groups[FdMenuIn::kColdDrinks].first_page, 0);
+  EXPECT_EQ(food_menu_interface.current_page, first_odd_page(FdMenuIn::kHotDrinks));
+  EXPECT_GT(food_menu_interface.current_page, 0);
+}
+
 TEST_F(BeveragePanelApplying, AnUncheckedDrinkLeavesTheSetMenusAndTheFranchise) {
   Firm* member = nullptr;
   for (u16 o : city_view.get_city()->firms)

@@ -13,16 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/program_entry.h"
 #include "app/sys.h"
 #include "core/camera3d.h"
-#include "core/game_config.h"
-#include "core/save_folder.h"
 #include "game/game.h"
 #include "game/tables/city_res.h"
-#include "gfx/video_config.h"
 #include "platform/input/dik.h"
-#include "platform/timer.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/progress_in.h"
@@ -30,8 +25,8 @@
 #include "play/panels/player_flow.h"
 #include "scene/view3d.h"
 #include "support/demo_city.h"
+#include "support/road_input.h"
 #include "view/city_view.h"
-#include "wiring.h"
 #include "world/city/city.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
@@ -79,7 +74,7 @@ i32 main_chef_count() {
   return n;
 }
 
-std::pair<i32, i32> centre_of(const Button2D& b) { return {(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2}; }
+using roadinput::centre_of;
 
 void plan_sandbox() {
   const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
@@ -145,42 +140,15 @@ void plan_sandbox() {
 }
 
 int run_sandbox_flow() {
-  if (!kvtest::enter_demo_data("sandbox_flow")) return 0;  // no demo data: nothing to run
-  install_seams();
-  init_save_folder(nullptr);
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  if (video_config.save() != 1) return std::fprintf(stderr, "no VCONFIG.DAT\n"), 1;
-  game_config.reset();
-  if (game_config.save() != 1) return std::fprintf(stderr, "no CONFIG.DAT\n"), 1;
-
-  flow_clock = 100000;
+  if (const auto stop = roadinput::start_fresh_program("sandbox_flow")) return *stop;
+  plan_sandbox();
   // The start and the leaving each run inside one step of the loop: the
   // clock, read all along, sees their loading pictures.
-  plat::set_time_source([] {
+  const int code = roadinput::run_program("sandbox_flow", 1, [] {
     if (progress_bar.kind == kSandboxLoading) loading_seen = kSandboxLoading;
     if (sys.quit && progress_bar.kind == kLeaving) leaving_seen = true;
-    return flow_clock;
   });
-  u32 last_update = 0;
-  plat::set_wait_hook([&last_update](u32 ms) {
-    flow_clock += ms ? ms : 1;
-    if (sys.update_count != last_update) {
-      last_update = sys.update_count;
-      flow.frame();
-    }
-  });
-  plan_sandbox();
-  std::vector<char*> argv;
-  std::string word = "kelvora";
-  argv.push_back(word.data());
-  const int code = program_main(1, argv.data());
-  plat::set_wait_hook({});
-
-  if (!flow.failure.empty()) return std::fprintf(stderr, "%s\n", flow.failure.c_str()), 1;
-  if (flow.at != flow.steps.size()) return std::fprintf(stderr, "ended before the last step\n"), 1;
+  if (const int failed = roadinput::flow_exit_code(code)) return failed;
   if (!leaving_seen) return std::fprintf(stderr, "no leaving picture\n"), 1;
   if (code != 1) return std::fprintf(stderr, "program_main returned %d\n", code), 1;
   if (sand_box_panel.is_created()) return std::fprintf(stderr, "the set-up was not released\n"), 1;

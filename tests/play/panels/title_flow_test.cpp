@@ -16,17 +16,11 @@
 #include <vector>
 
 #include "ui/dlg_sys.h"
-#include "app/program_entry.h"
 #include "app/sys.h"
 #include "core/game_config.h"
-#include "core/save_folder.h"
 #include "game/game.h"
-#include "gfx/video_config.h"
 #include "platform/input/dik.h"
 #include "platform/input/input_feed.h"
-#include "platform/input/input_system.h"
-#include "platform/messages.h"
-#include "platform/timer.h"
 #include "play/panels/menus/credits.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
@@ -35,7 +29,7 @@
 #include "play/panels/player_flow.h"
 #include "support/back_buffer_pixel.h"
 #include "support/demo_city.h"
-#include "wiring.h"
+#include "support/road_input.h"
 #include "world/firm/group.h"
 
 namespace {
@@ -143,38 +137,11 @@ void plan() {
 }
 
 int run_flow() {
-  if (!kvtest::enter_demo_data("title_flow")) return 0;  // no demo data: nothing to run
-  install_seams();
-  init_save_folder(nullptr);
-  video_config.set_defaults();
-  video_config.windowed = 1;
-  video_config.width = 1024;
-  video_config.height = 768;
-  if (video_config.save() != 1) return std::fprintf(stderr, "no VCONFIG.DAT\n"), 1;
-  game_config.reset();
-  game_config.view_distance = kPlayerViewDistance;
-  if (game_config.save() != 1) return std::fprintf(stderr, "no CONFIG.DAT\n"), 1;
-
-  flow_clock = 100000;
-  plat::set_time_source([] { return flow_clock; });
-  u32 last_update = 0;
-  plat::set_wait_hook([&last_update](u32 ms) {
-    flow_clock += ms ? ms : 1;
-    if (sys.update_count != last_update) {
-      last_update = sys.update_count;
-      flow.frame();
-    }
-  });
+  if (const auto stop = roadinput::start_fresh_program("title_flow", {}, true,
+                                                       [] { game_config.view_distance = kPlayerViewDistance; }))
+    return *stop;
   plan();
-  std::vector<char*> argv;
-  std::string word = "kelvora";
-  argv.push_back(word.data());
-  const int code = program_main(1, argv.data());
-  plat::set_wait_hook({});
-
-  if (!flow.failure.empty()) return std::fprintf(stderr, "%s\n", flow.failure.c_str()), 1;
-  if (flow.at != flow.steps.size()) return std::fprintf(stderr, "ended before the last step\n"), 1;
-  if (code != 1) return std::fprintf(stderr, "program_main returned %d\n", code), 1;
+  if (const int failed = roadinput::flow_exit_code(roadinput::run_program("title_flow", 1))) return failed;
   if (main_menu.is_created() || select_campaign_panel.is_created() || option_menu.is_created() ||
       credits_screen.is_created())
     return std::fprintf(stderr, "a panel was not released\n"), 1;

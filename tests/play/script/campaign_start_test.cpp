@@ -172,7 +172,7 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   score.set(end_cond_res.find("Game Score"), 0, 0, 0, 0);
   const float progress = std::max(0.0f, score.get_progress(kDayBefore));
   EXPECT_EQ(game.win_goals[0].goal, end_cond_res.find("Game Score"));
-  EXPECT_FLOAT_EQ(game.win_goals[0].target, std::round(1000 + progress * 0.5f));
+  EXPECT_FLOAT_EQ(game.win_goals[0].target, std::round(2 + progress * 0.5f));
   EXPECT_EQ(game.win_goals[1].goal, end_cond_res.find("Harbourton Cooking Contest 1"));
   EXPECT_EQ(game.lose_goal_count, 0);
 

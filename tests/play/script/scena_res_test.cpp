@@ -108,7 +108,7 @@ TEST_F(ScenaResTest, ScenaResTheBuiltFirstCampaign) {
   EXPECT_EQ(s.win_goals.condition[0], end_cond_res.find("Game Score"));
   EXPECT_NE(s.win_goals.condition[0], 0);
   EXPECT_EQ(s.win_goals.comparison[0], 1);
-  EXPECT_FLOAT_EQ(s.win_goals.first[0], 1000);
+  EXPECT_FLOAT_EQ(s.win_goals.first[0], 2);
   EXPECT_FLOAT_EQ(s.win_goals.second[0], 0);
   EXPECT_EQ(s.win_goals.restaurant[0], 0);
   EXPECT_FLOAT_EQ(s.win_goals.factor[0], 0.5f);

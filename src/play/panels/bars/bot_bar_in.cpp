@@ -171,12 +171,14 @@ void BotBarIn::date_line(char* out, size_t size, u32 julian_day) {
 }
 
 void BotBarIn::time_line(char* out, size_t size, float minute_of_day) {
-  const int h = int(minute_of_day / 60.0f);
+  // The clock rests at minute 1440 while it skips the closed hours: that is
+  // the next midnight, 00 with the morning's word like minute 0.
+  const int h = int(minute_of_day / 60.0f) % 24;
   const int m = int(minute_of_day) % 60;
   int shown_hour = h;
   int word = 1;
   if (h > 12) {
-    shown_hour = h == 24 ? 0 : h - 12;
+    shown_hour = h - 12;
     word = 2;
   } else if (h == 12) {
     word = 2;

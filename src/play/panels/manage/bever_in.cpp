@@ -345,9 +345,12 @@ void BeverIn::apply() {
   close();
   FdMenuIn& fm = food_menu_interface;
   fm.build_lines(fm.menu);
-  const i32 group = target_list == 1   ? FdMenuIn::kSection1Group
-                    : target_list == 2 ? FdMenuIn::kSection2Group
-                                       : FdMenuIn::kColdDrinks;
+  i32 group = target_list == 1   ? FdMenuIn::kSection1Group
+              : target_list == 2 ? FdMenuIn::kSection2Group
+                                 : FdMenuIn::kColdDrinks;
+  // Hot drinks alone: their pages, not the cover the absent cold drinks
+  // would give.
+  if (group == FdMenuIn::kColdDrinks && fm.groups[group].first_page < 0) group = FdMenuIn::kHotDrinks;
   i32 page = fm.groups[group].first_page;
   if (page % 2 == 0) --page;
   fm.current_page = i16(std::max(page, 0));

@@ -52,16 +52,15 @@ const char* after_last_backslash(const char* name) {
 
 std::string GameOptionMenu::game_time_text(float minute) {
   const i32 m = i32(minute);
-  const i32 h = m / 60;
+  // Minute 1440 (a clock resting at the next midnight) reads as 00 in the
+  // morning, like minute 0.
+  const i32 h = (m / 60) % 24;
   i32 shown = h;
   bool pm = false;
   if (h == 12) {
     pm = true;
-  } else if (h >= 13 && h <= 23) {
+  } else if (h >= 13) {
     shown = h - 12;
-    pm = true;
-  } else if (h == 24) {
-    shown = 0;
     pm = true;
   }
   char text[64];
