@@ -40,7 +40,7 @@ bool CarArray::write(ByteWriter& w) const {
   // clock's start) and give a stuck car a fresh wait.
   for (i32 n = 1; n <= cars_.size(); ++n)
     if (const Car* car = cars_.get(n)) {
-      w.put_u32(stamp_age(car->last_seen));
+      w.put_u32(u32(sys.last_ms - car->last_seen));  // every car has a sighting: no 0 for none
       w.put_u8(car->in_view);
       w.put_u8(car->recycle);
       w.put_u32(car->stopped_since);
@@ -78,7 +78,7 @@ bool CarArray::read(ByteReader& r) {
         deinit();
         return false;
       }
-      car->last_seen = stamp_of_age(seen);
+      car->last_seen = sys.last_ms - seen;
       car->in_view = in_view;
       car->recycle = recycle;
       car->stopped_since = stopped_since;
