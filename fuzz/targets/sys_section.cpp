@@ -1,6 +1,7 @@
 // Section 2 of a saved game: the speeds, the last-draw times, the frame
-// time and the seed.
+// time and the two seeds.
 #include "app/sys.h"
+#include "core/misc.h"
 #include "fuzz_target.h"
 #include "platform/bytes.h"
 
@@ -25,8 +26,10 @@ void sys_section_seeds(kvfuzz::Seeds& out) {
   running.running = 1;
   running.last_draw_ms = 5000;
   running.game_ms = 5200;
+  misc_effects.set_seed(0x0BADF00D);
   ByteWriter w;
   running.write(w);
+  misc_effects.set_seed(0);
   out.push_back({"running.bin", w.take()});
   Sys paused;
   paused.saved_speed = 3;

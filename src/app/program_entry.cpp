@@ -89,6 +89,7 @@ int run_game(void*) {
   plat::set_file_dialog_hooks(enter_dialog_mode, leave_dialog_mode);
   sys3d.create_shadow_depth_surface(kShadowDepthSize, kShadowDepthSize);
   misc.seed_from_time();
+  misc_effects.seed_from_time();
 
   if (video_config_missing || config_file_missing) {
     game_config.detect_hardware();

@@ -1,5 +1,5 @@
-// Section 2 of a saved game: the game speed and timing state and the seed
-// of the random-number generator.
+// Section 2 of a saved game: the game speed and timing state and the seeds
+// of the two random-number generators.
 #include "app/sys.h"
 #include "core/misc.h"
 #include "core/prefixed_field.h"
@@ -13,8 +13,7 @@ void Sys::write(ByteWriter& w) const {
   put_prefixed_field(w, running, true);
   put_prefixed_field(w, game_ms, true);
   put_prefixed_field(w, misc.get_seed(), true);
-  // The second generator's seed: there is one generator, so this stays 0.
-  put_prefixed_field(w, u32(0), true);
+  put_prefixed_field(w, misc_effects.get_seed(), true);
 }
 
 bool Sys::read(ByteReader& r) {
@@ -35,5 +34,6 @@ bool Sys::read(ByteReader& r) {
   saved_last_draw_ms = saved_last_draw != 0 ? frame_ms : 0;
   last_draw_ms = last_draw != 0 ? frame_ms : 0;
   misc.set_seed(seed);
+  misc_effects.set_seed(second_seed);
   return true;
 }

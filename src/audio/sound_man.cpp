@@ -404,7 +404,7 @@ void SoundMan::run_car_ambience() {
       car_source->set_gain(f * e->gain);
     return;
   }
-  if (misc.random(kCarChance) != 0) return;
+  if (misc_effects.random(kCarChance) != 0) return;
   SoundTrafficSeam& traffic = sound_traffic_seam();
   for (i32 n = traffic.car_count(); n >= 1; --n) {
     SoundCar car = traffic.car(n);
@@ -415,7 +415,7 @@ void SoundMan::run_car_ambience() {
     car_source->set_looping(e->loops() ? 1 : 0);
     // The height factor applies from the next frame.
     car_source->set_gain(e->gain);
-    car_source->set_pitch(misc.random_real(e->pitch_low, e->pitch_high));
+    car_source->set_pitch(misc_effects.random_real(e->pitch_low, e->pitch_high));
     car_source->set_rolloff_factor(e->rolloff);
     car_source->play();
     return;

@@ -89,12 +89,12 @@ SoundBuffer* SoundInfo::get_sample(i32 variant, i32 set) {
 }
 
 SoundBuffer* SoundInfo::get_unit_sample(const ActorOwner* unit) {
-  i32 variant = misc.random(variant_count) + 1;
+  i32 variant = misc_effects.random(variant_count) + 1;
   return get_sample(variant, sound_unit_seam().unit_gender(unit) == 1 ? 1 : 0);
 }
 
 SoundBuffer* SoundInfo::get_walker_sample(const ActorOwner* walker) {
-  i32 variant = misc.random(variant_count) + 1;
+  i32 variant = misc_effects.random(variant_count) + 1;
   return get_sample(variant, sound_unit_seam().walker_gender(walker) == 1 ? 1 : 0);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/timer.h"
 
 constinit Misc misc;
+constinit Misc misc_effects;
 
 namespace {
 

@@ -1,8 +1,9 @@
 #pragma once
-// The game's small shared services: the one random generator, number
+// The game's small shared services: the random generators, number
 // formatting for interface texts, fixed-width field conversion, rounding,
 // integer geometry, file checks, the millisecond clock, plain-array helpers
-// and text operations. One global instance, `misc`.
+// and text operations. One global instance, `misc`, and a second one,
+// `misc_effects`, whose generator serves only what is seen or heard.
 #include "platform/types.h"
 
 class Misc {
@@ -11,7 +12,7 @@ class Misc {
 
   constexpr Misc() = default;
 
-  // Random numbers: one linear congruential sequence for the whole game.
+  // Random numbers: one linear congruential sequence per instance.
   void seed_from_time();
   void set_seed(u32 s) { seed_ = s; }
   u32 get_seed() const { return seed_; }
@@ -130,3 +131,8 @@ i32 mul_div_round(i32 a, i32 b, i32 d);
 u32 mul_div_round_unsigned(u32 a, u32 b, u32 d);
 
 extern Misc misc;
+// The generator of particles and sounds: they draw per drawn frame and by
+// the sound device's own timing, so on the world's generator they would
+// make the world's sequence depend on the frames a process happens to show
+// (a loaded game would not go on as saved).
+extern Misc misc_effects;

@@ -15,10 +15,10 @@ i32 trunc_i32(float v) {
 }
 
 ColorRGBA ColorRange::random() const {
-  const int t = misc.random(256);
+  const int t = misc_effects.random(256);
   auto mix = [t](u8 a, u8 b) { return u8((a * t + b * (256 - t)) >> 8); };
   return ColorRGBA(mix(first.r, second.r), mix(first.g, second.g), mix(first.b, second.b),
-                   u8(misc.random_range(first.a, second.a)));
+                   u8(misc_effects.random_range(first.a, second.a)));
 }
 
 void Particle::initialise() {

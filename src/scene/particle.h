@@ -13,7 +13,7 @@ class SceneSector;
 // A number or a random choice between lo and hi (kept in written order).
 struct ValueRange {
   float lo = 0, hi = 0;
-  float random() const { return misc.random_real(lo, hi); }
+  float random() const { return misc_effects.random_real(lo, hi); }
 };
 
 struct VectorRange {
@@ -21,9 +21,9 @@ struct VectorRange {
   Vector3 max{0, 0, 0};
   // Three independent draws, x then y then z.
   Vector3 random() const {
-    const float x = misc.random_real(min.x, max.x);
-    const float y = misc.random_real(min.y, max.y);
-    const float z = misc.random_real(min.z, max.z);
+    const float x = misc_effects.random_real(min.x, max.x);
+    const float y = misc_effects.random_real(min.y, max.y);
+    const float z = misc_effects.random_real(min.z, max.z);
     return Vector3{x, y, z};
   }
   bool any() const { return min.x || min.y || min.z || max.x || max.y || max.z; }

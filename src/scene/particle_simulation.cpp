@@ -90,7 +90,7 @@ void ParticleEmitter::update_sequence(ParticleSequence& seq, const SequenceStep&
     if (seq.frame_count > 1 && !seq.model_particles) {
       p.frame_time += elapsed;
       if (p.frame_time >= seq.frame_period) {
-        p.frame = i16(seq.random_frames ? misc.random(seq.frame_count) : (p.frame + 1) % seq.frame_count);
+        p.frame = i16(seq.random_frames ? misc_effects.random(seq.frame_count) : (p.frame + 1) % seq.frame_count);
         p.frame_time = 0;
       }
     }
@@ -193,7 +193,7 @@ void ParticleSequence::start_particle(Particle& p, const Vector3& start, const S
   p.velocity = spawn_velocity.random();
   p.orbit_speed = orbit_speed.random();
   p.spin_speed = spin_speed.random();
-  if (p.life != 0) p.catch_up = std::fmod(misc.random_real(0, step.elapsed), p.life);
+  if (p.life != 0) p.catch_up = std::fmod(misc_effects.random_real(0, step.elapsed), p.life);
   p.event_clock = 0;
   p.age = 0;
   i32 i = 1;

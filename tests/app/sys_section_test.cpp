@@ -1,4 +1,5 @@
-// Section 2 of a saved game: the speeds, the last-draw times and the seed.
+// Section 2 of a saved game: the speeds, the last-draw times and the two
+// generators' seeds.
 #include <gtest/gtest.h>
 
 #include "app/sys.h"
@@ -27,10 +28,12 @@ TEST(SysSection, SpeedsTimesAndTheSeedComeBack) {
     a.saved_last_draw_ms = c.saved_last_draw;
     a.game_ms = 123456;
     misc.set_seed(0xCAFEF00D);
+    misc_effects.set_seed(0x5EED0002);
     ByteWriter w;
     a.write(w);
     EXPECT_EQ(w.size(), 45u);  // nine images
     misc.set_seed(1);
+    misc_effects.set_seed(2);
     Sys b;
     b.last_draw_ms = 99;
     ByteReader r(w.data(), w.size());
@@ -44,6 +47,7 @@ TEST(SysSection, SpeedsTimesAndTheSeedComeBack) {
     EXPECT_EQ(b.last_draw_ms, c.last_draw ? 123456u : 0u);
     EXPECT_EQ(b.saved_last_draw_ms, c.saved_last_draw ? 123456u : 0u);
     EXPECT_EQ(misc.get_seed(), 0xCAFEF00Du);
+    EXPECT_EQ(misc_effects.get_seed(), 0x5EED0002u);
     if (c.running == 0) {
       b.resume_game();
       EXPECT_EQ(b.speed, 3);

@@ -121,15 +121,12 @@ kvtest::WorldChecksum checksum_of_text(const std::string& t) {
   return c;
 }
 
-// Compares the world with what the road's process wrote to `file`. With
-// `whole` false the generator and the streets' people and cars are left
-// out: both already differ on loading (the generator moves with the
-// frames each process shows, the streets are not yet saved to the bit).
-void check_world_as(const std::string& file, const std::string& when, bool whole) {
+// Compares the whole world, generator and streets included, with what the
+// road's process wrote to `file`.
+void check_world_as(const std::string& file, const std::string& when) {
   const std::vector<unsigned char> text = kvtest::read_file(road_home() + "/" + file);
-  kvtest::WorldChecksum expected = checksum_of_text(std::string(text.begin(), text.end()));
+  const kvtest::WorldChecksum expected = checksum_of_text(std::string(text.begin(), text.end()));
   const kvtest::WorldChecksum now = kvtest::world_checksum();
-  if (!whole) expected.generator = now.generator, expected.streets = now.streets;
   flow.check(!text.empty() && expected == now, "the world " + when +
                                                    " as the road's process had it (first part apart: " +
                                                    (text.empty() ? "no record" : expected.first_difference(now)) + ")");
@@ -935,7 +932,7 @@ int run_loaded_day() {
         flow.check(road_firm() != nullptr, "the player's restaurant");
         road_cash_before = group_array[1]->get_cash();
         flow.check(sys.speed == 0, "the loaded game paused");
-        check_world_as("at-save.sum", "on loading", false);
+        check_world_as("at-save.sum", "on loading");
         // The road's table and price, to find in the loaded restaurant.
         const std::vector<unsigned char> text = kvtest::read_file(road_home() + "/bought.txt");
         double price = 0, drink_price = 0;
@@ -955,13 +952,14 @@ int run_loaded_day() {
   add_click_button("speed 4 after the load", [] { return &bar_button(BotBarIn::speed4); });
   plan_month_report("February");
   // The whole world after the day as the road's process had it: held back
-  // while the loaded world's generator and streets differ (see above);
-  // KV_ROAD_DAY_CHECKSUM=1 runs it.
+  // while the loaded day's generator still parts from the road's in the
+  // day (on loading the whole world already agrees); KV_ROAD_DAY_CHECKSUM=1
+  // runs it.
   add_check(
       "the world after the day", [] { return true; },
       [] {
         if (std::getenv("KV_ROAD_DAY_CHECKSUM"))
-          check_world_as("after-save.sum", "after the day", true);
+          check_world_as("after-save.sum", "after the day");
         else
           std::fprintf(stderr, "the whole-world checksum after the loaded day is held back\n");
       });

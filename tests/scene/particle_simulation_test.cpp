@@ -101,6 +101,19 @@ TEST(ParticleSimulation, ParticlesOfOneStepGetDifferentCatchUp) {
   EXPECT_NE(e->pools[0].at(1)->catch_up, e->pools[0].at(2)->catch_up);
 }
 
+// Particles draw only from the effects' generator: the world's sequence
+// does not move with the frames a view happens to draw.
+TEST(ParticleSimulation, DrawsLeaveTheWorldsGeneratorAlone) {
+  ClockScope clock(1000, 16);
+  auto e = running("Lifetime = 100\nEmitRate = 60\nNumParticles = 10");
+  misc.set_seed(77);
+  misc_effects.set_seed(77);
+  for (int i = 0; i < 10; ++i) e->process(kFrame, nullptr);
+  ASSERT_GT(e->pools[0].record_count(), 0);
+  EXPECT_EQ(misc.get_seed(), 77u);
+  EXPECT_NE(misc_effects.get_seed(), 77u);
+}
+
 TEST(ParticleSimulation, ColourChannelsAreTruncatedEveryStep) {
   Particle rising = still_particle();
   rising.colour = ColorRGBA(10, 10, 10, 10);

@@ -115,7 +115,13 @@ u64 book_part() {
 u64 street_part() {
   Fnv64 h;
   add_records(h, visitor_array, [](const Visitor& v, ByteWriter& w) { v.f.write(w); });
-  add_records(h, walker_array, [](const Walker& k, ByteWriter& w) { k.f.write(w); });
+  // A walker's actors are the view's handles, numbered by what the view
+  // drew before: not the walker's state.
+  add_records(h, walker_array, [](const Walker& k, ByteWriter& w) {
+    WalkerFields f = k.f;
+    f.actor = f.proxy_actor = 0;
+    f.write(w);
+  });
   add_records(h, car_array, [](const Car& c, ByteWriter& w) { c.write_record(w); });
   return h.value();
 }

@@ -169,7 +169,11 @@ void CarArray::process() {
 }
 
 void CarArray::flag_removals(City& city, i32 excess) {
-  // Least recently seen first; among equals the lower list position.
+  // Least recently seen first; among equals the lower list position. The
+  // sightings are ordered by their age on the clock, not by the stamps: a
+  // loaded car's stamp is rebuilt from its age and wraps below zero on a
+  // young process's clock.
+  const u32 now = sys.last_ms;
   std::vector<std::pair<u32, i32>> order;
   for (i32 i = city.get_car_count() - 1; i >= 0; --i) {
     Car* car = cars_.get(i32(city.cars[size_t(i)]));
@@ -177,15 +181,20 @@ void CarArray::flag_removals(City& city, i32 excess) {
     if (car->remove)
       --excess;
     else
-      order.emplace_back(car->last_seen, i);
+      order.emplace_back(u32(now - car->last_seen), i);
   }
   if (excess <= 0) return;
   const size_t take = std::min(order.size(), size_t(excess));
-  std::partial_sort(order.begin(), order.begin() + ptrdiff_t(take), order.end());
+  std::partial_sort(order.begin(), order.begin() + ptrdiff_t(take), order.end(),
+                    [](const std::pair<u32, i32>& a, const std::pair<u32, i32>& b) {
+                      return a.first != b.first ? a.first > b.first : a.second < b.second;
+                    });
   for (size_t j = 0; j < take; ++j) cars_.get(i32(city.cars[size_t(order[j].second)]))->remove = 1;
 }
 
 void CarArray::plain_removals(City& city, i32 excess) {
+  const u32 now = sys.last_ms;
+  const auto unseen_for = [now](const Car& car) { return u32(now - car.last_seen); };
   std::vector<Car*> sorted;
   for (i32 i = city.get_car_count() - 1; i >= 0; --i) {
     Car* car = cars_.get(i32(city.cars[size_t(i)]));
@@ -195,7 +204,7 @@ void CarArray::plain_removals(City& city, i32 excess) {
       continue;
     }
     auto at = sorted.begin();
-    while (at != sorted.end() && (*at)->last_seen < car->last_seen) ++at;
+    while (at != sorted.end() && unseen_for(**at) > unseen_for(*car)) ++at;
     sorted.insert(at, car);
   }
   for (Car* car : sorted)

@@ -34,6 +34,17 @@ bool CarArray::write(ByteWriter& w) const {
   w.put_i32(pending);
   w.put_u32(stamp_age(last_addition));
   w.put_u32(stamp_age(last_removal));
+  // Each car's sighting by the view and the game time it stopped: how long
+  // it has gone unseen or stood decides when it is recycled, so a load that
+  // forgot them would recycle every car at once (all unseen since the
+  // clock's start) and give a stuck car a fresh wait.
+  for (i32 n = 1; n <= cars_.size(); ++n)
+    if (const Car* car = cars_.get(n)) {
+      w.put_u32(u32(sys.last_ms - car->last_seen));  // every car has a sighting: no 0 for none
+      w.put_u8(car->in_view);
+      w.put_u8(car->recycle);
+      w.put_u32(car->stopped_since);
+    }
   return true;
 }
 
@@ -58,6 +69,20 @@ bool CarArray::read(ByteReader& r) {
     deinit();
     return false;
   }
+  for (i32 n = 1; n <= cars_.size(); ++n)
+    if (Car* car = cars_.get(n)) {
+      const u32 seen = r.take_u32();
+      const u8 in_view = r.take_u8(), recycle = r.take_u8();
+      const u32 stopped_since = r.take_u32();
+      if (!r.ok() || in_view > 1 || recycle > 1) {
+        deinit();
+        return false;
+      }
+      car->last_seen = sys.last_ms - seen;
+      car->in_view = in_view;
+      car->recycle = recycle;
+      car->stopped_since = stopped_since;
+    }
   pending = owed;
   last_addition = stamp_of_age(added);
   last_removal = stamp_of_age(removed);

@@ -274,6 +274,38 @@ TEST_F(SavedDemoDayTest, SavedDemoDayDamagedSavesAreRefusedAndTheDayGoesOn) {
   EXPECT_EQ(rest_of_day().back().total(), end_after_attempts);
 }
 
+// The saving process goes on as if it had not saved: neither the save nor
+// its picture (the view drawn once more into the corner) moves the world
+// or its generator, with the view drawn as the player sees it before and
+// after.
+TEST_F(SavedDemoDayTest, SavedDemoDaySavingWithItsPictureLeavesTheDayAsPlayedWithout) {
+  const auto drawn_frames = [this] {
+    for (int i = 0; i < 30; ++i) {
+      sys.draw_frame();
+      day.frame();
+    }
+  };
+  start_day();
+  run_to(kSavedDayNoon);
+  ASSERT_FALSE(HasFatalFailure());
+  drawn_frames();
+  const WorldChecksum unsaved_noon = kvtest::world_checksum();
+  drawn_frames();
+  std::vector<std::string> when;
+  const std::vector<WorldChecksum> unsaved = rest_of_day(&when);
+
+  day.stop();
+  start_day();
+  run_to(kSavedDayNoon);
+  ASSERT_FALSE(HasFatalFailure());
+  drawn_frames();
+  const i32 entry = save_here("noon");
+  ASSERT_TRUE(game_file_array[entry]->save_picture(city_view.view3d));
+  EXPECT_EQ(kvtest::world_checksum(), unsaved_noon) << unsaved_noon.first_difference(kvtest::world_checksum());
+  drawn_frames();
+  expect_same_day(unsaved, rest_of_day(), when);
+}
+
 TEST_F(SavedDemoDayTest, SavedDemoDaySaveLoadSaveGivesTheSameSections) {
   start_day();
   run_to(kSavedDayNoon);

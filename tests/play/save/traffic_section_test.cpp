@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/sys.h"
 #include "game/tables/model_res.h"
 #include "path/node_stack.h"
 #include "path/path_nodes.h"
@@ -200,6 +201,42 @@ TEST_F(TrafficSectionTest, TrafficSectionCarsFindTheirPiecesAndLinks) {
   car_array.deinit();
   EXPECT_FALSE(read(16, bad));
   EXPECT_EQ(car_array.size(), 0);
+}
+
+// How long the view has not seen a car, and since when it stands, decide
+// when it is recycled: the sighting comes back as an age on the loading
+// process's clock, so a load does not recycle every car as unseen since
+// the clock began, and a stuck car keeps its wait.
+TEST_F(TrafficSectionTest, TrafficSectionCarsKeepHowLongTheyWentUnseen) {
+  one_way_row(2);
+  const u32 seen = place(1, 0), unseen = place(2, 0);
+  const u32 kept_clock = sys.last_ms;
+  sys.last_ms = 50000;
+  car(seen).last_seen = 49500, car(seen).in_view = 1, car(seen).recycle = 0;
+  car(unseen).last_seen = 41000, car(unseen).in_view = 0, car(unseen).recycle = 1;
+  car(unseen).stopped_since = 12345;
+  const std::vector<u8> bytes = written(16);
+
+  car_array.deinit();
+  sys.last_ms = 700000;  // another process's clock
+  ASSERT_TRUE(read(16, bytes));
+  EXPECT_EQ(car(seen).last_seen, 699500u);
+  EXPECT_EQ(car(seen).in_view, 1);
+  EXPECT_EQ(car(seen).recycle, 0);
+  EXPECT_EQ(car(unseen).last_seen, 691000u);
+  EXPECT_EQ(car(unseen).in_view, 0);
+  EXPECT_EQ(car(unseen).recycle, 1);
+  EXPECT_EQ(car(unseen).stopped_since, 12345u);  // game time, which a load restores
+
+  // A cut sighting list, or a flag that is not 0 or 1, keeps no car.
+  std::vector<u8> bad = bytes;
+  bad[bad.size() - 5] = 2;
+  for (const std::vector<u8>& b : {std::vector<u8>(bytes.begin(), bytes.end() - 3), bad}) {
+    car_array.deinit();
+    EXPECT_FALSE(read(16, b));
+    EXPECT_EQ(car_array.size(), 0);
+  }
+  sys.last_ms = kept_clock;
 }
 
 }  // namespace

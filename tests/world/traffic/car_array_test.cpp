@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "app/sys.h"
 #include "car_fixture.h"
 #include "world/traffic/car_removal_plain.h"
 #include "path/path_nodes.h"
@@ -40,6 +42,40 @@ TEST_F(CarTest, RemovalFlagsTheLeastRecentlySeenAsTheInsertionWalkDoes) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, want) << round;
   }
+}
+
+// A loaded car's sighting is rebuilt as its age on the loading process's
+// clock, which wraps below zero on a young clock: the pass picks by how
+// long each car went unseen, the same cars on either clock.
+TEST_F(CarTest, RemovalPicksByHowLongACarWentUnseenOnAnyClock) {
+  one_way_row(3);
+  const std::vector<u32> ages = {900000, 10, 400000, 0, 70000, 400000, 5};
+  std::vector<u32> cars;
+  for (size_t i = 0; i < ages.size(); ++i) cars.push_back(place(u32(1 + i % 3), 0));
+  const u32 kept_clock = sys.last_ms;
+  const auto picks = [&](u32 clock, bool plain) {
+    sys.last_ms = clock;
+    for (size_t i = 0; i < cars.size(); ++i) {
+      car_array[i32(cars[i])]->last_seen = clock - ages[i];
+      car_array[i32(cars[i])]->remove = 0;
+    }
+    std::vector<u32> out;
+    if (plain) {
+      for (const Car* c : cartest::literal_removal_picks(*city, 3)) out.push_back(c->number);
+    } else {
+      car_array.flag_removals(*city, 3);
+      for (u32 n : city->cars)
+        if (car_array[i32(n)]->remove) out.push_back(n);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  // The three longest unseen, wherever the clock stands.
+  std::vector<u32> want = {cars[0], cars[2], cars[5]};
+  std::sort(want.begin(), want.end());
+  for (const u32 clock : {5000000u, 2000u, 0u})
+    for (const bool plain : {false, true}) EXPECT_EQ(picks(clock, plain), want) << clock << (plain ? " plain" : "");
+  sys.last_ms = kept_clock;
 }
 
 TEST_F(CarTest, DeletionKeepsTheListOrderAndFreesOnlyCarsOutOfView) {

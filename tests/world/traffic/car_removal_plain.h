@@ -1,10 +1,11 @@
 #pragma once
 // The cars a city's removal pass flags, as the literal walk picks them: a
 // sorted insertion list built from the last car, the least recently seen
-// first; cars already flagged count against the excess. The fast pass is
-// checked and measured against it.
+// (the longest unseen on the clock) first; cars already flagged count
+// against the excess. The fast pass is checked and measured against it.
 #include <vector>
 
+#include "app/sys.h"
 #include "world/city/city.h"
 #include "world/traffic/car_array.h"
 
@@ -19,7 +20,7 @@ inline std::vector<Car*> literal_removal_picks(const City& city, i32 excess) {
       continue;
     }
     auto at = sorted.begin();
-    while (at != sorted.end() && (*at)->last_seen < c->last_seen) ++at;
+    while (at != sorted.end() && u32(sys.last_ms - (*at)->last_seen) > u32(sys.last_ms - c->last_seen)) ++at;
     sorted.insert(at, c);
   }
   std::vector<Car*> picks;
