@@ -171,6 +171,8 @@ struct SoakRun {
   pthread_t main_thread{};
   std::atomic<bool> watching{false};
   std::atomic<bool> stop{false};
+  // The watchdog's looks at the main thread so far (its tests wait on them).
+  std::atomic<u64> watch_looks{0};
   double longest_frame = 0;
 };
 
@@ -451,6 +453,7 @@ void soak_watch(SoakLimits limits) {
       continue;
     }
     designed_wait = designed_wait || game.wait_flag != 0;
+    soak_run.watch_looks.fetch_add(1);
     if (now_presents != presents) {
       const double took = cpu - frame_start;
       if (!designed_wait && took > soak_run.longest_frame) soak_run.longest_frame = took;
@@ -596,6 +599,13 @@ void soak_spin(double seconds) {
   }
 }
 
+// Sleeps, costing the main thread no processor time, until the watchdog has
+// looked `n` more times.
+void soak_await_looks(u64 n) {
+  const u64 until = soak_run.watch_looks.load() + n;
+  while (soak_run.watch_looks.load() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // The watchdog's two failures, each with the seed, the frame and the last
 // inputs: a frame over its limit, and a main thread with no frame at all.
 [[noreturn]] void watch_a_slow_main_thread(SoakLimits limits, bool then_present, bool under_wait_cursor = false) {
@@ -606,9 +616,12 @@ void soak_spin(double seconds) {
   soak_run.watching = true;
   game.wait_flag = under_wait_cursor ? 1 : 0;
   std::thread watchdog(soak_watch, limits);
+  // The watchdog has seen the wait cursor (a busy machine may start it late).
+  if (under_wait_cursor) soak_await_looks(2);
   soak_spin(0.3);
   if (then_present) sys3d.presents.fetch_add(1);
   game.wait_flag = 0;
+  if (under_wait_cursor) soak_await_looks(2);  // and the slow frame's end
   if (under_wait_cursor) {
     // The slow frame passed; so does a quick one after it.
     soak_spin(0.05);
