@@ -16,6 +16,7 @@
 #include "play/minigame/cook_cont_def.h"
 #include "play/minigame/minigame_link.h"
 #include "platform/bytes.h"
+#include "cc_arena_fixture.h"
 #include "support/demo_day_suite.h"
 #include "app/sys.h"
 #include "play/panels/bars/tutor_in.h"
@@ -35,20 +36,12 @@ namespace {
 
 using kvtest::DemoDay;
 
-class CookContScore : public ::testing::Test {
+class CookContScore : public cctest::DemoSuiteTest {
  protected:
-  static void SetUpTestSuite() {
-    if (!kvtest::enter_demo_day_suite("cook_cont_score")) return;
-    entered_ = true;
-  }
-  static void TearDownTestSuite() {
-    if (!entered_) return;
-    EXPECT_TRUE(kvtest::leave_demo_day_suite());
-    entered_ = false;
-  }
+  static void SetUpTestSuite() { enter_suite("cook_cont_score"); }
   void SetUp() override {
-    if (!entered_) GTEST_SKIP() << "no demo data: make data";
-    ASSERT_TRUE(DemoDay::is_up()) << DemoDay::bring_up_error;
+    DemoSuiteTest::SetUp();
+    if (!suite_ready()) return;
     ASSERT_TRUE(day_.start_world(4242)) << day_.error;
     ASSERT_TRUE(day_.add_player_chef()) << day_.error;
     company_ = group_array[1] ? group_array[1]->as_player_group() : nullptr;
@@ -107,8 +100,6 @@ class CookContScore : public ::testing::Test {
     return 0;
   }
 
-  static inline bool entered_ = false;
-  DemoDay day_;
   PlayerGroup* company_ = nullptr;
   u16 chef_ = 0, recipe_ = 0;
   std::vector<std::unique_ptr<CookCont>> contests_;
