@@ -951,18 +951,9 @@ int run_loaded_day() {
       });
   add_click_button("speed 4 after the load", [] { return &bar_button(BotBarIn::speed4); });
   plan_month_report("February");
-  // The whole world after the day as the road's process had it: held back
-  // while the loaded day's generator still parts from the road's in the
-  // day (on loading the whole world already agrees); KV_ROAD_DAY_CHECKSUM=1
-  // runs it.
+  // The whole world after the day as the road's process had it.
   add_check(
-      "the world after the day", [] { return true; },
-      [] {
-        if (std::getenv("KV_ROAD_DAY_CHECKSUM"))
-          check_world_as("after-save.sum", "after the day");
-        else
-          std::fprintf(stderr, "the whole-world checksum after the loaded day is held back\n");
-      });
+      "the world after the day", [] { return true; }, [] { check_world_as("after-save.sum", "after the day"); });
   plan_quit();
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
   const int code = run_program("road-load");

@@ -1,5 +1,8 @@
 #include "support/world_checksum.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/misc.h"
 #include "game/game_clock.h"
 #include "platform/bytes.h"
@@ -48,6 +51,16 @@ u64 unit_part() {
     h.add_value(f.facing);
     h.add_value(f.task.task);
     h.add_value(f.task.state);
+    // The rest of the unit's own block but what belongs to the views.
+    UnitFields mine = f;
+    mine.actor = mine.head_actor = 0;
+    std::fill(std::begin(mine.bone_slots), std::end(mine.bone_slots), i16(0));
+    mine.bones_built = 0;
+    ByteWriter fields;
+    mine.write(fields);
+    add_bytes(h, fields);
+    for (const auto& list : f.props)
+      for (const UnitProp& p : list) h.add_value(p.level);
     // The class parts come after the unit's own in its saved form.
     ByteWriter own, whole;
     u->Unit::write_parts(own);

@@ -29,6 +29,12 @@
 #define KV_UNIT_ORDER_AT(F, O, P) \
   F((O), P order) F((O) + 4, P target) F((O) + 8, P argument) F((O) + 10, P x) F((O) + 12, P y)
 #define KV_UNIT_ACTION_AT(F, O, P) F((O), P action) F((O) + 4, P a1) F((O) + 6, P a2) F((O) + 8, P a3)
+// A carried prop's 34 bytes; its fade level is not among them.
+#define KV_UNIT_PROP_AT(F, O, P) \
+  F((O), P item) F((O) + 4, P fade) F((O) + 5, P place) F((O) + 9, P kept) F((O) + 10, P offset) F((O) + 22, P angles)
+#define KV_UNIT_PROPS_AT(F, O, L)                                                                  \
+  KV_UNIT_PROP_AT(F, (O), props[L][0].) KV_UNIT_PROP_AT(F, (O) + 34, props[L][1].)                 \
+  KV_UNIT_PROP_AT(F, (O) + 68, props[L][2].) KV_UNIT_PROP_AT(F, (O) + 102, props[L][3].)
 // clang-format off
 #define KV_UNIT_LAYOUT(F, Z)                                                   \
   F(U_(80), record_no) F(U_(82), unit_type) F(U_(84), story_character)          \
@@ -44,7 +50,7 @@
   KV_UNIT_TASK_AT(F, U_(245), task_stack[2].)                                   \
   F(U_(264), stack_count) F(U_(265), push_argument)                             \
   F(U_(266), seat_item) F(U_(270), door_item) F(U_(274), job_items)             \
-  Z(U_(286), 272) /* carried props, left and right: four of 34 bytes each */    \
+  KV_UNIT_PROPS_AT(F, U_(286), 0) KV_UNIT_PROPS_AT(F, U_(422), 1)               \
   F(U_(558), held_items) F(U_(566), partner)                                    \
   KV_UNIT_ORDER_AT(F, U_(568), saved_order.)                                    \
   F(U_(582), idle_style)                                                        \

@@ -161,6 +161,9 @@ struct UnitFields {
   u32 seat_item = 0;
   u32 door_item = 0;
   u32 job_items[3] = {};
+  // The carried props, first list then the right hand's (the fade levels
+  // are stored after the unit's lists).
+  UnitProp props[2][UnitProp::kPerList] = {};
   u32 held_items[2] = {};
   u16 partner = 0;
   UnitDestination saved_order;
@@ -625,7 +628,7 @@ class Unit : public WorldObject {
   // f.anim_counter_count entries.
   std::vector<UnitAnimCounter> anim_counters;
   std::vector<u16> inventory;             // at most 100
-  UnitProp props[2][UnitProp::kPerList];  // first list, then the right hand's
+  UnitProp (&props)[2][UnitProp::kPerList] = f.props;
   // The owner of the head actor of the view (its index is the head's slot).
   ActorLink head_link;
   // When the view last asked the unit's actors to take their lights again.

@@ -54,6 +54,10 @@ void Unit::write_parts(ByteWriter& w) const {
   }
   for (const UnitAnimCounter& counter : anim_counters) counter.write(w);
   write_list_image(w, inventory, kInventoryGrowth);
+  // The props' fade levels keep their fractions, so that a fade ends on the
+  // frame it would have without the save.
+  for (const auto& list : f.props)
+    for (const UnitProp& p : list) w.put_f32(p.level);
 }
 
 bool Unit::read_parts(ByteReader& r) {
@@ -84,6 +88,13 @@ bool Unit::read_parts(ByteReader& r) {
   for (UnitAnimCounter& counter : counters) counter.read(r);
   std::vector<u16> held;
   if (!read_list_image(r, held, kMaxInventory)) return false;
+  for (auto& list : in.props)
+    for (UnitProp& p : list) {
+      p.level = r.take_f32();
+      if (!r.ok() || !(p.level >= 0 && p.level <= 255) || p.fade < -10 || p.fade > 10 || p.place < 0 ||
+          p.place > UnitProp::kHead || !le::finite(p.offset))
+        return false;
+    }
 
   set_state(s);
   f = in;

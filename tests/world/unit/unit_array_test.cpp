@@ -1,6 +1,8 @@
 // The unit array: record numbers, the factory, clearing, the frame's unit
 // step and the saved section.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "game/tables/game_play_const.h"
 #include "platform/bytes.h"
@@ -93,6 +95,9 @@ class UnitSectionTest : public UnitTest {
     u.add_inventory(0, 4, 2, 1, 4);
     u.f.actor = 99;
     u.f.cur_order = UnitDestination::set(40, 1, 2, 3, 4);
+    // A tray fading in on the right hand, a kept cigar on the left.
+    u.props[1][0] = UnitProp{7, 3, UnitProp::kRightHand, 0, {1.5f, 0, -2}, {10, 20, 30}, 41.625f};
+    u.props[0][0] = UnitProp{9, 0, UnitProp::kLeftHand, 1, {}, {0, 0, 90}, 255};
     unit_array.del(5);
     unit_array.del(3);
     ByteWriter w;
@@ -107,6 +112,8 @@ TEST_F(UnitSectionTest, MixedArrayReadsBackSlotsPathsAndStock) {
   const std::vector<u32> path = saved.path;
   const std::vector<u16> stock = saved.inventory;
   const UnitDestination order = saved.f.cur_order;
+  std::vector<UnitProp> props;
+  for (const auto& list : saved.props) props.insert(props.end(), list, list + UnitProp::kPerList);
   unit_array.clear();  // game end: the stock records stay
 
   ByteReader r(bytes.data(), bytes.size());
@@ -125,6 +132,18 @@ TEST_F(UnitSectionTest, MixedArrayReadsBackSlotsPathsAndStock) {
   EXPECT_STREQ(u.morph_keys[0].key.targets[1].name, "EXBlink");
   EXPECT_EQ(u.anim_counters, (std::vector<UnitAnimCounter>{{5, 6}, {7, -1}}));
   EXPECT_EQ(u.f.cur_order, order);
+  // The carried props, with the fraction of a fade level.
+  for (size_t k = 0; k < props.size(); ++k) {
+    const UnitProp& p = u.props[k / UnitProp::kPerList][k % UnitProp::kPerList];
+    EXPECT_EQ(p.item, props[k].item) << k;
+    EXPECT_EQ(p.fade, props[k].fade) << k;
+    EXPECT_EQ(p.place, props[k].place) << k;
+    EXPECT_EQ(p.kept, props[k].kept) << k;
+    EXPECT_TRUE(std::equal(p.offset, p.offset + 3, props[k].offset)) << k;
+    EXPECT_TRUE(std::equal(p.angles, p.angles + 3, props[k].angles)) << k;
+    EXPECT_EQ(p.level, props[k].level) << k;
+  }
+  EXPECT_EQ(u.props[1][0].level, 41.625f);
   EXPECT_EQ(u.f.setup_state, Unit::kSetUpLater);
   EXPECT_EQ(u.f.actor, 0u);  // actors belong to the running views
   EXPECT_EQ(u.x, 10.0f);
@@ -162,6 +181,9 @@ TEST_F(UnitSectionTest, DamagedSectionsAreRefusedAndLeaveTheArrayEmpty) {
       {"y of 1e37", with(block1 + 587 - 80, {0xC2, 0xBD, 0xF0, 0x7C})},
       {"y past the largest storey", with(block1 + 587 - 80, {0, 0, 0x81, 0x46})},
       {"height infinite", with(block1 + 591 - 80, {0, 0, 0x80, 0x7F})},
+      {"a prop fading by 11", with(block1 + 290 - 80, {11})},
+      {"a prop at place 4", with(block1 + 291 - 80, {4, 0, 0, 0})},
+      {"a prop offset that is no number", with(block1 + 296 - 80, {0, 0, 0xC0, 0x7F})},
       {"state x that is no number", with(type1 + 2 + 4, {0, 0, 0xC0, 0x7F})},
       {"cut", std::vector<u8>(good.begin(), good.end() - 5)},
       {"negative count", with(0, {0xff, 0xff})},
@@ -190,6 +212,20 @@ TEST_F(UnitSectionTest, InventoryOverAHundredEntriesIsRefused) {
   ByteReader r(bytes.data(), bytes.size());
   EXPECT_FALSE(unit_array.read(r));
   EXPECT_EQ(unit_array.size(), 0);
+}
+
+TEST_F(UnitSectionTest, PropFadeLevelOutsideTheByteIsRefused) {
+  for (float level : {-1.0f, 256.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    const i32 recno = unit_array.add(kUnitServer);
+    unit_array[recno]->props[0][0] = UnitProp{3, 2, UnitProp::kHead, 0, {}, {}, level};
+    ByteWriter w;
+    unit_array.write(w);
+    unit_array.clear();
+    const std::vector<u8> bytes = w.take();
+    ByteReader r(bytes.data(), bytes.size());
+    EXPECT_FALSE(unit_array.read(r)) << level;
+    EXPECT_EQ(unit_array.size(), 0) << level;
+  }
 }
 
 }  // namespace
