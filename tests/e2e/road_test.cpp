@@ -63,6 +63,7 @@
 #include "world/firm/floor.h"
 #include "world/firm/group.h"
 #include "world/firm/item.h"
+#include "world/firm/item_place.h"
 #include "world/firm/room.h"
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
@@ -320,6 +321,56 @@ Spot free_spot(bool is_set, i16 record) {
   return {};
 }
 
+// The item class the view sets down against a wall, where the pointer
+// picks a wall rather than a cell.
+constexpr i16 kWallDoorClass = 6;
+
+// Whether the door's standing places are clear of where people stand to
+// use the storey's other pieces: a player keeps a door out of the way of
+// the dishwasher's user.
+bool door_clear_of_work(const Floor& storey, i16 record, i32 dir, i32 x, i32 y) {
+  ItemPlace door;
+  door.item_class = item_res[record].item_class;
+  door.item_type = item_res[record].type;
+  door.item_id = record;
+  door.direction = i8(dir);
+  door.x1 = i16(x), door.y1 = i16(y);
+  door.x2 = i16(x + item_res[record].get_width(dir) - 1), door.y2 = i16(y + item_res[record].get_height(dir) - 1);
+  i32 mine[ItemPlace::kMaxUseBlocks][2], theirs[ItemPlace::kMaxUseBlocks][2];
+  const i32 n = door.collect_use_blocks(mine);
+  for (i32 i = 1; i <= storey.item_count(); ++i) {
+    Item* other = storey.get_item2(i);
+    if (!other) continue;
+    ItemPlace p;
+    other->get_place(p);
+    const i32 m = p.collect_use_blocks(theirs);
+    for (i32 a = 0; a < n; ++a)
+      for (i32 b = 0; b < m; ++b)
+        if (std::abs(mine[a][0] - theirs[b][0]) <= 1 && std::abs(mine[a][1] - theirs[b][1]) <= 1) return false;
+  }
+  return true;
+}
+
+// A screen point over a wall where the door fits, found as the view reads
+// the pointer there; the cell (-1, -1) when none.
+Spot wall_spot(i16 record) {
+  Floor* storey = city_view.get_floor();
+  Firm* firm = city_view.get_viewed_firm();
+  for (i32 sy = 70; storey && sy < interior_panel.y1 - 20; sy += 8)
+    for (i32 sx = 20; sx < 1000; sx += 8) {
+      i32 wx = 0, wy = 0, wdir = 0;
+      if (city_view.pick_wall(sx, sy, &wx, &wy, &wdir, item_res[record].item_class, storey->floor_no, firm) &&
+          door_clear_of_work(*storey, record, wdir, wx, wy) &&
+          storey->check_door_place(record, i8(wdir), i16(wx), i16(wy)) != 0)
+        return {wx, wy, sx, sy};
+    }
+  return {};
+}
+
+Spot spot_for(bool is_set, i16 record) {
+  return !is_set && item_res[record].item_class == kWallDoorClass ? wall_spot(record) : free_spot(is_set, record);
+}
+
 // A cell of a room of the kind on the shown storey, in view, as the centre
 // of the room's cells lies; (-1, -1) when none.
 std::pair<i32, i32> room_on_screen(i32 kind) {
@@ -359,7 +410,7 @@ struct Bought {
   i16 record = 0;
   std::vector<Piece> pieces;  // the items it put on the storey
 };
-Bought road_table, road_lamp, road_tool;
+Bought road_table, road_lamp, road_tool, road_door;
 
 // One piece from the interior build strip's catalogue, as a player buys
 // it: the strip, the page and category tabs, the first tile, then free
@@ -434,15 +485,15 @@ void plan_buy(
         pieces_before = storey ? (is_set ? storey->extra_list_count() : storey->item_count()) : 0;
         items_before = storey ? storey_pieces(*storey) : std::vector<Piece>{};
         cash_before = group_array[1]->get_cash();
-        if (free_spot(is_set, bought->record).cx < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
+        if (spot_for(is_set, bought->record).cx < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
       });
   add_act(
-      what + ": free floor in view", [bought] { return free_spot(bought->is_set, bought->record).cx >= 0; },
+      what + ": free floor in view", [bought] { return spot_for(bought->is_set, bought->record).cx >= 0; },
       [] { plat::input_feed::key(dik::DOWN, false, flow_clock); }, 600);
   add_point(
       what + ": over the spot",
       [bought] {
-        spot = free_spot(bought->is_set, bought->record);
+        spot = spot_for(bought->is_set, bought->record);
         return std::pair<i32, i32>{spot.sx, spot.sy};
       },
       [] { return after_frames(30); });
@@ -461,8 +512,14 @@ void plan_buy(
         const bool found = std::any_of(bought->pieces.begin(), bought->pieces.end(),
                                        [&](const Piece& p) { return b.is_set || p[0] == b.record; });
         flow.check(found, "the " + what + "'s items on the storey");
-        const u16 room = storey ? storey->get_room_at(spot.cx, spot.cy) : 0;
-        const bool in_room = !room_kind || (room && room_array[room]->kind == room_kind);
+        // In the room, or for a door in a wall beside it.
+        bool in_room = !room_kind;
+        for (i32 dx = -1; dx <= 1 && storey; ++dx)
+          for (i32 dy = -1; dy <= 1; ++dy) {
+            const u16 r = storey->get_room_at(spot.cx + dx, spot.cy + dy);
+            if ((dx == 0 && dy == 0) || item_res[b.record].item_class == kWallDoorClass)
+              in_room |= r && room_array[r]->kind == room_kind;
+          }
         flow.check(in_room, "the " + what + " in its room");
         const float price = b.is_set ? item_set_res.price_of(b.record) : item_res[b.record].price;
         flow.check(std::abs(cash_before - group_array[1]->get_cash() - price) < 0.01f, "its price paid");
@@ -497,15 +554,17 @@ bool of_type(i32 record, std::initializer_list<const char*> codes) {
   return std::any_of(codes.begin(), codes.end(), [&](const char* c) { return std::strcmp(c, code) == 0; });
 }
 
-// A cooking tool, one a chef cooks at.
+// A cooking tool, one a chef cooks at; the kitchen's door to the hall.
 bool is_cooking_tool(i32 record) {
   return of_type(record, {"STOVE", "RANGE", "GRILL", "OVEN", "STEAMER", "FRYER", "WOK"}) && fits_in_room(record);
 }
+bool is_wall_door(i32 record) { return of_type(record, {"WALLDOOR"}); }
 
 void plan_furnish() {
   plan_buy("table", kFurniturePage, kTablesCategory, true, &road_table);
   plan_buy("lamp", kLightsPage, kFloorLampsCategory, false, &road_lamp);
   plan_buy("cooking tool", kKitchenPage, kKitchenCategory, false, &road_tool, kKitchenRoom, is_cooking_tool);
+  plan_buy("door", kKitchenPage, kKitchenCategory, false, &road_door, kKitchenRoom, is_wall_door);
 }
 
 // The pieces the road bought, where it set them down.
@@ -513,7 +572,7 @@ void check_bought(const std::string& when) {
   const Floor* storey = city_view.get_floor();
   flow.check(storey && storey->extra_list_count() == road_sets, "the bought table's set on its storey " + when);
   const std::vector<Piece> now = storey ? storey_pieces(*storey) : std::vector<Piece>{};
-  for (const Bought* b : {&road_table, &road_lamp, &road_tool})
+  for (const Bought* b : {&road_table, &road_lamp, &road_tool, &road_door})
     for (const Piece& p : b->pieces)
       flow.check(
           std::binary_search(now.begin(), now.end(), p),
@@ -523,7 +582,7 @@ void check_bought(const std::string& when) {
 // The bought pieces as text lines, to hand to the next process.
 std::string bought_text() {
   std::string t;
-  for (const Bought* b : {&road_table, &road_lamp, &road_tool})
+  for (const Bought* b : {&road_table, &road_lamp, &road_tool, &road_door})
     for (const Piece& p : b->pieces)
       t += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
   return t;
@@ -940,7 +999,7 @@ int run_loaded_day() {
         flow.check(std::sscanf(all.c_str(), "%d %lf %lf", &road_sets, &price, &drink_price) == 3,
                    "the road's purchases recorded");
         road_price = float(price), road_drink_price = float(drink_price);
-        road_table.pieces.clear(), road_lamp.pieces.clear(), road_tool.pieces.clear();
+        road_table.pieces.clear(), road_lamp.pieces.clear(), road_tool.pieces.clear(), road_door.pieces.clear();
         for (size_t at = all.find('\n'); at != std::string::npos && at + 1 < all.size(); at = all.find('\n', at + 1)) {
           Piece p{};
           if (std::sscanf(all.c_str() + at + 1, "%d %d %d", &p[0], &p[1], &p[2]) == 3) road_table.pieces.push_back(p);

@@ -391,7 +391,13 @@ class Unit : public WorldObject {
   // cell is in the unit's room or no door leads there.
   u32 find_door_on_way(i32 x, i32 y) const;
   // 0 no room or no door beyond, 1 a door (with the room beyond), 2 failure.
-  i32 find_room_exit(i32 x, i32 y, u16& room_beyond, u32& door) const;
+  // Of a room with several doors, the one on the way to the goal cell when
+  // one is given, else the last placed.
+  i32 find_room_exit(i32 x, i32 y, u16& room_beyond, u32& door, i32 goal_x = -1, i32 goal_y = -1) const;
+  // The room exit through one door, seen from a cell of the room.
+  i32 room_exit_through(i32 door_no, u16 room_no, u16& room_beyond, u32& door) const;
+  // Whether another unit holds the 2 x 2 block at the cell.
+  bool door_place_held(i32 x, i32 y) const;
   // The clip of the current action: its duration in game milliseconds and
   // whether it has played once since the action started.
   float get_anim_duration() const;

@@ -3,6 +3,7 @@
 // the per-frame order step, the end of an order and the action step.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "api/view_api.h"
 #include "app/sys.h"
@@ -228,26 +229,67 @@ u32 Unit::find_door_on_way(i32 x, i32 y) const {
   if (fl->get_room_at(x, y) == f.room) return 0;
   u16 beyond = 0;
   u32 door = 0;
-  const i32 own = find_room_exit(cell_x(), cell_y(), beyond, door);
+  const i32 own = find_room_exit(cell_x(), cell_y(), beyond, door, x, y);
   if (own == 1) return door;
   // A room without a door (an open kitchen) is left as if it were none: the
   // way in is the target room's door. A door whose sides cannot be told
   // apart still gives no door.
   const Room* here = room_array[fl->get_room_at(cell_x(), cell_y())];
   if (own == 2 && (!here || here->find_class6_item())) return 0;
-  return find_room_exit(x, y, beyond, door) == 1 ? door : 0;
+  return find_room_exit(x, y, beyond, door, x, y) == 1 ? door : 0;
 }
 
-i32 Unit::find_room_exit(i32 x, i32 y, u16& beyond, u32& door) const {
+i32 Unit::find_room_exit(i32 x, i32 y, u16& beyond, u32& door, i32 goal_x, i32 goal_y) const {
   beyond = 0, door = 0;
   const Floor* fl = get_floor();
   if (!fl || x < 0 || y < 0 || x >= fl->width() || y >= fl->height()) return 0;
   const u16 room_no = fl->get_room_at(x, y);
   const Room* room = room_no ? room_array[room_no] : nullptr;
   if (!room) return 0;
-  const i32 door_no = room->find_class6_item();
+  std::vector<Item*> doors;
+  room->collect_class6_items(doors);
+  if (doors.empty()) return 2;
+  if (doors.size() == 1 || goal_x < 0) return room_exit_through(doors[0]->item_recno, room_no, beyond, door);
+  // A room with several doors is left (or entered) through the one on the
+  // unit's way: the last placed of those nearest by the unit's walk to it
+  // and on from it to the goal, one whose standing place another unit holds
+  // only when every door's is held. The last placed alone would send every
+  // unit to a door a worker may stand before all day.
+  i32 best = -1, best_score = 0;
+  bool best_held = true;
+  for (const Item* d : doors) {
+    u16 b = 0;
+    u32 n = 0;
+    if (room_exit_through(d->item_recno, room_no, b, n) != 1) continue;
+    ItemPlace dp;
+    if (!fl->get_item_place(d->item_recno, dp)) continue;
+    i32 ux = 0, uy = 0, dir = 0;
+    const bool near = dp.get_use_position(ItemPlace::kPlain, ux, uy, dir, ORDER_PASS_DOOR, f.room, 0);
+    if (!near) ux = dp.x1, uy = dp.y1;
+    const bool held = near && door_place_held(ux, uy);
+    const i32 score =
+        std::abs(ux - cell_x()) + std::abs(uy - cell_y()) + std::abs(dp.x1 - goal_x) + std::abs(dp.y1 - goal_y);
+    if (best < 0 || (best_held && !held) || (held == best_held && score < best_score))
+      best = d->item_recno, best_score = score, best_held = held, beyond = b;
+  }
+  if (best < 0) return 2;
+  door = u32(best);
+  return 1;
+}
+
+bool Unit::door_place_held(i32 x, i32 y) const {
+  const Floor* fl = get_floor();
+  if (!fl || fl->check_area(x, y, x + 1, y + 1, false)) return false;
+  // Beside the block the unit's own cells may be what fills it.
+  if (std::abs(cell_x() - x) <= 1 && std::abs(cell_y() - y) <= 1) return !fl->check_area(x, y, x + 1, y + 1, true);
+  return true;
+}
+
+i32 Unit::room_exit_through(i32 door_no, u16 room_no, u16& beyond, u32& door) const {
+  beyond = 0, door = 0;
+  const Floor* fl = get_floor();
   ItemPlace dp;
-  if (!door_no || !fl->get_item_place(door_no, dp)) return 2;
+  if (!fl || !door_no || !fl->get_item_place(door_no, dp)) return 2;
   const auto room_at = [fl](i32 cx, i32 cy) -> i32 {
     return cx >= 0 && cy >= 0 && cx < fl->width() && cy < fl->height() ? fl->get_room_at(cx, cy) : -1;
   };

@@ -494,4 +494,41 @@ TEST_F(UnitDemoWalkTest, UnitActorDemoSlotsAreTheBodyModelsBones) {
   }
 }
 
+// A second kitchen door, bought beside the dishwasher: a unit leaves by
+// the door on its way, and by the other one while someone stands at the
+// dishwasher, in the new door's way.
+TEST_F(UnitDemoWalkTest, UnitOrdersDoorDemoASecondKitchenDoorOnTheWayAndNotTheHeldOne) {
+  Floor& ground = *pot->get_floor(1);
+  const ItemPlace old_door = item_at(ground, 10, 18, "WALLDOOR1");
+  const i32 new_door = ground.create_item(item_res.search_item("WALLDOOR1"), 2, 10, 16, false, true);
+  ASSERT_GT(new_door, 0);
+  const i32 old_no = old_door.item->item_recno;
+  struct Way {
+    i32 x, y, goal_x, goal_y;
+    bool held;
+    i32 door;
+  };
+  for (const Way& w :
+       {Way{5, 20, 11, 20, false, old_no}, Way{2, 16, 12, 13, false, new_door}, Way{2, 16, 12, 13, true, old_no}}) {
+    SCOPED_TRACE(std::to_string(w.x) + "," + std::to_string(w.y) + (w.held ? " held" : ""));
+    // The porter's place at the dishwasher is the new door's inner place.
+    if (w.held) person(ground, kWalkerType, 8, 16);
+    Unit& u = walker(ground, w.x, w.y);
+    u.update_room();
+    EXPECT_EQ(i32(u.find_door_on_way(w.goal_x, w.goal_y)), w.door);
+    if (w.held) {
+      // Out through the free door to the goal.
+      u.f.task.task = RecordingUnit::kFirstTask;
+      ASSERT_EQ(u.go_to(UnitDestination::set(ORDER_MOVE, 0, i16(w.goal_x), i16(w.goal_y), 0)), 2);
+      EXPECT_EQ(i32(u.f.cur_order.target), old_no);
+      run(
+          u, [&] { return u.cell_x() == w.goal_x && u.cell_y() == w.goal_y; }, 3000);
+      EXPECT_EQ(u.cell_x(), w.goal_x);
+      EXPECT_EQ(u.cell_y(), w.goal_y);
+    }
+    unit_array.clear();
+  }
+  ground.remove_item_by_recno(new_door, false, true);
+}
+
 }  // namespace
