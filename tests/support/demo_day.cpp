@@ -136,6 +136,9 @@ bool DemoDay::start_world(u32 seed) {
   company = nullptr;
   player_chef = 0;
   misc.set_seed(seed);
+  // The clocks as the day will start them: what the world stamps while it
+  // is made (a unit's idle start) must not carry an earlier day's clock.
+  sys.game_ms = sys.last_ms = 1;
   // The sandbox start without its panel: a new world on the title city.
   game.deinit_ingame_data();
   game.init_ingame_data();

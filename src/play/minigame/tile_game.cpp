@@ -554,12 +554,19 @@ void TileGame::drop_and_refill() {
         TileCell* above = cell(r + 1, k);
         if (above && above->can_fall()) {
           if (above->start_fall(r, k)) ++drops;
-        } else if (above && !above->is_frozen() && !above->is_empty() && !c->pass_through) {
-          ++pending;
+          continue;
         }
+        if (above && !above->is_frozen() && !above->is_empty() && !c->pass_through) {
+          ++pending;
+          continue;
+        }
+        // A frozen tile holds its place, so new tiles come in under it as
+        // at the top of the column: else a tile that arrives frozen would
+        // shut its column for good and the board drain to no move at all.
+        if (!above || !above->is_frozen()) continue;
+      } else if (!c->spawn) {
         continue;
       }
-      if (!c->spawn) continue;
       ++pending;
       const i32 roll = misc.random_range(1, 100);
       if (roll <= params.op_perc) {

@@ -111,6 +111,7 @@ void CarArray::deinit() {
   link_bits_.clear();
   last_removal = 0;
   last_addition = 0;
+  has_addition = false;
   pending = 0;
 }
 
@@ -139,10 +140,11 @@ void CarArray::process() {
 
   const i32 missing = target - (city->get_car_count() + pending);
   if (missing > 0) {
-    if (!last_addition) {
+    if (!has_addition) {
       // The first shortage is filled at once.
       pending += missing;
       last_addition = now;
+      has_addition = true;
     } else if (i64(u32(now - last_addition)) > i64(tuning.add_period)) {
       pending += 1;
       last_addition = now;

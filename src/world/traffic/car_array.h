@@ -92,6 +92,9 @@ class CarArray {
   bool plain_walks = false;
   u32 last_removal = 0;
   u32 last_addition = 0;
+  // An addition step has happened: `last_addition` is then a time like any
+  // other, 0 included (a step at the clock's 0, a stamp a load rebuilt).
+  bool has_addition = false;
   i32 pending = 0;
 
  private:

@@ -1,5 +1,6 @@
 // The cars' section of a saved game: the slot frame over the cars'
 // records; the road pieces name their cars in the road network's stream.
+#include <algorithm>
 #include <memory>
 
 #include "app/sys.h"
@@ -21,10 +22,11 @@ void discard_car(Car* car) {
 }  // namespace
 
 namespace {
-// A stamp of the main loop's clock as its age (plus one; 0 for none), so a
-// load goes on from the clock it finds.
-u32 stamp_age(u32 stamp) { return stamp ? u32(sys.last_ms - stamp) + 1 : 0; }
-u32 stamp_of_age(u32 age) { return age ? sys.last_ms - (age - 1) : 0; }
+// A stamp of the main loop's clock as its age plus one, so a load goes on
+// from the clock it finds; 0 is kept for "none". Every stamp, 0 included,
+// is a time (an age at the u32 limit, 49 days, is kept 1 ms short of it).
+u32 stamp_age(u32 stamp) { return std::min(u32(sys.last_ms - stamp), u32(0xFFFFFFFE)) + 1; }
+u32 stamp_of_age(u32 age) { return sys.last_ms - (age - 1); }
 }  // namespace
 
 bool CarArray::write(ByteWriter& w) const {
@@ -32,7 +34,9 @@ bool CarArray::write(ByteWriter& w) const {
   // The traffic's own pace: cars owed to the street and when the last came
   // and went.
   w.put_i32(pending);
-  w.put_u32(stamp_age(last_addition));
+  w.put_u32(has_addition ? stamp_age(last_addition) : 0);
+  // A removal pass is due from the clock's start on, so its stamp is never
+  // "none".
   w.put_u32(stamp_age(last_removal));
   // Each car's sighting by the view and the game time it stopped: how long
   // it has gone unseen or stood decides when it is recycled, so a load that
@@ -84,7 +88,9 @@ bool CarArray::read(ByteReader& r) {
       car->stopped_since = stopped_since;
     }
   pending = owed;
-  last_addition = stamp_of_age(added);
-  last_removal = stamp_of_age(removed);
+  has_addition = added != 0;
+  last_addition = has_addition ? stamp_of_age(added) : 0;
+  // 0: a save that wrote the clock's start as "none"; its age is lost.
+  last_removal = removed ? stamp_of_age(removed) : 0;
   return true;
 }

@@ -457,6 +457,32 @@ TEST_F(TilePlayTest, TileRulesLevel1WonByHints) {
   EXPECT_EQ(play_by_hints(400), score);
 }
 
+// Ice holds its place without shutting its column: under a frozen top row
+// the cleared cells fill again, and the board stays playable to the win
+// (before, no tile came under the ice and the drained board was reshuffled
+// for ever).
+TEST_F(TilePlayTest, TileRulesNewTilesComeInUnderAFrozenTopRow) {
+  std::vector<std::string> map(5, "11111");
+  map[0] = "22222";
+  start(map, 0, 12);
+  fill({"ABCDE", "CCCAB", "DEADE", "ADEBA", "EDBDE"}, kRuleCodes);
+  std::vector<i32> ice;
+  for (i32 k = 0; k < 5; ++k) {
+    tile_game.cell(4, k)->layers = 2;
+    ice.push_back(tile_game.cell(4, k)->type);
+  }
+  resolve_row(3);
+  ASSERT_TRUE(run_until_waiting());
+  EXPECT_EQ(tile_game.state, 3);
+  for (i32 k = 0; k < 5; ++k) {
+    EXPECT_EQ(tile_game.cell(4, k)->layers, 2) << k;
+    EXPECT_EQ(tile_game.cell(4, k)->type, ice[size_t(k)]) << k;
+    for (i32 r = 0; r < 4; ++r) EXPECT_FALSE(tile_game.cell(r, k)->is_empty()) << r << "," << k;
+  }
+  EXPECT_GT(play_by_hints(400), 0);
+  EXPECT_EQ(tile_game.state, 9);
+}
+
 TEST_F(TilePlayTest, TileRulesTimedLevelLostByWaiting) {
   ASSERT_TRUE(tile_game.load("LEVEL2"));
   EXPECT_EQ(tile_game.time_limit_ms, 90000);

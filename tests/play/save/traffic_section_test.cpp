@@ -3,6 +3,7 @@
 // sharing their leader's block, routes, scene links, road pieces, model
 // repairs, the queue of empty slots and the refusals.
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "app/sys.h"
@@ -237,6 +238,61 @@ TEST_F(TrafficSectionTest, TrafficSectionCarsKeepHowLongTheyWentUnseen) {
     EXPECT_EQ(car_array.size(), 0);
   }
   sys.last_ms = kept_clock;
+}
+
+// What one traffic step booked and flagged, and how long ago it last added
+// and removed.
+struct PaceStep {
+  i32 pending, flagged;
+  u32 since_addition, since_removal;
+  bool operator==(const PaceStep&) const = default;
+  friend std::ostream& operator<<(std::ostream& o, const PaceStep& s) {
+    return o << "pending " << s.pending << ", flagged " << s.flagged << ", added " << s.since_addition
+             << " ms ago, removed " << s.since_removal << " ms ago";
+  }
+};
+
+// The traffic's own pace comes back as ages on the loading clock. A stamp
+// that lands on 0 there is still a time, not "no addition yet" (which
+// books the whole shortage at once), and a removal pass not run since the
+// clock's start is as old as the saving clock says, not new: one step after
+// the load books and flags what the saving game's step does.
+TEST_F(TrafficSectionTest, TrafficSectionCarsKeepTheirPaceOnAnyClock) {
+  one_way_row(8);
+  show_city();                                        // a target of 10
+  for (u32 p = 1; p <= 8; ++p) piece(p).in_view = 1;  // no spawn place: a step only books
+  for (u32 i = 0; i < 7; ++i) car(place(1 + i, 0)).in_view = 1;
+  sys.speed = 0;  // the fixture puts the clocks back
+  sys.last_ms = 49800;
+  car_array.process();  // the first shortage, booked at once
+  ASSERT_EQ(car_array.last_addition, 49800u);
+  ASSERT_EQ(car_array.pending, 3);
+  ASSERT_EQ(car_array.last_removal, 0u);
+  sys.last_ms = 50000;
+  const std::vector<u8> bytes = written(16);
+
+  // Loaded on `clock`, one step 100 ms on with the camera at `dist`.
+  const auto step_after_load = [&](u32 clock, float dist) {
+    car_array.deinit();
+    sys.last_ms = clock;
+    EXPECT_TRUE(read(16, bytes));
+    ViewFocus f = view_focus();
+    f.camera.dist = dist;
+    set_view_focus(f);
+    sys.last_ms += 100;
+    car_array.process();
+    PaceStep s{car_array.pending, 0, sys.last_ms - car_array.last_addition, sys.last_ms - car_array.last_removal};
+    for (u32 n : city->cars) s.flagged += car(n).remove;
+    return s;
+  };
+  // A shortage of 5 (one car a period after the first), then an excess of 4.
+  for (const float dist : {3000.0f, 600.0f}) {
+    const PaceStep saving = step_after_load(50000, dist);
+    EXPECT_EQ(step_after_load(200, dist), saving) << dist;  // the addition's stamp rebuilt as 0
+    EXPECT_EQ(step_after_load(7, dist), saving) << dist;
+  }
+  EXPECT_EQ(step_after_load(50000, 3000).pending, 3);
+  EXPECT_EQ(step_after_load(50000, 600).flagged, 4);
 }
 
 }  // namespace

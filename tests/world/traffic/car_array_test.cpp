@@ -139,6 +139,26 @@ TEST_F(CarTest, TheFirstShortageIsBookedAtOnceAndLaterOnesOneCarAPeriod) {
   EXPECT_EQ(city->get_car_count() + car_array.pending, made + 1);
 }
 
+// An addition at the clock's 0 is an addition all the same: the next
+// shortage is booked one car a period, not all at once as the first was.
+TEST_F(CarTest, AnAdditionAtTheClocksZeroStillPacesTheNext) {
+  one_way_row(8);
+  show_city();
+  sys.last_ms = 0;
+  car_array.process();
+  const i32 booked = city->get_car_count() + car_array.pending;
+  ASSERT_EQ(booked, 10);
+  ViewFocus f = view_focus();
+  f.camera.dist = 3000;  // a target of 15
+  set_view_focus(f);
+  sys.last_ms += 100;
+  car_array.process();
+  EXPECT_EQ(city->get_car_count() + car_array.pending, booked);
+  sys.last_ms += 401;
+  car_array.process();
+  EXPECT_EQ(city->get_car_count() + car_array.pending, booked + 1);
+}
+
 TEST_F(CarTest, AnEmptyCarTableMakesNoCar) {
   one_way_row(4);
   show_city();
@@ -192,11 +212,12 @@ TEST_F(CarTest, DeinitEndsEveryCarAndResetsTheClocks) {
   one_way_row(2);
   place(1, 0);
   place(2, 0);
-  car_array.pending = 3, car_array.last_addition = 5, car_array.last_removal = 6;
+  car_array.pending = 3, car_array.last_addition = 5, car_array.last_removal = 6, car_array.has_addition = true;
   car_array.deinit();
   EXPECT_EQ(car_array.size(), 0);
   EXPECT_EQ(car_array.pending, 0);
   EXPECT_EQ(car_array.last_addition, 0u);
+  EXPECT_FALSE(car_array.has_addition);
   EXPECT_EQ(car_array.last_removal, 0u);
   city->cars.clear();
 }
