@@ -67,14 +67,7 @@ class Sys : public SysEn {
   void update_frame();
   void draw_frame();
   void pre_render();
-  // A view that starts anew (a view mode entered, as every new, loaded or
-  // left game does; another storey shown inside) builds its GL programs at
-  // its first draw, seconds on a software driver. What starts it asks for
-  // its first frame to be drawn once, unshown, under the wait cursor; the
-  // main loop draws it after the update that asked, and the frame after
-  // it shows the same picture.
-  void want_unshown_frame() { unshown_frame_wanted = 1; }
-  // Draws the unshown frame when one is wanted.
+  // Draws the unshown frame when one is wanted (SysEn::want_unshown_frame).
   void draw_unshown_frame();
 
   // ---- hotkeys (hotkeys.cpp) ----
@@ -131,7 +124,6 @@ class Sys : public SysEn {
   u8 fps_report = 0;
   u32 fps_report_ms = 0;
   u8 pre_rendered = 0;
-  u8 unshown_frame_wanted = 0;
   // Set once the city view's camera first rests in a game (the tips wait
   // for it); cleared with the in-game data.
   u8 game_started = 0;

@@ -61,16 +61,17 @@ void view_first_started(const std::string& what, std::function<bool()> begun) {
       });
 }
 
-void view_first_ctrl_key(const std::string& name, u8 key, std::function<bool()> ready) {
-  flow.steps.push_back({name + ": down", std::move(ready), [key] {
+// A key with Ctrl held.
+void view_first_key(const std::string& name, u8 modifier, u8 key, std::function<bool()> ready) {
+  flow.steps.push_back({name + ": down", std::move(ready), [modifier, key] {
                           view_start.before = view_programs_built();
-                          plat::input_feed::key(dik::LCONTROL, true, flow_clock);
+                          plat::input_feed::key(modifier, true, flow_clock);
                           plat::input_feed::key(key, true, flow_clock);
                         }});
   flow.steps.push_back({name + ": up", [] { return after_frames(2); },
-                        [key] {
+                        [modifier, key] {
                           plat::input_feed::key(key, false, flow_clock);
-                          plat::input_feed::key(dik::LCONTROL, false, flow_clock);
+                          plat::input_feed::key(modifier, false, flow_clock);
                         }});
 }
 
@@ -97,7 +98,7 @@ int view_first_sandbox() {
         return true;
       });
   view_first_started("the sandbox game", [] { return !sand_box_panel.is_visible() && game.ingame_ready; });
-  view_first_ctrl_key("quick save", dik::S, [] { return after_frames(10); });
+  view_first_key("quick save", dik::LCONTROL, dik::S, [] { return after_frames(10); });
   add_wait("the quick save", [] { return game_file_array.size() >= 1 && after_frames(5); });
   view_first_quit();
   return flow_exit_code(run_program("first-frame-sandbox"));
@@ -106,7 +107,7 @@ int view_first_sandbox() {
 int view_first_quick_load() {
   if (const auto stop = start_fresh_program("first-frame-load", view_first_home(), false)) return *stop;
   add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
-  view_first_ctrl_key("quick load", dik::L, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  view_first_key("quick load", dik::LCONTROL, dik::L, [] { return main_menu.drop.phase == 0 && after_frames(3); });
   view_first_started("the loaded game", [] { return !main_menu.is_visible() && game.ingame_ready; });
   view_first_quit();
   return flow_exit_code(run_program("first-frame-load"));
