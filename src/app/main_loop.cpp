@@ -1,5 +1,6 @@
 // The main loop on the 500 Hz frame timer, the game clock and its speed,
 // pause, the frame-skip rule and the switch between view modes.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -33,17 +34,24 @@ void Sys::run(i32 first_run) {
   if (first_run == 0) {
     set_view_mode(3, 1);
     panel_seam().finish_progress();
-    // The GL driver compiles a program and its variants at their first draw,
-    // seconds on a software driver: the title's first frame is drawn once,
-    // unshown, under the wait cursor, not in the first frame the player sees.
-    game_seam().begin_wait();
-    pre_render();
-    draw_frame();
-    game_seam().end_wait();
+    draw_unshown_frame();
     mouse.flush_events();
-    redraw = 1;
   }
   main_loop(first_run);
+}
+
+void Sys::draw_unshown_frame() {
+  if (!unshown_frame_wanted) return;
+  unshown_frame_wanted = 0;
+  const i32 hold = present_hold;
+  game_seam().begin_wait();
+  pre_render();
+  draw_frame();
+  game_seam().end_wait();
+  // The back buffer holds it: this tick presents nothing. The frames held
+  // after a load stay as many as they were.
+  present_hold = std::max(hold, 1);
+  redraw = 1;
 }
 
 void Sys::main_loop(i32 first_run) {
@@ -145,6 +153,8 @@ void Sys::tick(u32 now) {
       update_frame();
       ++update_count;
     }
+    // A view the keys or the update started.
+    draw_unshown_frame();
     if ((frame_timer.is_drawn() || redraw) && draw_allowed()) {
       pre_render();
       pre_rendered = 1;
@@ -211,6 +221,7 @@ void Sys::set_normal_speed(i8 use_previous) { set_speed(use_previous ? u16(prev_
 
 void Sys::set_view_mode(i8 mode, i8 normal_speed) {
   mouse_cursor.set_cursor(8);
+  want_unshown_frame();
   switch (view_mode) {
     case 2:
       game_seam().free_scene_actors();

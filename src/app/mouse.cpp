@@ -363,6 +363,7 @@ void Mouse::push_controller_event(u32 kind, int slot, int virtual_button) {
 }
 
 int Mouse::next_event() {
+  asked_count_ = 0;
   for (int i = 0; i < kControllers; ++i) prev_controller_state[i] = controller_state[i];
   poll_controllers(-1);
 

@@ -13,6 +13,8 @@
 // mouse.cpp        devices, reading, the queue and the current event, bounds
 // mouse_query.cpp  questions about the current event
 // controller.cpp   game controllers
+#include <span>
+
 #include "app/controller.h"
 #include "app/key_translate.h"
 #include "platform/input/dinput.h"
@@ -127,6 +129,15 @@ class Mouse {
   i32 press_x(int button) const;
   i32 press_y(int button) const;
   u32 key_pressed() const { return key_code; }
+  // The areas the questions about a click, a release or a held button named
+  // since the current event began (a triangle by its bounds), in screen
+  // points: where the shown panels take a click, help text or none. At
+  // most kAskedAreas, the first ones.
+  struct AskedArea {
+    i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+  static constexpr int kAskedAreas = 256;
+  std::span<const AskedArea> asked_areas() const { return {asked_, size_t(asked_count_)}; }
   u32 key_repeat_count() const;
   i32 wheel_granularity() const { return wheel_step; }
 
@@ -196,6 +207,11 @@ class Mouse {
   bool handle_key_datum(const DIDEVICEOBJECTDATA& d);
   void move_cursor() const;
   bool window_position(bool x_axis, i32* value) const;
+  void note_asked(i32 x1, i32 y1, i32 x2, i32 y2) const;
+  void note_asked(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) const;
+  // What the questions asked: they answer alike whatever it holds.
+  mutable AskedArea asked_[kAskedAreas] = {};
+  mutable i32 asked_count_ = 0;
   // The button selector (0 left, 1 right, 2 either) applied to a test of one button.
   template <typename Test>
   int select(int selector, Test test) const;

@@ -1,6 +1,7 @@
 // Questions about the current event, the button records, the cursor and the
-// held flags. None changes anything, so every panel of a frame sees the same
-// answers.
+// held flags. None changes an answer, so every panel of a frame sees the same
+// ones; those about a click note the area they name.
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/mouse.h"
@@ -36,6 +37,16 @@ int Mouse::select(int selector, Test test) const {
   return 0;
 }
 
+void Mouse::note_asked(i32 x1, i32 y1, i32 x2, i32 y2) const {
+  if (asked_count_ >= kAskedAreas) return;
+  asked_[asked_count_++] = {std::min(x1, x2) + origin_x, std::min(y1, y2) + origin_y, std::max(x1, x2) + origin_x,
+                            std::max(y1, y2) + origin_y};
+}
+
+void Mouse::note_asked(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) const {
+  note_asked(std::min({x1, x2, x3}), std::min({y1, y2, y3}), std::max({x1, x2, x3}), std::max({y1, y2, y3}));
+}
+
 int Mouse::in_area(i32 x1, i32 y1, i32 x2, i32 y2) const { return in_rect(x1, y1, x2, y2, x, y) ? 1 : 0; }
 
 int Mouse::in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) const {
@@ -43,11 +54,13 @@ int Mouse::in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) const {
 }
 
 int Mouse::held_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) const {
+  note_asked(x1, y1, x2, y2);
   if (!in_area(x1, y1, x2, y2)) return 0;
   return select(selector, [&](int b) { return (b == 0 ? left_down : right_down) != 0; });
 }
 
 int Mouse::single_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) const {
+  note_asked(x1, y1, x2, y2);
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
@@ -56,6 +69,7 @@ int Mouse::single_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) co
 }
 
 int Mouse::single_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, int selector) const {
+  note_asked(x1, y1, x2, y2, x3, y3);
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
@@ -64,6 +78,7 @@ int Mouse::single_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 
 }
 
 int Mouse::double_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) const {
+  note_asked(x1, y1, x2, y2);
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
@@ -72,6 +87,7 @@ int Mouse::double_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) co
 }
 
 int Mouse::double_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, int selector) const {
+  note_asked(x1, y1, x2, y2, x3, y3);
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
@@ -80,6 +96,7 @@ int Mouse::double_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 
 }
 
 int Mouse::click_count_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) const {
+  note_asked(x1, y1, x2, y2);
   if (!mouse_event) return 0;
   int b = select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
@@ -89,6 +106,7 @@ int Mouse::click_count_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) con
 }
 
 int Mouse::click_count_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, int selector) const {
+  note_asked(x1, y1, x2, y2, x3, y3);
   if (!mouse_event) return 0;
   int b = select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
@@ -104,6 +122,7 @@ int Mouse::click_count(int selector) const {
 }
 
 int Mouse::release_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) const {
+  note_asked(x1, y1, x2, y2);
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
@@ -112,6 +131,7 @@ int Mouse::release_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) const {
 }
 
 int Mouse::release_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, int selector) const {
+  note_asked(x1, y1, x2, y2, x3, y3);
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
@@ -129,6 +149,7 @@ bool quick(const ButtonRecord& r) { return r.clicks == 1 && r.up_time - r.down_t
 }  // namespace
 
 int Mouse::quick_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) const {
+  note_asked(x1, y1, x2, y2);
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
@@ -137,6 +158,7 @@ int Mouse::quick_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) con
 }
 
 int Mouse::quick_click_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, int selector) const {
+  note_asked(x1, y1, x2, y2, x3, y3);
   if (!mouse_event) return 0;
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];
@@ -152,6 +174,7 @@ int Mouse::quick_click(int selector) const {
 // Reads the held flags, not the current event: it answers in the quiet
 // frames while the button stays down.
 int Mouse::long_press_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector, u32 duration) const {
+  note_asked(x1, y1, x2, y2);
   u32 now = Misc::get_time();
   return select(selector, [&](int b) {
     const ButtonRecord& r = button[b];

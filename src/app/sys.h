@@ -67,6 +67,8 @@ class Sys : public SysEn {
   void update_frame();
   void draw_frame();
   void pre_render();
+  // Draws the unshown frame when one is wanted (SysEn::want_unshown_frame).
+  void draw_unshown_frame();
 
   // ---- hotkeys (hotkeys.cpp) ----
   void process_keys();

@@ -1,5 +1,7 @@
 #include "app/sys_en.h"
 
+#include "app/seams/game_seam.h"
+
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
 #include "core/screen_mode.h"
@@ -135,6 +137,9 @@ void SysEn::restore_device() {
 
 void SysEn::change_display_mode(u8 windowed_switch, i32 screen_mode, u8 force) {
   if (!sys3d.mode_change_needed(windowed_switch, screen_mode, force)) return;
+  // The new device builds its programs again, seconds on a software
+  // driver: under the wait cursor, its first frame drawn unshown.
+  game_seam().begin_wait();
   back_buffer.release();
   depth_buffer.release();
   ui_seam().release_view2d();
@@ -153,6 +158,8 @@ void SysEn::change_display_mode(u8 windowed_switch, i32 screen_mode, u8 force) {
   }
   mouse_cursor.set_cursor(1);
   mouse_cursor.move_to(mouse.x, mouse.y);
+  game_seam().end_wait();
+  want_unshown_frame();
 }
 
 void SysEn::set_resolution(u8 force) {

@@ -49,6 +49,15 @@ class SysEn : public AppWindow {
   // True when the device runs in a window.
   static bool windowed();
 
+  // A view that starts anew (a view mode entered, as every new, loaded or
+  // left game does; another storey shown inside; the device in another
+  // display mode) builds its GL programs at its first draw, seconds on a
+  // software driver. What starts it asks for its first frame to be drawn
+  // once, unshown, under the wait cursor; the main loop draws it after the
+  // keys and the update that asked, and the frame after it shows the same
+  // picture.
+  void want_unshown_frame() { unshown_frame_wanted = 1; }
+
   // ---- fields ----
   u8 fast_timer = 0;  // the main loop runs 500 updates and 500 draws a second
   u8* scratch_buffer = nullptr;
@@ -56,6 +65,7 @@ class SysEn : public AppWindow {
   // back; a start that ends before (a fatal report, a failed start) leaves
   // the player's files as they were.
   u8 loop_started = 0;
+  u8 unshown_frame_wanted = 0;
 };
 
 // One step of the window's 4:3 sizing: `r` is the rectangle the user drags

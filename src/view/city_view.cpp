@@ -318,7 +318,10 @@ void CityView::enter_firm_floor(i32 occupier_record, i32 storey_number) {
     f->set_interior_viewed(1);
     goto_firm(f->record_no, storey_number);
   }
+  const i16 shown = storey;
   storey = s ? i16(s->floor_recno) : 0;
+  // Another storey's first frame builds its own programs.
+  if (f != viewed || storey != shown) sys.want_unshown_frame();
   adventure_mode = s && avatar_on(*s) ? 1 : 0;
   if (f != viewed || room) select_room(0);
   set_view_mode(ViewMode(1));

@@ -169,3 +169,44 @@ TEST_F(MouseQuery, KeyRepeatCountsFromThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+bool asked_is(const Mouse& m, size_t i, i32 x1, i32 y1, i32 x2, i32 y2) {
+  if (i >= m.asked_areas().size()) return false;
+  const Mouse::AskedArea& a = m.asked_areas()[i];
+  return a.x1 == x1 && a.y1 == y1 && a.x2 == x2 && a.y2 == y2;
+}
+
+}  // namespace
+
+// Whoever clicks at random finds the panels' click areas there, help text
+// or none; a hover question is no click area.
+TEST(MouseAskedAreas, ClickQuestionsNoteTheirAreaInScreenPointsUntilTheNextEvent) {
+  Mouse m;
+  m.in_area(0, 0, 50, 50);
+  m.in_triangle(0, 0, 10, 0, 0, 10);
+  EXPECT_TRUE(m.asked_areas().empty());
+
+  m.single_click_in_area(30, 40, 10, 20, 0);  // corners either way round
+  m.release_in_triangle(5, 50, 40, 8, 20, 30, 2);
+  m.held_in_area(1, 2, 3, 4, 1);
+  m.long_press_in_area(7, 8, 9, 10, 0, 500);
+  POINT before{};
+  m.push_origin(100, 200, &before);
+  m.double_click_in_area(0, 0, 9, 9, 0);
+  m.pop_origin(before);
+  ASSERT_EQ(m.asked_areas().size(), 5u);
+  EXPECT_TRUE(asked_is(m, 0, 10, 20, 30, 40));
+  EXPECT_TRUE(asked_is(m, 1, 5, 8, 40, 50));
+  EXPECT_TRUE(asked_is(m, 2, 1, 2, 3, 4));
+  EXPECT_TRUE(asked_is(m, 3, 7, 8, 9, 10));
+  EXPECT_TRUE(asked_is(m, 4, 100, 200, 109, 209));
+
+  for (int i = 0; i < Mouse::kAskedAreas + 10; ++i) m.click_count_in_area(i, 0, i, 0, 0);
+  EXPECT_EQ(m.asked_areas().size(), size_t(Mouse::kAskedAreas));
+  EXPECT_TRUE(asked_is(m, 5, 0, 0, 0, 0));  // the first ones kept
+
+  m.next_event();
+  EXPECT_TRUE(m.asked_areas().empty());
+}

@@ -1,5 +1,6 @@
 #include "soak_player.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/input/dik.h"
@@ -59,6 +60,16 @@ const char* soak_key_name(u8 key) {
 }
 
 }  // namespace
+
+void add_asked_areas(std::vector<Area>& targets, const std::vector<Area>& asked) {
+  for (const Area& a : asked) {
+    if (a.x2 < 0 || a.y2 < 0 || a.x1 >= RandomPlayer::kWidth || a.y1 >= RandomPlayer::kHeight) continue;
+    const i64 w = i64(a.x2) - a.x1 + 1, h = i64(a.y2) - a.y1 + 1;
+    if (2 * w * h > i64(RandomPlayer::kWidth) * RandomPlayer::kHeight) continue;
+    if (std::find(targets.begin(), targets.end(), a) != targets.end()) continue;
+    targets.push_back(a);
+  }
+}
 
 std::string describe(const Input& input) {
   char line[96];

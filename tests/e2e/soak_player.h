@@ -2,7 +2,7 @@
 // The random player of the soak: from a seed alone, frame by frame, pointer
 // moves, clicks, double clicks, drags, the wheel and keys (Esc, Enter, the
 // hotkeys, letters), its clicks biased to the button areas the last frame
-// painted. The same seed and the same areas give the same inputs, so a run
+// painted and the areas its panels asked a click about. The same seed and the same areas give the same inputs, so a run
 // replays exactly; the log keeps the last inputs for a failure's report.
 #include <deque>
 #include <string>
@@ -15,6 +15,7 @@ namespace soak {
 // A screen rectangle at 1024 x 768, corners included.
 struct Area {
   i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool operator==(const Area&) const = default;
 };
 
 // One record fed to the game. cursor: a = x, b = y; button: a = button
@@ -27,6 +28,12 @@ struct Input {
   i32 a = 0, b = 0;
   bool operator==(const Input&) const = default;
 };
+
+// The areas the panels asked a click about this frame (`asked`) added to
+// the painted buttons' areas (`targets`): those on the screen, smaller than
+// half of it (a larger one is a click anywhere, not a button), and not
+// there already.
+void add_asked_areas(std::vector<Area>& targets, const std::vector<Area>& asked);
 
 // "frame 12: left down", "frame 40: key 0x1C Enter up".
 std::string describe(const Input& input);

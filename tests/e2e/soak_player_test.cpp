@@ -101,4 +101,23 @@ TEST(SoakPlayer, TheLogKeepsTheLastInputsInOrder) {
   EXPECT_EQ(soak::describe({9, Input::button, 1, 0}), "frame 9: right up");
 }
 
+// The areas the panels asked a click about join the painted ones: those on
+// the screen and smaller than half of it, each once.
+TEST(SoakPlayer, AskedAreasJoinThePaintedButtonsOnceAndOnlyWhereAButtonFits) {
+  const Area painted{10, 10, 50, 30};
+  const Area row{687, 532, 1000, 563};
+  std::vector<Area> targets = {painted};
+  soak::add_asked_areas(targets, {
+                                     row,
+                                     painted,               // painted already
+                                     row,                   // asked twice
+                                     {0, 0, 1023, 767},     // a click anywhere
+                                     {0, 0, 1023, 400},     // more than half the screen
+                                     {-40, -20, -1, -1},    // off the screen
+                                     {1024, 10, 1100, 40},  // off to the right
+                                     {-10, 700, 20, 800},   // partly on it
+                                 });
+  EXPECT_EQ(targets, (std::vector<Area>{painted, row, {-10, 700, 20, 800}}));
+}
+
 }  // namespace

@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/mouse.h"
 #include "app/program_entry.h"
 #include "app/seams/crash_seam.h"
 #include "app/seams/panel_seam.h"
@@ -390,6 +391,10 @@ void soak_on_frame() {
   const u64 f = soak_run.frame.fetch_add(1) + 1;
   soak_run.targets.swap(soak_run.painted);
   soak_run.painted.clear();
+  // Buttons without a help entry, and the areas a panel tests itself.
+  std::vector<soak::Area> asked;
+  for (const Mouse::AskedArea& a : mouse.asked_areas()) asked.push_back({a.x1, a.y1, a.x2, a.y2});
+  soak::add_asked_areas(soak_run.targets, asked);
   const PopUpWin& popup = rt_popup_window[0];
   if (popup.is_open()) soak_run.targets.push_back({popup.x1, popup.y1, popup.x2, popup.y2});
   PanelSeam& panels = panel_seam();

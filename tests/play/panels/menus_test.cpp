@@ -4,8 +4,11 @@
 // the player's input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/mouse.h"
 #include "app/seams/panel_seam.h"
@@ -26,6 +29,7 @@
 #include "support/back_buffer_pixel.h"
 #include "support/recording_seams.h"
 #include "support/test_support.h"
+#include "ui/seams/ui_help_seam.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
 
@@ -496,6 +500,54 @@ TEST_F(PauseMenuTest, RowsStatesAndTheirPopups) {
   input.key_up(widgettest::kKeyEscape);
   EXPECT_FALSE(m.popups[OptionMenu::choice].is_open());
   EXPECT_FALSE(m.is_visible());
+}
+
+// The rows are the menu's own click areas with no help entry: a player who
+// clicks where the panels take clicks finds them among the areas the
+// frame asked the mouse about, and not among the painted help areas.
+class PauseMenuHelpAreas final : public SilentUiHelpSeam {
+ public:
+  void set_help_code(i16 x1, i16 y1, i16 x2, i16 y2, const char*, i16, i16) override { note(x1, y1, x2, y2); }
+  void set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char*, const char*, i16, i16) override {
+    note(x1, y1, x2, y2);
+  }
+  bool has(const i16 (&r)[4]) const {
+    for (const auto& a : areas)
+      if (a[0] == r[0] && a[1] == r[1] && a[2] == r[2] && a[3] == r[3]) return true;
+    return false;
+  }
+  std::vector<std::array<i16, 4>> areas;
+
+ private:
+  void note(i16 x1, i16 y1, i16 x2, i16 y2) { areas.push_back({x1, y1, x2, y2}); }
+};
+
+TEST_F(PauseMenuTest, ItsRowsAreAskedAboutAClickThoughTheyHaveNoHelp) {
+  OptionMenu& m = option_menu;
+  PauseMenuHelpAreas help;
+  UiHelpSeam& before = ui_help_seam();
+  install_ui_help_seam(help);
+  m.load_bitmaps();
+  m.show();
+  input.move(0, 0);
+  input.quiet();
+  frame();
+  install_ui_help_seam(before);
+  const OptionMenu::Layout l = OptionMenu::layout(m.y1, false, m.vertical_offset);
+  int rows = 0;
+  for (int row = 0; row < OptionMenu::kRows; ++row) {
+    if (l.row_y[row] < 0) continue;
+    ++rows;
+    i16 r[4];
+    OptionMenu::row_rect(m.x1, l.row_y[row], r);
+    EXPECT_FALSE(help.has(r)) << "row " << row;
+    const auto asked = mouse.asked_areas();
+    EXPECT_TRUE(std::any_of(
+        asked.begin(), asked.end(),
+        [&r](const Mouse::AskedArea& a) { return a.x1 == r[0] && a.y1 == r[1] && a.x2 == r[2] && a.y2 == r[3]; }))
+        << "row " << row;
+  }
+  EXPECT_GE(rows, 4);
 }
 
 constexpr u32 kKeyS = 0x1F;
