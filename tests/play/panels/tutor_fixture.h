@@ -16,9 +16,12 @@
 
 #include <cstring>
 
+#include "api/panels_api.h"
+#include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
+#include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/tutor_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
@@ -183,6 +186,22 @@ class TutorTest : public Base {
   // Never past the last step, which has no next.
   static void go_to_step(i32 s) {
     while (tutorial.cur_step() < s && tutorial.cur_step() < tutorial.step_count() - 1) tutorial.next_step();
+  }
+  // A frame of the interior's catalogue as the city view runs it: the
+  // interior panel's update, the bottom bar, the panel and the help panel
+  // drawn, the help panel's update, then the input.
+  static void catalogue_frame() {
+    interior_panel.update();
+    panelstest::draw_frame([] {
+      PanelsApi& p = panels_api();
+      for (int layer : {1, 2, 4}) {
+        p.draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
+        p.draw_city_panel(CityScreenPanel::interior_panel, PanelStage::draw, layer);
+        p.draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
+      }
+    });
+    panel_seam().update(panel_step::tutorial_panel);
+    city_view.detect();
   }
   // A camera move under way ends where it was going.
   static void settle_camera() {

@@ -579,28 +579,15 @@ class Tutorial1InsideTest : public TutorCatalogueTest {
     city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
     sys.view_mode = 3;
   }
-  void city_frame() {
-    interior_panel.update();
-    panelstest::draw_frame([] {
-      PanelsApi& p = panels_api();
-      for (int layer : {1, 2, 4}) {
-        p.draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
-        p.draw_city_panel(CityScreenPanel::interior_panel, PanelStage::draw, layer);
-        p.draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
-      }
-    });
-    panel_seam().update(panel_step::tutorial_panel);
-    city_view.detect();
-  }
   void click(const Button2D& b) {
-    panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [&] { city_frame(); });
+    panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [&] { catalogue_frame(); });
   }
 };
 
 TEST_F(Tutorial1InsideTest, TheCatalogueStepsTakeOnlyTheControlTheyPointAt) {
   go_to_step(12);
   tutorial_panel.arrow_frame = 1;
-  city_frame();
+  catalogue_frame();
   const Button2D& inter = bot_menu_bar.buttons[BotBarIn::interior];
   ASSERT_TRUE(inter.visible);
   EXPECT_TRUE(arrows_at(inter));
@@ -611,7 +598,7 @@ TEST_F(Tutorial1InsideTest, TheCatalogueStepsTakeOnlyTheControlTheyPointAt) {
   EXPECT_EQ(tutorial.cur_step(), 12);
   click(inter);
   ASSERT_TRUE(interior_panel.is_visible());
-  city_frame();
+  catalogue_frame();
   EXPECT_EQ(tutorial.cur_step(), 13);
   // A tile is held back before step 14; the page tab with id 2 is not.
   InterIn& p = interior_panel;
@@ -627,7 +614,7 @@ TEST_F(Tutorial1InsideTest, TheCatalogueStepsTakeOnlyTheControlTheyPointAt) {
   }
   EXPECT_EQ(tutorial.cur_step(), 13);
   click(*p.page_tabs[size_t(index_of(p.page_tabs, 2) - 1)]);
-  city_frame();
+  catalogue_frame();
   EXPECT_EQ(p.page_id(), 2);
   EXPECT_EQ(tutorial.cur_step(), 14);
 }
@@ -636,11 +623,11 @@ TEST_F(Tutorial1InsideTest, APlacedWallItemAndNextInOneFrameAdvanceTwice) {
   const i32 walls = TutorIn::wall_item_count();
   if (walls < 1) GTEST_SKIP() << "no wall item in the restaurant";
   go_to_step(16);
-  city_frame();
+  catalogue_frame();
   // One fewer counted when placing began: an item was placed since.
   tutorial_panel.work.cleared.placed_count = walls - 1;
   input.key(widgettest::kKeyEnter);
-  city_frame();
+  catalogue_frame();
   EXPECT_EQ(tutorial.cur_step(), 18);
   // hide clears the placing count.
   tutorial_panel.hide();

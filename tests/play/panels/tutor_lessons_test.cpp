@@ -75,7 +75,7 @@ class TutorLessonTest : public tutortest::TutorTest<> {
     if (IsSkipped() || HasFatalFailure()) return;
     kept_ = true;
     company_ = group_array[1];
-    ASSERT_TRUE(company_);
+    ASSERT_TRUE(pot && company_);
   }
   void TearDown() override {
     if (kept_) {

@@ -69,17 +69,7 @@ class Tutorial6Test : public tutortest::TutorTest<customertest::CustomerPanelTes
     TutorTest::TearDown();
   }
   void tut_frame() {
-    interior_panel.update();
-    panelstest::draw_frame([] {
-      PanelsApi& p = panels_api();
-      for (int layer : {1, 2, 4}) {
-        p.draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
-        p.draw_city_panel(CityScreenPanel::interior_panel, PanelStage::draw, layer);
-        p.draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
-      }
-    });
-    panel_seam().update(panel_step::tutorial_panel);
-    city_view.detect();
+    catalogue_frame();
     sys.last_ms += 20;
   }
   void tut_click(const Button2D& b) {
