@@ -40,9 +40,11 @@ class TutorStepsTest : public tutortest::TutorTest<> {
     saved_in_business_ = pot->in_business;
     for (i32 i = 1; i <= pot->unit_count(); ++i) units_before_.insert(pot->get_unit(i));
     for (i32 s = 1; s <= pot->get_floor_count(); ++s)
-      if (const Floor* f = pot->get_floor(s))
+      if (const Floor* f = pot->get_floor(s)) {
         for (i32 i = 1; i <= f->item_count(); ++i)
           if (const Item* it = f->get_item2(i)) items_before_.insert(it->item_recno);
+        for (i32 i = 1; i <= f->free_item_set_count(); ++i) sets_before_.insert(f->get_free_item_set(i));
+      }
     recipes_before_ = recipe_array.size();
     saved_goal_view_ = report_goal_panel.view;
     saved_report_page_ = report_report_panel.page;
@@ -76,7 +78,8 @@ class TutorStepsTest : public tutortest::TutorTest<> {
     TutorTest::TearDown();
   }
 
-  // The people, items and recipes a test made go again.
+  // The people, items, sets and recipes a test made go again; the pot's
+  // own dining sets stay for the tests after.
   void remove_made_things() {
     for (i32 i = pot->unit_count(); i >= 1; --i) {
       const u16 u = pot->get_unit(i);
@@ -86,7 +89,8 @@ class TutorStepsTest : public tutortest::TutorTest<> {
     }
     for (i32 s = 1; s <= pot->get_floor_count(); ++s)
       if (Floor* f = pot->get_floor(s)) {
-        for (i32 i = f->free_item_set_count(); i >= 1; --i) f->remove_item_set(i, 0, false, true);
+        for (i32 i = f->free_item_set_count(); i >= 1; --i)
+          if (!sets_before_.count(f->get_free_item_set(i))) f->remove_item_set(i, 0, false, true);
         for (i32 i = f->item_count(); i >= 1; --i)
           if (const Item* it = f->get_item2(i); it && !items_before_.count(it->item_recno))
             f->remove_item(i, false, true);
@@ -154,7 +158,7 @@ class TutorStepsTest : public tutortest::TutorTest<> {
   decltype(Firm::open_state) saved_open_state_{};
   i8 saved_in_business_ = 0;
   std::set<u16> units_before_;
-  std::set<i32> items_before_;
+  std::set<i32> items_before_, sets_before_;
   i32 recipes_before_ = 0;
   i16 saved_goal_view_ = 0, saved_report_page_ = 0;
   i32 saved_menu_ = 0;
