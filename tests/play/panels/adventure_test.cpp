@@ -21,9 +21,7 @@
 #include "play/minigame/cook_cont.h"
 #include "play/panels/manage/advent_in.h"
 #include "play/panels/manage/bingre_in.h"
-#include "play/panels/menus/main_menu.h"
-#include "play/panels/menus/option_menu.h"
-#include "play/panels/panels_fixture.h"
+#include "play/panels/tutor_fixture.h"
 #include "mesh/actor.h"
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
@@ -42,7 +40,7 @@
 
 namespace {
 
-using panelstest::PanelsTest;
+using tutortest::PlayTest;
 
 TEST(BuyIngredientsRules, MoreNeverPassesTheOfferAndTotalsRoundEachPrice) {
   struct Case {
@@ -56,18 +54,13 @@ TEST(BuyIngredientsRules, MoreNeverPassesTheOfferAndTotalsRoundEachPrice) {
     EXPECT_EQ(BIngreIn::more_of(c.count, c.available), c.expected) << c.count << " " << c.available;
 }
 
-class AdventureTest : public PanelsTest {
+class AdventureTest : public PlayTest {
  protected:
+  AdventureTest() : PlayTest({.clock_ms = 900000, .stage = 1}) {}
   void SetUp() override {
-    PanelsTest::SetUp();
+    PlayTest::SetUp();
     if (IsSkipped()) return;
-    main_menu.hide();
-    if (option_menu.is_visible()) option_menu.hide();
-    present_hold = 0;
-    saved_stage = game.stage;
-    game.stage = 1;
-    saved_frame = sys.last_ms;
-    sys.last_ms = 900000;
+    kept_ = true;
     city = city_view.get_city();
     ASSERT_NE(city, nullptr);
     for (i32 p = 1; p <= city->place_building_count(); ++p)
@@ -84,21 +77,17 @@ class AdventureTest : public PanelsTest {
     city_view.walk = ContestWalk{};
   }
   void TearDown() override {
-    if (!IsSkipped()) {
+    if (kept_) {
       adventure_panel.close();
       adventure_panel.close_detail();
       for (auto& [place, access] : saved_access) place->access = access;
       for (i32 n : contests) cook_cont_array.del(n);
       for (auto& [place, contest] : saved_contests) place->cook_cont = contest;
       city_view.walk = ContestWalk{};
-      game.stage = saved_stage;
-      sys.last_ms = saved_frame;
+      // A flight ends in the place view.
       if (sys.view_mode != 3) sys.set_view_mode(3, 1);
-      present_hold = 0;  // the place view held the next frames' hotkeys
-      city_view.set_view_mode(ViewMode(ViewMode::kCity));
-      main_menu.show();
     }
-    PanelsTest::TearDown();
+    PlayTest::TearDown();
   }
   void frame() {
     panelstest::draw_frame([] {
@@ -129,12 +118,10 @@ class AdventureTest : public PanelsTest {
   }
 
   City* city = nullptr;
-  i16 saved_stage = 0;
-  u32 saved_frame = 0;
+  bool kept_ = false;
   std::vector<std::pair<Place*, u8>> saved_access;
   std::vector<std::pair<Place*, i32>> saved_contests;
   std::vector<i32> contests;
-  widgettest::InputFrames input;
 };
 
 TEST_F(AdventureTest, ListsOpenPlacesWithAlternatingRowsAndTheirTexts) {
@@ -234,14 +221,11 @@ TEST_F(AdventureTest, AContestPlaceHidesThePanelAndWaitsForTheRegistration) {
 
 // ---- the shop ---------------------------------------------------------------------
 
-class BuyIngredientsTest : public PanelsTest {
+class BuyIngredientsTest : public PlayTest {
  protected:
   void SetUp() override {
-    PanelsTest::SetUp();
+    PlayTest::SetUp();
     if (IsSkipped()) return;
-    main_menu.hide();
-    if (option_menu.is_visible()) option_menu.hide();
-    present_hold = 0;
     seller_recno = unit_array.add(kUnitChef);
     buyer_recno = unit_array.add(kUnitChef);
     seller = unit_array[seller_recno];
@@ -264,9 +248,8 @@ class BuyIngredientsTest : public PanelsTest {
       unit_array.del(seller_recno);
       unit_array.del(buyer_recno);
       company->cash = saved_cash;
-      main_menu.show();
     }
-    PanelsTest::TearDown();
+    PlayTest::TearDown();
   }
   void offer(float amount, u16 quality, float price) {
     seller->add_inventory(1, u16(ingredient), amount, quality, price);
@@ -291,7 +274,6 @@ class BuyIngredientsTest : public PanelsTest {
   Group* company = nullptr;
   float saved_cash = 0;
   i32 ingredient = 1;
-  widgettest::InputFrames input;
 };
 
 TEST_F(BuyIngredientsTest, ChoosesAmountsAndBuysWithTheCompanysCash) {

@@ -37,6 +37,15 @@ void click_frames(widgettest::InputFrames& input, i32 x, i32 y, Frame&& frame) {
   frame();
 }
 
+// A key pressed and let go as a player does it, each frame shown by `frame`.
+template <class Frame>
+void key_frames(widgettest::InputFrames& input, u32 key, Frame&& frame) {
+  input.key(key);
+  frame();
+  input.key_up(key);
+  frame();
+}
+
 // Two clicks 50 ms apart at the point, each frame shown by `frame`.
 template <class Frame>
 void double_click_frames(widgettest::InputFrames& input, i32 x, i32 y, Frame&& frame) {

@@ -24,11 +24,9 @@
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/reports/repo_in.h"
-#include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
-#include "play/panels/panels_fixture.h"
+#include "play/panels/tutor_fixture.h"
 #include "play/script/tutorial.h"
-#include "scene/bmp_res.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/widget_test_util.h"
 #include "app/mouse.h"
@@ -42,16 +40,8 @@
 
 namespace {
 
-using panelstest::PanelsTest;
-
-// The arrows' red of the set TUTORIN.
-constexpr u32 kArrowRed = 0xE63C28;
-
-bool red_in(i32 x1, i32 y1, i32 x2, i32 y2) {
-  for (u32 p : kvtest::back_buffer_pixels(x1, y1, x2, y2))
-    if ((p & 0xFFFFFF) == kArrowRed) return true;
-  return false;
-}
+using tutortest::arrow_red_in;
+using tutortest::arrows_at;
 
 // One row's state of another panel, put back after the row: a flag byte set
 // to 1 (an open or visible flag), a button shown.
@@ -66,38 +56,9 @@ struct GateFlag {
   }
 };
 
-class TutorInTest : public PanelsTest {
+class TutorInTest : public tutortest::TutorTest<> {
  protected:
-  void SetUp() override {
-    PanelsTest::SetUp();
-    if (IsSkipped()) return;
-    main_menu.hide();
-    if (option_menu.is_visible()) option_menu.hide();
-    saved_ms_ = sys.last_ms;
-    saved_view_mode_ = sys.view_mode;
-    sys.last_ms = 500000;
-    TutorIn::next_arrow_tick = 0;
-    // The game loads the set with the in-game data; the title has not.
-    if (!tutorial_panel_res.find("TL")) tutorial_panel_res.load("TUTORIN");
-    tutorial.start(1);
-    tutorial_panel.open();
-  }
-  void TearDown() override {
-    if (!IsSkipped()) {
-      tutorial_panel.hide();
-      if (option_menu.is_visible()) option_menu.hide();
-      if (tutorial.is_running()) {
-        tutorial.cleanup();
-        tutorial.stop();
-      }
-      sys.resume_game();
-      sys.last_ms = saved_ms_;
-      sys.view_mode = saved_view_mode_;
-      city_view.set_view_mode(ViewMode(ViewMode::kCity));
-      main_menu.show();
-    }
-    PanelsTest::TearDown();
-  }
+  TutorInTest() : TutorTest({.tutorial = 1}) {}
   // One frame as the city view runs it: the panel drawn in its three
   // passes, its update, then the input.
   void frame() {
@@ -109,18 +70,8 @@ class TutorInTest : public PanelsTest {
     tutorial_panel.dispatch_input(0);
   }
   void key(u32 k) {
-    input.key(k);
-    frame();
-    input.key_up(k);
-    frame();
+    panelstest::key_frames(input, k, [&] { frame(); });
   }
-  static void go_to_step(i32 s) {
-    while (tutorial.cur_step() < s && tutorial.cur_step() < tutorial.step_count() - 1) tutorial.next_step();
-  }
-
-  widgettest::InputFrames input;
-  u32 saved_ms_ = 0;
-  i8 saved_view_mode_ = 0;
 };
 
 TEST_F(TutorInTest, OpenShowsStepZeroWhereTheTutorialPlacedIt) {
@@ -214,19 +165,19 @@ TEST_F(TutorInTest, ArrowsNearTheEdgesAreLeftOutAndThePauseMenuHidesThem) {
   // The right-hand anchors lie at x >= W - 35: only the left arrows show.
   const i32 x1 = W - 60, y1 = 300, x2 = W - 30, y2 = 330;
   panelstest::draw_frame([&] { tutorial_panel.point_at(x1, y1, x2, y2); });
-  EXPECT_TRUE(red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));  // "rightd"
-  EXPECT_TRUE(red_in(x1 - 24, y2, x1 - 1, y2 + 23));      // "upr"
-  EXPECT_FALSE(red_in(x2, y1 - 24, W - 1, y1 - 1));       // "downl"
-  EXPECT_FALSE(red_in(x2, y2, W - 1, y2 + 23));           // "leftu"
+  EXPECT_TRUE(arrow_red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));  // "rightd"
+  EXPECT_TRUE(arrow_red_in(x1 - 24, y2, x1 - 1, y2 + 23));      // "upr"
+  EXPECT_FALSE(arrow_red_in(x2, y1 - 24, W - 1, y1 - 1));       // "downl"
+  EXPECT_FALSE(arrow_red_in(x2, y2, W - 1, y2 + 23));           // "leftu"
   // Away from the edges all four; the frame moves them d pixels inwards.
   tutorial_panel.arrow_frame = 6;
   panelstest::draw_frame([] { tutorial_panel.point_at(400, 300, 440, 320); });
-  EXPECT_TRUE(red_in(440 - 5, 300 - 24 + 5, 440 - 5 + 23, 300 - 1 + 5));
-  EXPECT_TRUE(red_in(440 - 5, 320 - 5, 440 - 5 + 23, 320 - 5 + 23));
+  EXPECT_TRUE(arrow_red_in(440 - 5, 300 - 24 + 5, 440 - 5 + 23, 300 - 1 + 5));
+  EXPECT_TRUE(arrow_red_in(440 - 5, 320 - 5, 440 - 5 + 23, 320 - 5 + 23));
   option_menu.load_bitmaps();
   option_menu.show();
   panelstest::draw_frame([] { tutorial_panel.point_at(400, 300, 440, 320); });
-  EXPECT_FALSE(red_in(370, 270, 470, 350));
+  EXPECT_FALSE(arrow_red_in(370, 270, 470, 350));
 }
 
 TEST_F(TutorInTest, EnterMovesOnWhileNextShowsAndCompletesOnTheLastStep) {
@@ -470,7 +421,8 @@ class TutorCatalogueTest : public TutorInTest {
  protected:
   void SetUp() override {
     TutorInTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
+    shown_ = true;
     i32 firm = city_view.goto_firm_by_name("The Copper Pot", 1);
     for (u16 o : city_view.get_city()->firms)
       if (!firm && occupier_array[o] && occupier_array[o]->as_firm()) firm = o;
@@ -483,7 +435,8 @@ class TutorCatalogueTest : public TutorInTest {
     tutorial_panel.arrow_frame = 1;
   }
   void TearDown() override {
-    if (!IsSkipped()) {
+    // Also after a test that skipped itself.
+    if (shown_) {
       InterIn& p = interior_panel;
       if (p.is_visible()) p.hide();
       p.selected_page = p.selected_category = 0;
@@ -504,11 +457,6 @@ class TutorCatalogueTest : public TutorInTest {
       if (list[i]->tag == id) return i32(i + 1);
     return 0;
   }
-  // An arrow drawn at the corner of the button, or at one of the corners.
-  static bool pointed_at(const Button2D& b) {
-    return red_in(b.x1 - 24, b.y1 - 24, b.x1 - 1, b.y1 - 1) || red_in(b.x2, b.y1 - 24, b.x2 + 23, b.y1 - 1) ||
-           red_in(b.x1 - 24, b.y2, b.x1 - 1, b.y2 + 23) || red_in(b.x2, b.y2, b.x2 + 23, b.y2 + 23);
-  }
   // The category tab of the id on the tabs built now.
   static const Button2D& category_tab(u32 id) {
     return *interior_panel.category_tabs[size_t(index_of(interior_panel.category_tabs, id) - 1)];
@@ -516,6 +464,9 @@ class TutorCatalogueTest : public TutorInTest {
   static void point(i16 page, i16 category, i32 value, i32 item) {
     panelstest::draw_frame([&] { tutorial_panel.point_at_catalogue_item(page, category, value, item); });
   }
+
+ private:
+  bool shown_ = false;
 };
 
 TEST_F(TutorCatalogueTest, LeadsFromThePageTabToTheCategoryTabToTheTile) {
@@ -535,21 +486,21 @@ TEST_F(TutorCatalogueTest, LeadsFromThePageTabToTheCategoryTabToTheTile) {
 
   pick(other_page, 0);
   point(2, 3, type, 0);
-  EXPECT_TRUE(pointed_at(page_tab));
+  EXPECT_TRUE(arrows_at(page_tab));
   pick(page2, 4);
   ASSERT_EQ(p.category_id(), 4);
   point(2, 3, type, 0);
-  EXPECT_TRUE(pointed_at(category_tab(3)));
-  EXPECT_FALSE(pointed_at(page_tab));
+  EXPECT_TRUE(arrows_at(category_tab(3)));
+  EXPECT_FALSE(arrows_at(page_tab));
   pick(page2, 3);
   point(2, 3, type, 0);
-  EXPECT_TRUE(pointed_at(*p.tiles[0]));
-  EXPECT_FALSE(pointed_at(category_tab(3)));
+  EXPECT_TRUE(arrows_at(*p.tiles[0]));
+  EXPECT_FALSE(arrows_at(category_tab(3)));
   // By entry as well: a wrong entry points at nothing.
   point(2, 3, type, i32(p.tiles[0]->tag));
-  EXPECT_TRUE(pointed_at(*p.tiles[0]));
+  EXPECT_TRUE(arrows_at(*p.tiles[0]));
   point(2, 3, type, 99999);
-  EXPECT_FALSE(pointed_at(*p.tiles[0]));
+  EXPECT_FALSE(arrows_at(*p.tiles[0]));
   // The gate of tutorial 1 before step 14: tiles blocked, in a game mode.
   sys.view_mode = 3;
   city_view.set_view_mode(ViewMode(1));
@@ -611,10 +562,10 @@ TEST_F(Tutorial1Test, StepOnePointsAtThePanelOnlyAtFullSize) {
   tutorial_panel.arrow_frame = 1;
   frame();
   const i16 x1 = tutorial_panel.x1, y1 = tutorial_panel.y1;
-  EXPECT_TRUE(red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));
+  EXPECT_TRUE(arrow_red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));
   tutorial_panel.minimize();
   frame();
-  EXPECT_FALSE(red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));
+  EXPECT_FALSE(arrow_red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1));
 }
 
 // Inside The Copper Pot in the selection mode, through the city view's
@@ -628,31 +579,18 @@ class Tutorial1InsideTest : public TutorCatalogueTest {
     city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
     sys.view_mode = 3;
   }
-  void city_frame() {
-    interior_panel.update();
-    panelstest::draw_frame([] {
-      PanelsApi& p = panels_api();
-      for (int layer : {1, 2, 4}) {
-        p.draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
-        p.draw_city_panel(CityScreenPanel::interior_panel, PanelStage::draw, layer);
-        p.draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
-      }
-    });
-    panel_seam().update(panel_step::tutorial_panel);
-    city_view.detect();
-  }
   void click(const Button2D& b) {
-    panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [&] { city_frame(); });
+    panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [&] { catalogue_frame(); });
   }
 };
 
 TEST_F(Tutorial1InsideTest, TheCatalogueStepsTakeOnlyTheControlTheyPointAt) {
   go_to_step(12);
   tutorial_panel.arrow_frame = 1;
-  city_frame();
+  catalogue_frame();
   const Button2D& inter = bot_menu_bar.buttons[BotBarIn::interior];
   ASSERT_TRUE(inter.visible);
-  EXPECT_TRUE(pointed_at(inter));
+  EXPECT_TRUE(arrows_at(inter));
   EXPECT_FALSE(tutorial_panel.button_next.visible);
   // The recipe book is held back, the interior button is let through.
   click(bot_menu_bar.buttons[BotBarIn::recipe]);
@@ -660,7 +598,7 @@ TEST_F(Tutorial1InsideTest, TheCatalogueStepsTakeOnlyTheControlTheyPointAt) {
   EXPECT_EQ(tutorial.cur_step(), 12);
   click(inter);
   ASSERT_TRUE(interior_panel.is_visible());
-  city_frame();
+  catalogue_frame();
   EXPECT_EQ(tutorial.cur_step(), 13);
   // A tile is held back before step 14; the page tab with id 2 is not.
   InterIn& p = interior_panel;
@@ -676,7 +614,7 @@ TEST_F(Tutorial1InsideTest, TheCatalogueStepsTakeOnlyTheControlTheyPointAt) {
   }
   EXPECT_EQ(tutorial.cur_step(), 13);
   click(*p.page_tabs[size_t(index_of(p.page_tabs, 2) - 1)]);
-  city_frame();
+  catalogue_frame();
   EXPECT_EQ(p.page_id(), 2);
   EXPECT_EQ(tutorial.cur_step(), 14);
 }
@@ -685,11 +623,11 @@ TEST_F(Tutorial1InsideTest, APlacedWallItemAndNextInOneFrameAdvanceTwice) {
   const i32 walls = TutorIn::wall_item_count();
   if (walls < 1) GTEST_SKIP() << "no wall item in the restaurant";
   go_to_step(16);
-  city_frame();
+  catalogue_frame();
   // One fewer counted when placing began: an item was placed since.
   tutorial_panel.work.cleared.placed_count = walls - 1;
   input.key(widgettest::kKeyEnter);
-  city_frame();
+  catalogue_frame();
   EXPECT_EQ(tutorial.cur_step(), 18);
   // hide clears the placing count.
   tutorial_panel.hide();

@@ -60,55 +60,25 @@
 
 namespace {
 
-using panelstest::PanelsTest;
+using tutortest::arrows_at;
 using widgettest::kKeyEnter;
-
-constexpr u32 kLessonArrowRed = 0xE63C28;
-constexpr const char* kLessonVars[] = {"Tut7Performer", "Tut7StartTime", "Tut7EndTime", "Tut10Supplier",
-                                       "Tut11ChefRecno"};
-
-bool lesson_red_in(i32 x1, i32 y1, i32 x2, i32 y2) {
-  for (u32 p : kvtest::back_buffer_pixels(x1, y1, x2, y2))
-    if ((p & 0xFFFFFF) == kLessonArrowRed) return true;
-  return false;
-}
-
-// An arrow at one of the rectangle's corners.
-bool lesson_pointed(i32 x1, i32 y1, i32 x2, i32 y2) {
-  return lesson_red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1) || lesson_red_in(x2, y1 - 24, x2 + 23, y1 - 1) ||
-         lesson_red_in(x1 - 24, y2, x1 - 1, y2 + 23) || lesson_red_in(x2, y2, x2 + 23, y2 + 23);
-}
-bool lesson_pointed(const Button2D& b) { return lesson_pointed(b.x1, b.y1, b.x2, b.y2); }
 
 const Button2D& lesson_bottom(BotBarIn::Button b) { return bot_menu_bar.buttons[b]; }
 
-class TutorLessonTest : public PanelsTest {
+class TutorLessonTest : public tutortest::TutorTest<> {
  protected:
+  // The tutorial started as its script starts it, inside the pot's second
+  // storey.
+  TutorLessonTest() : TutorTest({.storey = 2}) {}
   void SetUp() override {
-    PanelsTest::SetUp();
-    if (IsSkipped()) return;
-    main_menu.hide();
-    if (option_menu.is_visible()) option_menu.hide();
-    saved_ms_ = sys.last_ms;
-    saved_view_mode_ = sys.view_mode;
-    saved_campaign_ = game.campaign, saved_stage_ = game.stage;
-    game.campaign = 0, game.stage = 0;
-    sys.last_ms = 500000;
-    TutorIn::next_arrow_tick = 0;
-    if (!tutorial_panel_res.find("TL")) tutorial_panel_res.load("TUTORIN");
-    for (const char* v : kLessonVars)
-      while (campaign_vars.find(v)) campaign_vars.del_value(v);
-    pot_ = city_view.goto_firm_by_name("The Copper Pot", 2);
-    if (!pot_) GTEST_SKIP() << "The Copper Pot was sold by an earlier test";
-    firm_ = occupier_array[pot_]->as_firm();
+    TutorTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    kept_ = true;
     company_ = group_array[1];
-    ASSERT_TRUE(firm_ && company_);
-    sys.view_mode = 3;
-    input.move(0, 0);
-    input.quiet();
+    ASSERT_TRUE(pot && company_);
   }
   void TearDown() override {
-    if (!IsSkipped()) {
+    if (kept_) {
       for (Panel2D* p : std::initializer_list<Panel2D*>{&perf_detail_panel, &performance_panel})
         if (p->is_visible()) p->hide();
       if (report_panel.is_visible()) report_panel.close();
@@ -117,40 +87,15 @@ class TutorLessonTest : public PanelsTest {
       chef_panel.view = ChefIn::VIEW_MAIN;
       chef_panel.popup_3.clear_open_flag();
       if (interior_panel.is_visible()) interior_panel.hide();
-      tutorial_panel.hide();
-      if (tutorial.is_running()) {
-        tutorial.cleanup();
-        tutorial.stop();
-      }
-      tutorial_panel.work.kept.tutorial_chef = 0;
-      tutorial_panel.point_log = nullptr;
+      stop_tutorial();
       for (auto [recno, type] : saved_item_types_)
         if (!item_array.is_deleted(recno)) item_array[recno]->item_type = type;
       for (auto [recno, kind] : saved_room_kinds_)
         if (!room_array.is_deleted(recno)) room_array[recno]->kind = kind;
-      for (const char* v : kLessonVars)
-        while (campaign_vars.find(v)) campaign_vars.del_value(v);
-      sys.resume_game();
-      sys.last_ms = saved_ms_;
-      sys.view_mode = saved_view_mode_;
-      game.campaign = saved_campaign_, game.stage = saved_stage_;
-      city_view.set_view_mode(ViewMode(ViewMode::kCity));
-      main_menu.show();
     }
-    PanelsTest::TearDown();
+    TutorTest::TearDown();
   }
 
-  // The tutorial started as its script starts it, inside the pot's second
-  // storey.
-  void start(i32 n) {
-    tutorial.start(n);
-    tutorial_panel.open();
-    city_view.enter_firm_floor(pot_, 2);
-    tutorial_panel.arrow_frame = 1;
-  }
-  static void go_to_step(i32 s) {
-    while (tutorial.cur_step() < s) tutorial.next_step();
-  }
   // One frame as the city view runs it: the panels drawn in their passes
   // with the help panel last, every panel's update, then the input.
   void frame() {
@@ -177,10 +122,7 @@ class TutorLessonTest : public PanelsTest {
     panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [this] { frame(); });
   }
   void key(u32 k) {
-    input.key(k);
-    frame();
-    input.key_up(k);
-    frame();
+    panelstest::key_frames(input, k, [this] { frame(); });
   }
   // An item's type (a room's kind) changed for the test and put back after.
   void set_item_type(i32 recno, i16 type) {
@@ -194,20 +136,15 @@ class TutorLessonTest : public PanelsTest {
   // Every item of the restaurant, storey by storey.
   std::vector<i32> firm_items() const {
     std::vector<i32> out;
-    for (i32 s = 1; s <= firm_->get_floor_count(); ++s)
-      if (const Floor* f = firm_->get_floor(s))
+    for (i32 s = 1; s <= pot->get_floor_count(); ++s)
+      if (const Floor* f = pot->get_floor(s))
         for (i32 i = 1; i <= f->item_count2(); ++i)
           if (f->get_item(i)) out.push_back(f->get_item(i)->item_recno);
     return out;
   }
 
-  widgettest::InputFrames input;
-  i32 pot_ = 0;
-  Firm* firm_ = nullptr;
   Group* company_ = nullptr;
-  u32 saved_ms_ = 0;
-  i8 saved_view_mode_ = 0;
-  i16 saved_campaign_ = 0, saved_stage_ = 0;
+  bool kept_ = false;
   std::vector<std::pair<i32, i16>> saved_item_types_;
   std::vector<std::pair<u16, i16>> saved_room_kinds_;
 };
@@ -226,9 +163,9 @@ class Tutorial7Test : public TutorLessonTest {
     company_->perform_group_list.clear(0);
     company_->add_perform_group(u16(trio_));
     company_->add_perform_group(u16(juggle_));
-    for (i32 i = 1; i <= firm_->perform_group_count(); ++i) kept_groups_.push_back(firm_->get_perform_group(i));
+    for (i32 i = 1; i <= pot->perform_group_count(); ++i) kept_groups_.push_back(pot->get_perform_group(i));
     ASSERT_FALSE(company_->uses_perform_group(u16(trio_))) << "the demo has hired the group already";
-    const Floor* storey = firm_->get_floor(2);
+    const Floor* storey = pot->get_floor(2);
     for (i32 i = 1; storey && i <= storey->item_count2(); ++i)
       if (Item* it = storey->get_item(i); it && it->as_stage() && !std::strcmp(item_res[it->item_id].name, "STAGE1"))
         stage_ = it->item_recno;
@@ -241,11 +178,11 @@ class Tutorial7Test : public TutorLessonTest {
   }
   void TearDown() override {
     if (!IsSkipped() && stage_) {
-      for (i32 i = firm_->perform_group_count(); i >= 1; --i) {
-        const u16 recno = firm_->get_perform_group(i);
+      for (i32 i = pot->perform_group_count(); i >= 1; --i) {
+        const u16 recno = pot->get_perform_group(i);
         if (std::find(kept_groups_.begin(), kept_groups_.end(), recno) != kept_groups_.end()) continue;
         if (PerformGroup* g = perform_group_array[recno]) g->clear_stage();
-        firm_->del_perform_group(i);
+        pot->del_perform_group(i);
       }
       if (PerformGroup* g = perform_group_array[kept_on_stage_]) g->set_stage(stage_);
       company_->perform_group_list.clear(0);
@@ -272,7 +209,7 @@ class Tutorial7Test : public TutorLessonTest {
 
 TEST_F(Tutorial7Test, RunsFromTheFirstStepToCompleteThroughThePanels) {
   set_item_type(stage_, 119);
-  start(7);
+  start_tutorial(7);
   ASSERT_EQ(tutorial.step_count(), 11);
   const std::string name = perform_group_res[trio_].name;
   TutorIn& t = tutorial_panel;
@@ -280,12 +217,12 @@ TEST_F(Tutorial7Test, RunsFromTheFirstStepToCompleteThroughThePanels) {
   // 0: the report window, then its lists tab.
   frame();
   EXPECT_FALSE(t.button_next.visible);
-  EXPECT_TRUE(lesson_pointed(lesson_bottom(BotBarIn::report)));
+  EXPECT_TRUE(arrows_at(lesson_bottom(BotBarIn::report)));
   click(lesson_bottom(BotBarIn::report));
   ASSERT_TRUE(report_panel.is_visible());
   if (!report_list_panel.is_visible()) {
     frame();
-    EXPECT_TRUE(lesson_pointed(report_panel.tabs[RepoIn::lists]));
+    EXPECT_TRUE(arrows_at(report_panel.tabs[RepoIn::lists]));
     click(report_panel.tabs[RepoIn::lists]);
   }
   frame();
@@ -295,7 +232,7 @@ TEST_F(Tutorial7Test, RunsFromTheFirstStepToCompleteThroughThePanels) {
   // 1: the performance-group list, then NEXT.
   if (report_list_panel.current != RepoList::perform_groups) {
     frame();
-    EXPECT_TRUE(lesson_pointed(report_list_panel.tabs[RepoList::perform_groups]));
+    EXPECT_TRUE(arrows_at(report_list_panel.tabs[RepoList::perform_groups]));
     click(report_list_panel.tabs[RepoList::perform_groups]);
   }
   frame();
@@ -312,12 +249,12 @@ TEST_F(Tutorial7Test, RunsFromTheFirstStepToCompleteThroughThePanels) {
   frame();
   EXPECT_TRUE(juggle_row->pushed);
   EXPECT_FALSE(t.button_next.visible);
-  EXPECT_TRUE(lesson_pointed(*trio_row));
+  EXPECT_TRUE(arrows_at(*trio_row));
   click(*trio_row);
   frame();
   EXPECT_TRUE(trio_row->pushed);
   EXPECT_TRUE(t.button_next.visible);
-  EXPECT_FALSE(lesson_pointed(*trio_row));
+  EXPECT_FALSE(arrows_at(*trio_row));
   key(kKeyEnter);
   ASSERT_EQ(tutorial.cur_step(), 3);
 
@@ -337,7 +274,7 @@ TEST_F(Tutorial7Test, RunsFromTheFirstStepToCompleteThroughThePanels) {
 
   // 5: the change button opens the booking panel.
   frame();
-  EXPECT_TRUE(lesson_pointed(perf_detail_panel.change_button));
+  EXPECT_TRUE(arrows_at(perf_detail_panel.change_button));
   click(perf_detail_panel.change_button);
   ASSERT_TRUE(performance_panel.is_visible());
   frame();
@@ -350,10 +287,10 @@ TEST_F(Tutorial7Test, RunsFromTheFirstStepToCompleteThroughThePanels) {
     if (r->group_id == trio_) entry = r.get();
   ASSERT_NE(entry, nullptr);
   frame();
-  EXPECT_TRUE(lesson_pointed(entry->button));
+  EXPECT_TRUE(arrows_at(entry->button));
   click(entry->button);
   frame();
-  EXPECT_TRUE(lesson_pointed(performance_panel.ok_button));
+  EXPECT_TRUE(arrows_at(performance_panel.ok_button));
   click(performance_panel.ok_button);
   frame();
   ASSERT_EQ(tutorial.cur_step(), 7);
@@ -385,7 +322,7 @@ TEST_F(Tutorial7Test, RunsFromTheFirstStepToCompleteThroughThePanels) {
   // 9: the reports page of the report window.
   click(d.tick_button);
   frame();
-  EXPECT_TRUE(lesson_pointed(lesson_bottom(BotBarIn::report)));
+  EXPECT_TRUE(arrows_at(lesson_bottom(BotBarIn::report)));
   click(lesson_bottom(BotBarIn::report));
   if (tutorial.cur_step() == 9) click(report_panel.tabs[RepoIn::reports]);
   frame();
@@ -402,9 +339,9 @@ TEST_F(Tutorial7Test, RunsFromTheFirstStepToCompleteThroughThePanels) {
 
 TEST_F(Tutorial7Test, StepEightShowsNextOnlyAtBothHours) {
   set_item_type(stage_, 119);
-  start(7);
+  start_tutorial(7);
   go_to_step(7);
-  const i32 g = firm_->hire_perform_group(u16(trio_));
+  const i32 g = pot->hire_perform_group(u16(trio_));
   perform_group_array[g]->set_stage(stage_);
   PerformGroup& booked = *perform_group_array[g];
   // Step 7 ends on the detail panel; the text of step 8 is filled then.
@@ -420,9 +357,8 @@ TEST_F(Tutorial7Test, StepEightShowsNextOnlyAtBothHours) {
     booked.start_minute = c.start, booked.end_minute = c.end;
     frame();
     EXPECT_EQ(tutorial_panel.button_next.visible != 0, c.next) << c.start << "-" << c.end;
-    EXPECT_EQ(
-        lesson_pointed(d.start_up_button.x1, d.start_up_button.y1, d.length_down_button.x2, d.length_down_button.y2),
-        !c.next)
+    EXPECT_EQ(arrows_at(d.start_up_button.x1, d.start_up_button.y1, d.length_down_button.x2, d.length_down_button.y2),
+              !c.next)
         << c.start << "-" << c.end;
   }
   // A time the scenario never set keeps NEXT hidden, whatever the booking.
@@ -433,7 +369,7 @@ TEST_F(Tutorial7Test, StepEightShowsNextOnlyAtBothHours) {
 }
 
 TEST_F(Tutorial7Test, AFilledNameThatWrapsFurtherGrowsThePanel) {
-  start(7);
+  start_tutorial(7);
   go_to_step(1);
   char(&name)[33] = perform_group_res[trio_].name;
   const std::string was = name;
@@ -450,20 +386,20 @@ TEST_F(Tutorial7Test, AFilledNameThatWrapsFurtherGrowsThePanel) {
 
 TEST_F(Tutorial7Test, OutsideARestaurantTutorialsSevenAndEightPointAtNothing) {
   for (i32 n : {7, 8}) {
-    start(n);
+    start_tutorial(n);
     go_to_step(n == 7 ? 0 : 1);
     city_view.set_view_mode(ViewMode(ViewMode::kCity));
     frame();
     // NEXT stays as the frame shows it.
     EXPECT_TRUE(tutorial_panel.button_next.visible) << n;
-    EXPECT_FALSE(lesson_pointed(lesson_bottom(n == 7 ? BotBarIn::report : BotBarIn::recipe))) << n;
+    EXPECT_FALSE(arrows_at(lesson_bottom(n == 7 ? BotBarIn::report : BotBarIn::recipe))) << n;
     tutorial_panel.hide();
     tutorial.stop();
   }
 }
 
 TEST_F(Tutorial7Test, StepsFourToEightLetThroughOnlyTheStagePanels) {
-  start(7);
+  start_tutorial(7);
   const TopBar& top = top_menu_bar;
   auto blocked_at = [](i32 x, i32 y) {
     mouse.x = x, mouse.y = y;
@@ -486,13 +422,13 @@ TEST_F(Tutorial7Test, StepsFourToEightLetThroughOnlyTheStagePanels) {
 class Tutorial8Test : public TutorLessonTest {};
 
 TEST_F(Tutorial8Test, TheRoomAndAllFiveFurnitureTypesShowNext) {
-  start(8);
+  start_tutorial(8);
   TutorIn& t = tutorial_panel;
   // 1: the recipe book's button, then its row of kinds and NEXT.
   go_to_step(1);
   frame();
   EXPECT_FALSE(t.button_next.visible);
-  EXPECT_TRUE(lesson_pointed(lesson_bottom(BotBarIn::recipe)));
+  EXPECT_TRUE(arrows_at(lesson_bottom(BotBarIn::recipe)));
   click(lesson_bottom(BotBarIn::recipe));
   ASSERT_TRUE(recipe_menu_interface.is_open());
   frame();
@@ -500,15 +436,15 @@ TEST_F(Tutorial8Test, TheRoomAndAllFiveFurnitureTypesShowNext) {
   recipe_menu_interface.close();
 
   // 2: no room of the fourth kind, then one.
-  for (i32 s = 1; s <= firm_->get_floor_count(); ++s)
-    if (const Floor* f = firm_->get_floor(s))
+  for (i32 s = 1; s <= pot->get_floor_count(); ++s)
+    if (const Floor* f = pot->get_floor(s))
       for (i32 i = 1; i <= f->room_count(); ++i)
         if (room_array[f->get_room(i)]->kind == 4) set_room_kind(f->get_room(i), 1);
   go_to_step(2);
   frame();
   EXPECT_FALSE(t.button_next.visible);
-  EXPECT_TRUE(lesson_pointed(lesson_bottom(BotBarIn::interior)));
-  const Floor* storey = firm_->get_floor(2);
+  EXPECT_TRUE(arrows_at(lesson_bottom(BotBarIn::interior)));
+  const Floor* storey = pot->get_floor(2);
   ASSERT_TRUE(storey && storey->room_count() >= 1);
   set_room_kind(storey->get_room(1), 4);
   frame();
@@ -531,7 +467,7 @@ TEST_F(Tutorial8Test, TheRoomAndAllFiveFurnitureTypesShowNext) {
   for (size_t k = 0; k < 4; ++k) {
     frame();
     EXPECT_FALSE(t.button_next.visible) << k << " of the other four";
-    EXPECT_TRUE(lesson_pointed(lesson_bottom(BotBarIn::interior))) << k;
+    EXPECT_TRUE(arrows_at(lesson_bottom(BotBarIn::interior))) << k;
     set_item_type(items[k + 1], rest[k]);
   }
   frame();
@@ -552,10 +488,10 @@ class Tutorial9Test : public TutorLessonTest {};
 
 TEST_F(Tutorial9Test, TheResearchSectionEndsTheFirstStepAndCompleteTheLast) {
   game.campaign = 2, game.stage = 3;  // the research section is shown from here
-  start(9);
+  start_tutorial(9);
   ASSERT_EQ(tutorial.step_count(), 3);
   frame();
-  EXPECT_TRUE(lesson_pointed(lesson_bottom(BotBarIn::report)));
+  EXPECT_TRUE(arrows_at(lesson_bottom(BotBarIn::report)));
   click(lesson_bottom(BotBarIn::report));
   ASSERT_TRUE(report_panel.is_visible());
   if (!report_management_panel.is_visible()) click(report_panel.tabs[RepoIn::management]);
@@ -563,7 +499,7 @@ TEST_F(Tutorial9Test, TheResearchSectionEndsTheFirstStepAndCompleteTheLast) {
   RepoMana& page = report_management_panel;
   if (page.section == RepoMana::research) click(page.tabs[RepoMana::policy]);
   frame();
-  EXPECT_TRUE(lesson_pointed(page.tabs[RepoMana::research]));
+  EXPECT_TRUE(arrows_at(page.tabs[RepoMana::research]));
   EXPECT_FALSE(tutorial_panel.button_next.visible);
   click(page.tabs[RepoMana::research]);
   frame();
@@ -603,14 +539,14 @@ TEST_F(Tutorial10Test, EachRowOfTheSupplierGetsItsOwnTreatment) {
   company_->furni_supplier_list.clear(0);
   for (u16 id : {1, 2, 3}) company_->add_furni_supplier(id);
   campaign_vars.add_value("Tut10Supplier", 3, furni_supplier_res[1].code);
-  start(10);
+  start_tutorial(10);
   ASSERT_EQ(tutorial.step_count(), 2);
   click(lesson_bottom(BotBarIn::report));
   if (!report_list_panel.is_visible()) click(report_panel.tabs[RepoIn::lists]);
   ASSERT_TRUE(report_list_panel.is_visible());
   if (report_list_panel.current == RepoList::furni_suppliers) click(report_list_panel.tabs[RepoList::restaurants]);
   frame();
-  EXPECT_TRUE(lesson_pointed(report_list_panel.tabs[RepoList::furni_suppliers]));
+  EXPECT_TRUE(arrows_at(report_list_panel.tabs[RepoList::furni_suppliers]));
   click(report_list_panel.tabs[RepoList::furni_suppliers]);
   frame();
   ASSERT_EQ(tutorial.cur_step(), 1);
@@ -640,20 +576,20 @@ TEST_F(Tutorial10Test, EachRowOfTheSupplierGetsItsOwnTreatment) {
 class Tutorial12Test : public TutorLessonTest {};
 
 TEST_F(Tutorial12Test, HireThenTheItemPageEndsTheFirstStep) {
-  start(12);
+  start_tutorial(12);
   ASSERT_EQ(tutorial.step_count(), 2);
   ChefIn& p = chef_panel;
   frame();
-  EXPECT_TRUE(lesson_pointed(lesson_bottom(BotBarIn::chef)));
+  EXPECT_TRUE(arrows_at(lesson_bottom(BotBarIn::chef)));
   p.open();
   frame();
   p.tab = ChefIn::TAB_LIST;
   frame();
-  EXPECT_TRUE(lesson_pointed(p.btn_chef_tab.x1, p.btn_chef_tab.y1, p.btn_staff_tab.x2, p.btn_staff_tab.y2));
+  EXPECT_TRUE(arrows_at(p.btn_chef_tab.x1, p.btn_chef_tab.y1, p.btn_staff_tab.x2, p.btn_staff_tab.y2));
   p.tab = ChefIn::TAB_CHEF;
   p.view = ChefIn::VIEW_HIRE;
   frame();
-  EXPECT_TRUE(lesson_pointed(p.btn_hire));
+  EXPECT_TRUE(arrows_at(p.btn_hire));
   EXPECT_EQ(tutorial.cur_step(), 0);
   p.view = ChefIn::VIEW_ITEM;
   frame();
@@ -666,37 +602,16 @@ TEST_F(Tutorial12Test, HireThenTheItemPageEndsTheFirstStep) {
 // ---- tutorial 11 ----
 
 // On the staff panel's fixture, which makes and takes back its people.
-class Tutorial11Test : public stafftest::StaffPanelTest {
+class Tutorial11Test : public tutortest::TutorTest<stafftest::StaffPanelTest> {
  protected:
-  void SetUp() override {
-    StaffPanelTest::SetUp();
-    if (IsSkipped()) return;
-    saved_view_mode_ = sys.view_mode;
-    sys.view_mode = 3;
-    TutorIn::next_arrow_tick = 0;
-    if (!tutorial_panel_res.find("TL")) tutorial_panel_res.load("TUTORIN");
-    while (campaign_vars.find("Tut11ChefRecno")) campaign_vars.del_value("Tut11ChefRecno");
-  }
+  Tutorial11Test() : TutorTest({.storey = 1}) {}
   void TearDown() override {
-    if (!IsSkipped()) {
-      chef_panel.popup_3.clear_open_flag();
-      tutorial_panel.hide();
-      if (tutorial.is_running()) {
-        tutorial.cleanup();
-        tutorial.stop();
-      }
-      tutorial_panel.work.kept.tutorial_chef = 0;
-      while (campaign_vars.find("Tut11ChefRecno")) campaign_vars.del_value("Tut11ChefRecno");
-      sys.resume_game();
-      sys.view_mode = saved_view_mode_;
-    }
-    StaffPanelTest::TearDown();
+    if (pot) chef_panel.popup_3.clear_open_flag();
+    TutorTest::TearDown();
   }
   void start_with(i32 chef) {
     if (chef) campaign_vars.add_value("Tut11ChefRecno", 1, std::to_string(chef).c_str());
-    tutorial.start(11);
-    tutorial_panel.open();
-    city_view.enter_firm_floor(pot->record_no, 1);
+    start_tutorial(11);
   }
   // The staff panel's frame with the help panel drawn last and updated.
   void lesson_frame() {
@@ -712,7 +627,6 @@ class Tutorial11Test : public stafftest::StaffPanelTest {
     panel_seam().update(panel_step::tutorial_panel);
     city_view.detect();
   }
-  i8 saved_view_mode_ = 0;
 };
 
 TEST_F(Tutorial11Test, TheChefsNamesFillStepOneAndFiringIsNeverLetThrough) {
@@ -725,7 +639,7 @@ TEST_F(Tutorial11Test, TheChefsNamesFillStepOneAndFiringIsNeverLetThrough) {
   EXPECT_EQ(city_view.get_viewed_firm(), pot);
   ChefIn& p = chef_panel;
   lesson_frame();
-  EXPECT_TRUE(lesson_pointed(lesson_bottom(BotBarIn::chef)));
+  EXPECT_TRUE(arrows_at(lesson_bottom(BotBarIn::chef)));
   p.open();
   lesson_frame();
   ASSERT_EQ(tutorial.cur_step(), 1);

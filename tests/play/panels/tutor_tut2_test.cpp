@@ -10,7 +10,7 @@
 
 namespace {
 
-using tutorsteps::arrows_at;
+using tutortest::arrows_at;
 
 constexpr i32 kMainCourseTab = 3;
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-using tutorsteps::arrows_at;
+using tutortest::arrows_at;
 
 class Tutorial3Test : public tutorsteps::TutorStepsTest {
  protected:

@@ -14,8 +14,8 @@
 
 namespace {
 
-using tutorsteps::arrow_red_in;
-using tutorsteps::arrows_at;
+using tutortest::arrow_red_in;
+using tutortest::arrows_at;
 
 constexpr i16 kKitchen = 1;
 constexpr i32 kTut4Desserts = 4;  // the book's dessert course

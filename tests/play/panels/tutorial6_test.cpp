@@ -20,6 +20,7 @@
 #include "play/panels/manage/idetai_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/manage/supp_in.h"
+#include "play/panels/tutor_fixture.h"
 #include "play/panels/people/chef_as_in.h"
 #include "play/script/tutorial.h"
 #include "scene/bmp_res.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-using customertest::CustomerPanelTest;
+using tutortest::arrow_red_in;
 
 // The first ITEM record of an item type; 0 when the demo has none.
 i32 tut6_item_of_type(i32 type) {
@@ -42,72 +43,40 @@ i32 tut6_item_of_type(i32 type) {
   return 0;
 }
 
-// The arrows' red of the set TUTORIN.
-constexpr u32 kTut6ArrowRed = 0xE63C28;
-
 // A placeable floor item of the demo (a floor lamp).
 constexpr i32 tut6_stand_in_type = 71;
 
-class Tutorial6Test : public CustomerPanelTest {
+// The lesson's own restaurant is not in the title world: the pot.
+class Tutorial6Test : public tutortest::TutorTest<customertest::CustomerPanelTest> {
  protected:
+  Tutorial6Test() : TutorTest({.tutorial = 6, .storey = 1, .select_interior = true}) {}
   void SetUp() override {
-    CustomerPanelTest::SetUp();
-    if (IsSkipped()) return;
-    if (!tutorial_panel_res.find("TL")) tutorial_panel_res.load("TUTORIN");
-    saved_view_mode_ = sys.view_mode;
-    sys.view_mode = 3;
-    tutorial.start(6);
-    tutorial_panel.open();
-    // The lesson's own restaurant is not in the title world: the pot.
-    city_view.enter_firm_floor(pot->record_no, 1);
-    city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
-    TutorIn::next_arrow_tick = 0;
-    tutorial_panel.work.kept = {};
+    TutorTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    kept_ = true;
     rooms_before_ = pot->get_room_count();
   }
   void TearDown() override {
-    if (!IsSkipped() && pot) {
-      tutorial_panel.hide();
-      if (tutorial.is_running()) {
-        tutorial.cleanup();
-        tutorial.stop();
-      }
+    if (kept_) {
+      stop_tutorial();
       if (interior_panel.is_visible()) interior_panel.hide();
       if (item_detail_panel.is_visible()) item_detail_panel.close();
       for (u16 r : added_rooms_)
         for (i32 i = storey->room_count(); i >= 1; --i)
           if (storey->get_room(i) == r) storey->del_room(i);
       city_view.select_room(0);
-      sys.view_mode = saved_view_mode_;
-      sys.resume_game();
     }
-    CustomerPanelTest::TearDown();
+    TutorTest::TearDown();
   }
   void tut_frame() {
-    interior_panel.update();
-    panelstest::draw_frame([] {
-      PanelsApi& p = panels_api();
-      for (int layer : {1, 2, 4}) {
-        p.draw_city_panel(CityScreenPanel::bot_menu_bar, PanelStage::draw, layer);
-        p.draw_city_panel(CityScreenPanel::interior_panel, PanelStage::draw, layer);
-        p.draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
-      }
-    });
-    panel_seam().update(panel_step::tutorial_panel);
-    city_view.detect();
+    catalogue_frame();
     sys.last_ms += 20;
   }
   void tut_click(const Button2D& b) {
     panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [&] { tut_frame(); });
   }
   void enter_key() {
-    input.key(widgettest::kKeyEnter);
-    tut_frame();
-    input.key_up(widgettest::kKeyEnter);
-    tut_frame();
-  }
-  static void go_to_step(i32 s) {
-    while (tutorial.cur_step() < s) tutorial.next_step();
+    panelstest::key_frames(input, widgettest::kKeyEnter, [&] { tut_frame(); });
   }
   // A small room of the kind in the storey's far corner.
   u16 add_room(i16 kind) {
@@ -140,7 +109,7 @@ class Tutorial6Test : public CustomerPanelTest {
     return *b;
   }
 
-  i8 saved_view_mode_ = 0;
+  bool kept_ = false;
   i32 rooms_before_ = 0;
   std::vector<u16> added_rooms_;
 };
@@ -364,9 +333,7 @@ TEST_F(Tutorial6Test, TheDishStepPointsAtTheStartersEntryOrItsChefButton) {
       tutorial_panel.tut6_guide(1);
     });
     if (b) x1 = b->x1, y1 = b->y1;
-    for (u32 p : kvtest::back_buffer_pixels(x1 - 24, y1 - 24, x1 - 1, y1 - 1))
-      if ((p & 0xFFFFFF) == kTut6ArrowRed) return true;
-    return false;
+    return arrow_red_in(x1 - 24, y1 - 24, x1 - 1, y1 - 1);
   };
   auto pointed = [&](const Button2D& b) { return pointed_at(&b, 0, 0); };
   tut_frame();  // the tutorial panel takes its set's texture
