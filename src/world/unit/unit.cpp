@@ -32,10 +32,10 @@
 // A carried prop's 34 bytes; its fade level is not among them.
 #define KV_UNIT_PROP_AT(F, O, P) \
   F((O), P item) F((O) + 4, P fade) F((O) + 5, P place) F((O) + 9, P kept) F((O) + 10, P offset) F((O) + 22, P angles)
+// clang-format off
 #define KV_UNIT_PROPS_AT(F, O, L)                                                                  \
   KV_UNIT_PROP_AT(F, (O), props[L][0].) KV_UNIT_PROP_AT(F, (O) + 34, props[L][1].)                 \
   KV_UNIT_PROP_AT(F, (O) + 68, props[L][2].) KV_UNIT_PROP_AT(F, (O) + 102, props[L][3].)
-// clang-format off
 #define KV_UNIT_LAYOUT(F, Z)                                                   \
   F(U_(80), record_no) F(U_(82), unit_type) F(U_(84), story_character)          \
   F(U_(86), floor) F(U_(88), room) F(U_(90), setup_state) F(U_(91), flags)      \

@@ -627,7 +627,7 @@ class Unit : public WorldObject {
   std::vector<float> morph_weights;
   // f.anim_counter_count entries.
   std::vector<UnitAnimCounter> anim_counters;
-  std::vector<u16> inventory;             // at most 100
+  std::vector<u16> inventory;  // at most 100
   UnitProp (&props)[2][UnitProp::kPerList] = f.props;
   // The owner of the head actor of the view (its index is the head's slot).
   ActorLink head_link;
