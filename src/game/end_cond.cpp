@@ -225,5 +225,8 @@ bool EndCond::is_met(i32 day) const {
 const char* EndCond::format_progress(i32 day) const {
   const u8 t = type();
   if (t == goal_type::none) return nullptr;
+  // A contest's progress is the place only once won, 0 before: the
+  // sentence names the place the goal asks for.
+  if (t == goal_type::cooking_competition) return format_text_alt(end_cond_res[goal].format, i32(target));
   return format_text_alt(end_cond_res[goal].format, get_progress(day));
 }

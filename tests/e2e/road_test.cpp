@@ -798,6 +798,7 @@ void plan_month_report(const std::string& month) {
         // One restaurant: its books are the company's.
         flow.check(cents(f.get_month_value_a(0)) == cents(company.get_month_value(0)), "the restaurant's revenue");
         flow.check(company.last_month_revenue() > 0, "guests served and paid on the open day");
+        flow.check(company.get_month_value(FIN_FOOD_COST) > 0, "the dishes served cost their ingredients");
         flow.check(f.get_open_state() == kFirmClosed, "closed for the night");
         flow.check(nobody_stuck(f), "no guest or order left in the restaurant");
         // What the player bought, hired and priced is still there.
@@ -818,9 +819,11 @@ void plan_month_report(const std::string& month) {
                                        ", rounding allows " + std::to_string(bound) + ")");
         road_cash_before = company.get_cash();
         // For a person: each month's figures beside the road's other records.
-        char books[160];
-        std::snprintf(books, sizeof books, "revenue %.2f expenses %.2f cash %.2f drift %.2f bound %.2f\n",
-                      double(company.last_month_revenue()), double(company.last_month_expenses()),
+        char books[200];
+        std::snprintf(books, sizeof books,
+                      "revenue %.2f food %.2f drinks %.2f expenses %.2f cash %.2f drift %.2f bound %.2f\n",
+                      double(company.last_month_revenue()), double(company.get_month_value(FIN_FOOD_COST)),
+                      double(company.get_month_value(FIN_DRINK_COST)), double(company.last_month_expenses()),
                       double(company.get_cash()), drift, bound);
         std::fputs(books, stderr);
         if (std::FILE* out = std::fopen((road_home() + "/books.txt").c_str(), "a"))

@@ -249,9 +249,11 @@ TEST_F(GoalsTest, ACookingContestIsMetByAnAwardOfItsPlaces) {
   award_array.add_by_name("Harbourton Cooking Contest 12");
   EXPECT_FLOAT_EQ(g.get_progress(kLatestDay), 3);
   EXPECT_TRUE(g.is_met(kLatestDay));
+  EXPECT_STREQ(g.format_progress(kLatestDay), "place 3");
   g.target = 1;  // first place only
   EXPECT_FALSE(g.is_met(kLatestDay));
-  EXPECT_STREQ(g.format_progress(kLatestDay), "place 0");
+  // Not yet won: the sentence still names the place asked for.
+  EXPECT_STREQ(g.format_progress(kLatestDay), "place 1");
 }
 
 TEST_F(GoalsTest, ProgressIsFormattedWithTheRecordsText) {

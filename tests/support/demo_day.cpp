@@ -52,6 +52,14 @@ constexpr i32 kHires[] = {kUnitChef, kUnitCaptain, kUnitServer, kUnitServer, kUn
 
 bool up = false;
 
+// The frame fields as a fresh main loop has them.
+void demo_day_restart_frame_clock() {
+  sys.elapsed_ms = 0;
+  sys.game_ms = sys.last_ms = 1;
+  sys.fps = 0;
+  sys.fps_stamp_ms = 0;
+}
+
 // The first record the company may hire for the role that nobody employs;
 // a chef also of the restaurant's cuisine. 0 when none.
 i32 candidate_for(const PlayerGroup& company, const Firm& firm, i32 role) {
@@ -136,9 +144,9 @@ bool DemoDay::start_world(u32 seed) {
   company = nullptr;
   player_chef = 0;
   misc.set_seed(seed);
-  // The clocks as the day will start them: what the world stamps while it
-  // is made (a unit's idle start) must not carry an earlier day's clock.
-  sys.game_ms = sys.last_ms = 1;
+  // The units made below stamp their idle start with the frame clock: the
+  // clock an earlier run left would part two runs of one seed.
+  demo_day_restart_frame_clock();
   // The sandbox start without its panel: a new world on the title city.
   game.deinit_ingame_data();
   game.init_ingame_data();
@@ -224,11 +232,7 @@ bool DemoDay::put_start_menu(Firm& firm) {
 
 void DemoDay::reset_frames(i16 game_speed) {
   sys.set_speed(u16(game_speed), 0);
-  // The frame fields as a fresh main loop has them.
-  sys.elapsed_ms = 0;
-  sys.game_ms = sys.last_ms = 1;
-  sys.fps = 0;
-  sys.fps_stamp_ms = 0;
+  demo_day_restart_frame_clock();
 }
 
 void DemoDay::frame(u32 ms) {

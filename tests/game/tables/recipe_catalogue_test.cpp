@@ -168,8 +168,8 @@ TEST_F(RecipeResTest, ClassFormsAndTheTypeForAClass) {
 }
 
 TEST_F(RecipeResTest, WeighedImportanceByPortionPriceAndAmount) {
-  // BEEF (portion price 2) x 2 and CREAM (6) x 1 are essential, TOMATO (4)
-  // x 0.5 optional; ZEST does not count.
+  // BEEF (portion price 2) x 2 and CREAM (0.6) x 1 are essential, TOMATO
+  // (0.3) x 0.5 optional; ZEST does not count.
   csv["INGRED"] += "ZEST,1.00,KG,2.00,G,2.00,G,,Zest,,N,,N,N\n";
   csv["RECIPEGE"] += recipe_row("WEIGH", 50, ",,,,,,,,,,,");
   csv["INGRECGE"] += "WEIGH,BEEF,2.00,11,0\nWEIGH,CREAM,1.00,12,0\nWEIGH,TOMATO,0.50,13,1\nWEIGH,ZEST,5.00,14,0\n";
@@ -178,11 +178,11 @@ TEST_F(RecipeResTest, WeighedImportanceByPortionPriceAndAmount) {
   load();
   RecipeInfo& r = recipe_res[recipe_res.search("WEIGH")];
   ASSERT_EQ(r.ingredients.size(), 4);
-  EXPECT_FLOAT_EQ(r.ingredient_importance(1), 4.0f / 10 * 0.5f);
-  EXPECT_FLOAT_EQ(r.ingredient_importance(2), 6.0f / 10 * 0.5f);
+  EXPECT_FLOAT_EQ(r.ingredient_importance(1), 4.0f / 4.6f * 0.5f);
+  EXPECT_FLOAT_EQ(r.ingredient_importance(2), 0.6f / 4.6f * 0.5f);
   EXPECT_FLOAT_EQ(r.ingredient_importance(3), 0.25f);
   EXPECT_FLOAT_EQ(r.ingredient_importance(4), 0.0f);
-  EXPECT_FLOAT_EQ(r.get_ingredient(1).cached_importance, 0.2f);
+  EXPECT_FLOAT_EQ(r.get_ingredient(1).cached_importance, 4.0f / 4.6f * 0.5f);
   EXPECT_FLOAT_EQ(r.get_ingredient(4).cached_importance, -1.0f);
   EXPECT_EQ(r.grade, 2);  // (50 + 0.75 x 60) / 2 = 47.5
 

@@ -57,7 +57,7 @@ constexpr i16 kDemoPrizeIncome = 12;
 // The dishes of the two rounds (steakhouse, then French) and the skill the
 // player's chef has trained on them.
 constexpr const char* kDemoDishes[2] = {"STEAK1", "OMELET1"};
-constexpr float kDemoTrainedSkill = 90;
+constexpr float kDemoTrainedSkill = 90, kDemoFreshSkill = 10;
 
 bool chosen_is(const CookCont& c, const char* code) {
   const Recipe* r = c.recipe && !recipe_array.is_deleted(c.recipe) ? recipe_array[c.recipe] : nullptr;
@@ -197,7 +197,7 @@ class ContestDemo : public cctest::DemoSuiteTest {
   // The whole contest from the city view with the given seed.
   // `mini_games`: the first mini-game of each round played and won (the
   // seed must draw the first), else none played.
-  DemoBooks play(u32 seed, bool mini_games);
+  DemoBooks play(u32 seed, bool mini_games, float skill = kDemoTrainedSkill);
 
   // The round's mini-game started while the dish cooks, its help read and
   // its button pressed as the point crosses the centre; false when the
@@ -232,7 +232,7 @@ class ContestDemo : public cctest::DemoSuiteTest {
   i64 frames_ = 0;
 };
 
-DemoBooks ContestDemo::play(u32 seed, bool mini_games) {
+DemoBooks ContestDemo::play(u32 seed, bool mini_games, float skill) {
   DemoBooks books;
   const i32 building = start_scenario(seed);
   EXPECT_NE(building, 0) << "no arena or no chef in the scenario's world";
@@ -252,7 +252,7 @@ DemoBooks ContestDemo::play(u32 seed, bool mini_games) {
     const i32 id = recipe_res.search(dish);
     i32 now = 0;
     chef->get_recipe_skill(recipe_array.find_by_res_id(u16(id)), false, now);
-    chef->add_recipe_skill(id, kDemoTrainedSkill - float(now));
+    chef->add_recipe_skill(id, skill - float(now));
   }
   const u16 steak = u16(recipe_res.search("STEAK1"));
   i32 steak_before = 0;
@@ -373,7 +373,9 @@ TEST_F(ContestDemo, AWinBooksEveryPrizeAndTheSameSeedTheSameBooks) {
 }
 
 TEST_F(ContestDemo, WhenTheRivalWinsTheLosingFormAndNoFirstPrize) {
-  const DemoBooks lost = play(kLoseSeed, false);
+  // A fresh chef without the mini-games: the rival's draws can beat its
+  // dishes.
+  const DemoBooks lost = play(kLoseSeed, false, kDemoFreshSkill);
   ASSERT_FALSE(HasFailure());
   EXPECT_FALSE(lost.won);
   EXPECT_TRUE(lost.losing_form);

@@ -287,6 +287,10 @@ TEST_F(EndMonthReport, FiguresOfTheDemoDayBooksAfterTheMonthCloses) {
   EXPECT_EQ(r.report_month, month);
   EXPECT_EQ(r.report_year, year);
   ASSERT_GT(pot.get_month_value_a(0), 0);
+  // The dishes served cost their ingredients: the start recipes keep the
+  // ingredients a new company knows, so the cost of sales is no $0.
+  EXPECT_GT(pot.get_month_value_a(FIN_FOOD_COST), 0);
+  EXPECT_LT(pot.get_month_value_a(FIN_FOOD_COST), pot.get_month_value_a(FIN_REVENUE));
 
   ASSERT_EQ(r.restaurant_page, 1);
   E::Figures f = r.figures();

@@ -224,7 +224,9 @@ TEST_F(FirmRatingsTest, FirmRatingsFollowTheMenu) {
   while (menu.dish_count()) menu.remove_dish(1, true);
   f.food_rating = 0, f.food_rating_samples = 0;
   firm_const.pricerat = 100, firm_const.reexclus = 40;
-  const u16 r = u16(recipe_array.add(steak, true, 1));
+  // Without ingredients: these constants weigh them by the tables' raw
+  // importance, which would lift the rating past its bound.
+  const u16 r = u16(recipe_array.add(steak, false, 1));
   const float recipe_rating = float(recipe_array[r]->food_rating(0, 0, 1));
   ASSERT_GT(recipe_rating, 0);
   menu.add_dish(r, recipe_res[steak].price * 2, 1, 0, 0);

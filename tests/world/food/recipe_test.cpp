@@ -161,8 +161,9 @@ TEST_F(RecipeTest, RecipeLeavesOutIngredientsThePlayerDoesNotKnow) {
   citytest::set_constants("{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n" + firmtest::firm_constants());
   ASSERT_EQ(group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255)), 1);
   PlayerGroup& player = *group_array[1]->as_player_group();
-  const u16 unknown = player.is_ingredient_known(beef) ? tomato : beef;
-  ASSERT_FALSE(player.is_ingredient_known(unknown));
+  // The demo tables know both from the start: the player forgets one.
+  const u16 unknown = tomato;
+  player.ingredient_flags[size_t(unknown)] = 0;
   Recipe& r = add();
   EXPECT_EQ(r.find_ingredient(unknown), 0);
   EXPECT_EQ(r.ingredient_count(), player.is_ingredient_known(beef) + player.is_ingredient_known(tomato));
@@ -173,9 +174,27 @@ TEST_F(RecipeTest, RecipeLeavesOutIngredientsThePlayerDoesNotKnow) {
   const i32 at = r.find_ingredient(unknown);
   ASSERT_NE(at, 0);
   EXPECT_EQ(r.get_ingredient(at)->quality, 60);
-  EXPECT_FLOAT_EQ(r.get_ingredient(at)->price_factor, unknown == beef ? 2.0f : 0.5f);
+  EXPECT_FLOAT_EQ(r.get_ingredient(at)->price_factor, 0.5f);
   EXPECT_EQ(r.get_ingredient(at)->costed, 1);
   EXPECT_EQ(recipe_array[add().record]->find_ingredient(unknown) != 0, true);
+}
+
+// A new company cooks its start recipes with every catalogue ingredient,
+// so that a dish served costs something, and less than its price.
+TEST_F(RecipeTest, StartRecipesKeepTheirIngredientsAndCostBelowTheirPrice) {
+  citytest::set_constants("{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n" + firmtest::firm_constants());
+  ASSERT_EQ(group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255)), 1);
+  i32 start = 0;
+  for (i32 id = 1; id <= recipe_res.count(); ++id) {
+    const RecipeInfo& info = recipe_res[id];
+    if (!info.known_at_start) continue;
+    ++start;
+    const Recipe& r = *recipe_array[recipe_array.add(u16(id), true, 0)];
+    EXPECT_EQ(r.ingredient_count(), i32(info.ingredients.size())) << info.code;
+    EXPECT_GT(r.ingredient_cost(), 0) << info.code;
+    EXPECT_LT(r.ingredient_cost(), r.price) << info.code;
+  }
+  EXPECT_GT(start, 0);
 }
 
 TEST_F(RecipeTest, RecipeMatchesCatalogueAndFindsMissingOptionals) {
