@@ -44,14 +44,7 @@ u64 unit_part() {
     if (!u) continue;
     const UnitFields& f = u->f;
     h.add_value(r);
-    h.add_value(f.record_no);
-    h.add_value(f.unit_type);
-    h.add_value(f.floor);
-    h.add_value(f.pos_x), h.add_value(f.pos_y), h.add_value(f.pos_z);
-    h.add_value(f.facing);
-    h.add_value(f.task.task);
-    h.add_value(f.task.state);
-    // The rest of the unit's own block but what belongs to the views.
+    // The unit's own block but what belongs to the views.
     UnitFields mine = f;
     mine.actor = mine.head_actor = 0;
     std::fill(std::begin(mine.bone_slots), std::end(mine.bone_slots), i16(0));

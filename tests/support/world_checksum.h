@@ -1,11 +1,10 @@
 #pragma once
 // One 64-bit figure for the state of a running game, to compare two runs or
 // a run before and after a save: FNV-1a 64 over the generator's state, the
-// clock, every live unit (record, type, storey, position and facing bits,
-// task and state, its stored block without the views' actor and bone
-// handles, its props' fade levels, then its class parts through their
-// field lists: the staff, dish and customer blocks), every food order's and opinion's
-// stored image, the books and cash of every restaurant, company and
+// clock, every live unit (its stored block without the views' actor and
+// bone handles, its props' fade levels, then its class parts through their
+// field lists: the staff, dish and customer blocks), every food order's and
+// opinion's stored image, the books and cash of every restaurant, company and
 // franchise, and every visitor, walker and car (their stored records, which
 // hold the city, position and target).
 #include "platform/types.h"

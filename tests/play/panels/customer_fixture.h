@@ -56,16 +56,10 @@ class CustomerPanelTest : public PanelsTest {
   void SetUp() override {
     PanelsTest::SetUp();
     if (IsSkipped()) return;
-    main_menu.hide();
-    if (option_menu.is_visible()) option_menu.hide();
-    // A place view an earlier test entered holds the hotkeys for two frames.
-    present_hold = 0;
+    panelstest::leave_title_menus();
     sys.set_speed(1, 0);
-    City* c = city_view.get_city();
-    ASSERT_NE(c, nullptr);
-    for (u16 o : c->firms)
-      if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr)
-        if (std::strcmp(f->get_name(), "The Copper Pot") == 0 && f->group_recno == 1) pot = f;
+    ASSERT_NE(city_view.get_city(), nullptr);
+    pot = panelstest::copper_pot();
     if (!pot) GTEST_SKIP() << "The Copper Pot was sold by an earlier test";
     saved_open_state = pot->open_state;
     pot->open_state = kFirmOpen;

@@ -79,9 +79,7 @@ class FoundingTest : public PanelsTest {
   void SetUp() override {
     PanelsTest::SetUp();
     if (IsSkipped()) return;
-    main_menu.hide();
-    if (option_menu.is_visible()) option_menu.hide();
-    present_hold = 0;
+    panelstest::leave_title_menus();
     // Out of any restaurant an earlier test entered.
     city_view.set_city(city_view.city);
     city_view.set_view_mode(ViewMode(ViewMode::kCity));

@@ -220,9 +220,7 @@ class InterInTest : public PanelsTest {
   void SetUp() override {
     PanelsTest::SetUp();
     if (IsSkipped()) return;
-    main_menu.hide();
-    if (option_menu.is_visible()) option_menu.hide();
-    present_hold = 0;
+    panelstest::leave_title_menus();
     saved_stage_ = game.stage, saved_campaign_ = game.campaign;
     game.stage = 0, game.campaign = 0;
     clock_.now = 500000;

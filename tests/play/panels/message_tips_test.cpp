@@ -234,9 +234,7 @@ class MessageLogTest : public PanelsTest {
   void SetUp() override {
     PanelsTest::SetUp();
     if (IsSkipped()) return;
-    main_menu.hide();
-    if (option_menu.is_visible()) option_menu.hide();
-    present_hold = 0;
+    panelstest::leave_title_menus();
     City* c = city_view.get_city();
     ASSERT_NE(c, nullptr);
     for (u16 o : c->firms)

@@ -1,5 +1,7 @@
 #include "play/panels/panels_fixture.h"
 
+#include <cstring>
+
 #include "app/seams/game_seam.h"
 #include "app/sys.h"
 #include "core/display_option.h"
@@ -16,6 +18,10 @@
 #include "scene/view_2d.h"
 #include "support/demo_city.h"
 #include "support/title_start.h"
+#include "view/city_view.h"
+#include "world/city/city.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
 #include "wiring.h"
 
 namespace panelstest {
@@ -80,6 +86,21 @@ u32 count_presents(const std::function<void()>& run) {
   const u32 n = counting->presents;
   delete counting;
   return n;
+}
+
+void leave_title_menus() {
+  main_menu.hide();
+  if (option_menu.is_visible()) option_menu.hide();
+  present_hold = 0;
+}
+
+Firm* copper_pot() {
+  const City* c = city_view.get_city();
+  if (!c) return nullptr;
+  for (u16 o : c->firms)
+    if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr)
+      if (std::strcmp(f->get_name(), "The Copper Pot") == 0 && f->group_recno == 1) return f;
+  return nullptr;
 }
 
 }  // namespace panelstest

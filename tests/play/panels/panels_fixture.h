@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "game/game.h"
+#include "world/firm/firm.h"
 #include "play/panels/menus/end_month_in.h"
 #include "platform/types.h"
 #include "ui/dlg_sys.h"
@@ -24,6 +25,11 @@ void draw_frame(const std::function<void()>& draw);
 void draw_menus();
 // Presents counted while `run` goes.
 u32 count_presents(const std::function<void()>& run);
+// Into play: the title's menus put away, and no hold a place view an
+// earlier test entered left on the hotkeys.
+void leave_title_menus();
+// The player's Copper Pot in the viewed city; null once a test sold it.
+Firm* copper_pot();
 
 // A click at a screen point as a player makes it: the press, the release
 // and a quiet frame, each shown by `frame`.

@@ -56,15 +56,10 @@ class StaffPanelTest : public PanelsTest {
   void SetUp() override {
     PanelsTest::SetUp();
     if (IsSkipped()) return;
-    main_menu.hide();
-    if (option_menu.is_visible()) option_menu.hide();
-    present_hold = 0;
+    panelstest::leave_title_menus();
     sys.set_speed(1, 0);
-    City* c = city_view.get_city();
-    ASSERT_NE(c, nullptr);
-    for (u16 o : c->firms)
-      if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr)
-        if (std::strcmp(f->get_name(), "The Copper Pot") == 0 && f->group_recno == 1) pot = f;
+    ASSERT_NE(city_view.get_city(), nullptr);
+    pot = panelstest::copper_pot();
     // The close-firm panel's sale test sells it for good.
     if (!pot) GTEST_SKIP() << "The Copper Pot was sold by an earlier test";
     // Open, so that a new person stands on the storey the start spot names.

@@ -63,15 +63,7 @@ inline void clear_lesson_vars() {
     while (campaign_vars.find(v)) campaign_vars.del_value(v);
 }
 
-// The player's Copper Pot in the viewed city; null once a test sold it.
-inline Firm* copper_pot() {
-  const City* c = city_view.get_city();
-  if (!c) return nullptr;
-  for (u16 o : c->firms)
-    if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr)
-      if (std::strcmp(f->get_name(), "The Copper Pot") == 0 && f->group_recno == 1) return f;
-  return nullptr;
-}
+using panelstest::copper_pot;
 
 struct PlayStart {
   u32 clock_ms = 500000;  // the frame clock
@@ -86,10 +78,7 @@ class PlayTest : public panelstest::PanelsTest {
   void SetUp() override {
     PanelsTest::SetUp();
     if (IsSkipped()) return;
-    main_menu.hide();
-    if (option_menu.is_visible()) option_menu.hide();
-    // A place view an earlier test entered holds the hotkeys for two frames.
-    present_hold = 0;
+    panelstest::leave_title_menus();
     saved_ms_ = sys.last_ms;
     saved_stage_ = game.stage, saved_campaign_ = game.campaign, saved_level_ = game.tutorial_level;
     game.stage = play_.stage, game.campaign = 0, game.tutorial_level = 0;
