@@ -1,6 +1,7 @@
 // The contest image at the end of a place's saved record: read into a new
 // contest; what reads is written back, and that image must read again and
-// write the same bytes.
+// write the same bytes. The results are ranked as each round's ranking and
+// the score panel rank them.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,15 @@ void contest_image_run(const u8* data, size_t size) {
   ByteReader r(data, size);
   if (!c.read(r)) return;
   kvfuzz::reached();
+  {
+    CookContResults ranked = c.results;
+    ranked.sort(false);
+    ranked.sort(true);
+    i64 sum = ranked.player_place();
+    for (const CookContResult& e : ranked.entries) sum += e.total();
+    volatile i64 keep = sum;
+    (void)keep;
+  }
   ByteWriter first;
   c.write(first);
   CookCont again;

@@ -77,6 +77,16 @@ void event_script_seeds(kvfuzz::Seeds& out) {
       " FUNC ( \"hide_staff\" , u ) FUNC ( \"unhide_staff\" , u ) FUNC ( \"del_staff\" , \"Elsa\" , \"Bramwell\" ) } "
       "}");
   event_script_add(out, "include.txt", "\"i\" { INT r r = SCRIPT ( \"COMMON.INC\" ) }");
+  // The include in the places a script may use it: in a block's start, in a
+  // numbered step and a branch, twice, beside its own variables, and one
+  // that is not there.
+  event_script_add(out, "include_in_init.txt", "\"i\" { INT r INIT { r = SCRIPT ( \"COMMON.INC\" ) } }");
+  event_script_add(out, "include_in_steps.txt",
+                   "\"i\" { INT r INT n ID 1 { r = SCRIPT ( \"COMMON.INC\" ) GOTO : 2 }\n"
+                   "ID 2 { IF ( r == 0 ) { n = SCRIPT ( \"COMMON.INC\" ) } EXIT } }");
+  event_script_add(out, "include_twice.txt",
+                   "\"i\" { INT r INT s r = SCRIPT ( \"COMMON.INC\" ) s = SCRIPT ( \"common.inc\" ) }");
+  event_script_add(out, "include_missing.txt", "\"i\" { INT r r = SCRIPT ( \"NOWHERE.INC\" ) }", true);
   // The FUNC commands of values, time, the place scene and the scenario.
   event_script_add(out, "func_values.txt",
                    "\"v\" { INT r STRING s INT t INIT { t = FUNC ( \"get_time\" ) } r = FUNC ( \"hello\" , -1234567 )\n"

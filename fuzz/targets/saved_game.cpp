@@ -17,6 +17,8 @@
 #include "platform/bytes.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
+#include "play/script/campaign_vars.h"
+#include "play/script/tips_a.h"
 #include "support/data_tables.h"
 #include "world/city/city_array.h"
 #include "world/city/city_game_link.h"
@@ -76,23 +78,31 @@ kvfuzz::Bytes saved_game_image() {
   return w.take();
 }
 
+// The game's release, with the tips and campaign variables the script
+// layer's link releases in the game (not installed here).
+void saved_game_release() {
+  game.deinit_ingame_data();
+  tips_a.clear();
+  campaign_vars.clear();
+}
+
 void saved_game_run(const u8* data, size_t size) {
   saved_game_tables();
-  game.deinit_ingame_data();
+  saved_game_release();
   game.init_ingame_data();
   const std::vector<u8> image(data, data + size);
   GameFile file;
   file.set_name("SAVE\\KV0000.SAV");
   if (file.load(image, 0)) {
     const kvfuzz::Bytes again = saved_game_image();
-    game.deinit_ingame_data();
+    saved_game_release();
     game.init_ingame_data();
     GameFile second;
     second.set_name("SAVE\\KV0000.SAV");
     if (!second.load(again, 0)) std::abort();
     kvfuzz::reached();
   }
-  game.deinit_ingame_data();
+  saved_game_release();
 }
 
 void saved_game_seeds(kvfuzz::Seeds& out) {
@@ -115,7 +125,16 @@ void saved_game_seeds(kvfuzz::Seeds& out) {
   decor_array.del_decor(2);
   mysterious_item_array.add_all(1);
   const kvfuzz::Bytes decor_game = saved_game_image();
-  game.deinit_ingame_data();
+  // The last sections hold something too: tips offered (40), campaign
+  // variables of each kind (42), more mysterious items (43).
+  tips_a.add_at(2, 100);
+  tips_a.add_at(5, 200);
+  campaign_vars.add_value("met_critic", 1, "1");
+  campaign_vars.add_value("best_price", 2, "12.5");
+  campaign_vars.add_value("best_dish", 3, "Harbour Chowder");
+  mysterious_item_array.add_all(2);
+  out.push_back({"late_sections.sav", saved_game_image()});
+  saved_game_release();
   out.push_back({"decor_game.sav", decor_game});
   out.push_back({"cut_in_half.sav",
                  kvfuzz::Bytes(decor_game.begin(), decor_game.begin() + std::ptrdiff_t(decor_game.size() / 2)), true});

@@ -32,6 +32,32 @@ constexpr int kEndCondNameColumn = 30, kNameWidth = 50;
 constexpr int kFormatColumn = 180, kFormatWidth = 50;
 constexpr int kMinimumColumn = 230, kMaximumColumn = 242, kNumberWidth = 12;
 
+// Whether the player holds the award `name` followed by a place from 1 to
+// `target` (truncated): the held awards are walked, not every place up to a
+// target that may be anything a file gave.
+bool holds_contest_place(const char* name, float target) {
+  if (!(target >= 1)) return false;
+  const size_t len = std::strlen(name);
+  for (i32 i = award_array.size(); i >= 1; --i) {
+    const i32 id = award_array[i]->award_id;
+    if (id < 1 || id > award_res.count()) continue;
+    const char* held = award_res[id].name;
+    if (std::strncmp(held, name, len) != 0) continue;
+    const char* digits = held + len;
+    // The place as "%d" writes it: no sign, no leading zero.
+    if (*digits < '1' || *digits > '9') continue;
+    double place = 0;
+    const char* c = digits;
+    for (; *c >= '0' && *c <= '9' && c - digits < 10; ++c) place = place * 10 + (*c - '0');
+    if (*c == 0 && place <= double(target)) return true;
+  }
+  return false;
+}
+
+// The place a contest goal names, for its sentence (0 for a target no
+// whole number holds).
+i32 contest_place(float target) { return target >= 0 && target < 2147483648.0f ? i32(target) : 0; }
+
 // The rival star chef: the staff record of "Valdor" "Quillet".
 i16 rival_chef() { return staff_res.find_by_name(unit_name_res.search("Valdor"), unit_name_res.search("Quillet")); }
 
@@ -203,13 +229,7 @@ float EndCond::get_progress(i32 day) const {
     case goal_type::celebrity_rating:
       return float(game_staff_seam().staff_celebrity(rival_chef())) / 20;
     case goal_type::cooking_competition: {
-      const char* name = end_cond_res[goal].name;
-      char award[64];
-      for (i32 n = i32(target); n >= 1; --n) {
-        std::snprintf(award, sizeof award, "%s%d", name, n);
-        if (award_array.has(award)) return target;
-      }
-      return 0;
+      return holds_contest_place(end_cond_res[goal].name, target) ? target : 0;
     }
     default:  // awards and custom conditions
       return 0;
@@ -227,6 +247,6 @@ const char* EndCond::format_progress(i32 day) const {
   if (t == goal_type::none) return nullptr;
   // A contest's progress is the place only once won, 0 before: the
   // sentence names the place the goal asks for.
-  if (t == goal_type::cooking_competition) return format_text_alt(end_cond_res[goal].format, i32(target));
+  if (t == goal_type::cooking_competition) return format_text_alt(end_cond_res[goal].format, contest_place(target));
   return format_text_alt(end_cond_res[goal].format, get_progress(day));
 }

@@ -1,6 +1,7 @@
 // The game object's goals: the two lists, the game score and the monthly
 // check that decides whether a scenario is won or lost.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,7 +90,12 @@ bool Game::add_end_cond(u8 goal, int list, float target, i32 amount, float point
     std::snprintf(text, sizeof text, "%.2g", factor * target);
     target = float(std::atof(text));
     if (whole_target(goal)) target = Misc::round_decimals(target, 0, 0);
-    amount = i32(factor * amount);
+    const double scaled = factor * amount;
+    // Held to i32: a factor far from 1 may scale the amount beyond it.
+    amount = scaled != scaled         ? 0
+             : scaled >= 2147483647.0 ? INT32_MAX
+             : scaled > -2147483648.0 ? i32(scaled)
+                                      : INT32_MIN;
   }
   goals = static_cast<EndCond*>(mem.resize(goals, u32(count + 1) * u32(sizeof(EndCond)), kGameGoalsTag, __LINE__));
   EndCond* added = new (&goals[count]) EndCond;

@@ -55,12 +55,21 @@ namespace {
 constexpr const char* kGameSectionTag = "game";
 constexpr u32 kWinSlot = 7;
 constexpr u32 kLoseSlot = 12;
+constexpr u32 kDifficultyAt = 29;
 
 void put_goals(ByteWriter& w, const EndCond* goals, i8 count) {
   const u32 n = count > 0 ? u32(count) : 0;
   u8 image[Game::kMaxGoals * EndCond::kSize];
   for (u32 i = 0; i < n; ++i) goals[i].to_image(image + i * EndCond::kSize);
   put_saved_image(w, image, u16(n * EndCond::kSize));
+}
+
+// Targets and points are compared, summed into the score and shown as
+// whole numbers: a stored value no number, or beyond what an i32 holds, is
+// none the game set.
+bool goal_values_usable(const EndCond& c) {
+  constexpr float kLimit = 2147483648.0f;
+  return c.target > -kLimit && c.target < kLimit && c.points > -kLimit && c.points < kLimit;
 }
 
 // The records of a list whose slot is set, into a new array; false when
@@ -74,6 +83,7 @@ bool take_goals(ByteReader& r, i8 count, EndCond*& out) {
   for (u32 i = 0; i < n; ++i) {
     new (&out[i]) EndCond();
     out[i].from_image(image + i * EndCond::kSize);
+    if (!goal_values_usable(out[i])) return false;
   }
   return true;
 }
@@ -101,6 +111,11 @@ bool Game::read_section(ByteReader& r) {
   const i8 win_count = has_win ? i8(image[11]) : 0;
   const i8 lose_count = has_lose ? i8(image[16]) : 0;
   if (win_count < 0 || lose_count < 0) return false;
+  // The difficulty only ever rises from 0 (each easier retry); a negative
+  // one scales goals and rivals beyond what their numbers hold.
+  i16 saved_difficulty = 0;
+  le::get(image + kDifficultyAt, saved_difficulty);
+  if (saved_difficulty < 0) return false;
 
   EndCond* wins = nullptr;
   EndCond* losses = nullptr;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 #include "platform/ascii_text.h"
 #include "platform/path.h"
@@ -302,15 +303,27 @@ void set_file_time_source(std::function<u64()> source) { file_time_source() = st
 
 i32 compare_file_time(u64 a, u64 b) { return a < b ? -1 : a > b ? 1 : 0; }
 
+namespace {
+// The seconds since 1970 of a file time; false for one with the top bit set,
+// which no file time holds (a stored time read from a file may).
+bool file_time_seconds(u64 file_time, time_t& out) {
+  if (file_time > u64(std::numeric_limits<i64>::max())) return false;
+  out = time_t((i64(file_time) - i64(kUnixEpochTicks)) / i64(kTicksPerSecond));
+  return true;
+}
+}  // namespace
+
 u64 file_time_to_local(u64 utc) {
-  time_t t = time_t((i64(utc) - i64(kUnixEpochTicks)) / i64(kTicksPerSecond));
+  time_t t = 0;
   struct tm lt;
-  if (!localtime_r(&t, &lt)) return utc;
-  return u64(i64(utc) + i64(lt.tm_gmtoff) * i64(kTicksPerSecond));
+  if (!file_time_seconds(utc, t) || !localtime_r(&t, &lt)) return utc;
+  // In unsigned arithmetic: a time near either end wraps, it cannot overflow.
+  return utc + u64(i64(lt.tm_gmtoff) * i64(kTicksPerSecond));
 }
 
 bool file_time_to_dos(u64 file_time, u16& dos_date, u16& dos_time) {
-  time_t t = time_t((i64(file_time) - i64(kUnixEpochTicks)) / i64(kTicksPerSecond));
+  time_t t = 0;
+  if (!file_time_seconds(file_time, t)) return false;
   struct tm tm;
   if (!gmtime_r(&t, &tm)) return false;
   int year = tm.tm_year + 1900;

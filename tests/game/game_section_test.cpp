@@ -1,5 +1,6 @@
 // Section 35: the game object's block and its goal records, the run-time
 // bytes that never come from a file, and the blocks it refuses.
+#include <cmath>
 #include <cstring>
 
 #include "game/end_cond.h"
@@ -101,15 +102,23 @@ TEST_F(GameTest, SectionRefusesBadCountsAndShortDataAndLeavesTheGame) {
     const char* what;
     std::vector<u8> bytes;
   } cases[] = {
-      {"a count above 127", section_with_goals(2, -1)},    {"records missing", section_with_goals(3, -1)},
-      {"the block cut short", section_with_goals(-1, -1)}, {"a block of another length", section_with_goals(-1, -1)},
-      {"a lose list cut short", section_with_goals(1, 2)},
+      {"a count above 127", section_with_goals(2, -1)},      {"records missing", section_with_goals(3, -1)},
+      {"the block cut short", section_with_goals(-1, -1)},   {"a block of another length", section_with_goals(-1, -1)},
+      {"a lose list cut short", section_with_goals(1, 2)},   {"a target no number", section_with_goals(1, -1)},
+      {"a target beyond i32", section_with_goals(1, -1)},    {"points of infinity", section_with_goals(1, -1)},
+      {"a negative difficulty", section_with_goals(-1, -1)},
   };
   cases[0].bytes[2 + 11] = 0xC8;  // -56 as a signed count
   cases[1].bytes.resize(cases[1].bytes.size() - EndCond::kSize);
   cases[2].bytes.pop_back();
   cases[3].bytes[0] = u8(Game::kSize - 1);
   cases[4].bytes.pop_back();
+  // The first win goal's record follows the block and the list's length word.
+  const size_t goal = kBlock + 2;
+  le::put(cases[5].bytes.data() + goal + 1, std::nanf(""));
+  le::put(cases[6].bytes.data() + goal + 1, 3e9f);
+  le::put(cases[7].bytes.data() + goal + 9, HUGE_VALF);
+  le::put(cases[8].bytes.data() + 2 + 29, i16(-100));
   for (const Case& c : cases) {
     Game g;
     g.campaign = 1;

@@ -1,6 +1,7 @@
 // Goals: the ECOND table, adding, deleting and moving goals with their
 // difficulty scaling, the measures of the goal types, the game score and
 // the monthly goal check.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -254,6 +255,27 @@ TEST_F(GoalsTest, ACookingContestIsMetByAnAwardOfItsPlaces) {
   EXPECT_FALSE(g.is_met(kLatestDay));
   // Not yet won: the sentence still names the place asked for.
   EXPECT_STREQ(g.format_progress(kLatestDay), "place 1");
+}
+
+TEST_F(GoalsTest, AContestGoalOfAnyTargetIsMeasuredWithoutCountingToIt) {
+  award_res.init();
+  const u8 contest = goal_of("Harbourton Cooking Contest 1");
+  award_array.add_by_name("Harbourton Cooking Contest 12");
+  struct Case {
+    float target;
+    bool met;
+  } cases[] = {{2e9f, true}, {3e9f, true}, {HUGE_VALF, true}, {std::nanf(""), false}, {1.5f, false}};
+  for (const Case& c : cases) {
+    EndCond g;
+    g.set(contest, c.target, 0, 0, 0);
+    // A target of 2e9 once meant 2e9 award searches a month.
+    EXPECT_EQ(g.is_met(kLatestDay), c.met) << c.target;
+    EXPECT_NE(g.format_progress(kLatestDay), nullptr) << c.target;
+  }
+  EndCond g;
+  g.set(contest, 3e9f, 0, 0, 0);
+  EXPECT_STREQ(g.format_progress(kLatestDay), "place 0");
+  award_array.clear();
 }
 
 TEST_F(GoalsTest, ProgressIsFormattedWithTheRecordsText) {

@@ -93,4 +93,10 @@ TEST(FileIo, FileTimesConvertToDosDates) {
   EXPECT_EQ(t >> 11, 13);
   EXPECT_EQ((t >> 5) & 63, 30);
   EXPECT_EQ((t & 31) * 2, 20);
+  // A stored time with the top bit set (a hostile save header) is no time:
+  // no date, and the local time is the time itself (once an overflow).
+  for (u64 odd : {u64(0x8000000000000000ull), u64(0x8008000000000000ull), ~u64(0)}) {
+    EXPECT_FALSE(plat::file_time_to_dos(odd, d, t)) << odd;
+    EXPECT_EQ(plat::file_time_to_local(odd), odd) << odd;
+  }
 }

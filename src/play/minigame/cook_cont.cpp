@@ -1,5 +1,6 @@
 #include "play/minigame/cook_cont.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "play/minigame/cook_cont_def.h"
@@ -11,9 +12,10 @@
 CookContArray cook_cont_array;
 
 i32 CookContResult::total() const {
-  i32 sum = 0;
+  // Summed wide: saved scores may be any i32; the sum is held to i32.
+  i64 sum = 0;
   for (i32 s : scores) sum += s;
-  return sum;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : i32(sum);
 }
 
 void CookContResults::init(const CookContDef* def) {

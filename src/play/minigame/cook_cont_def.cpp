@@ -18,6 +18,14 @@
 
 namespace {
 
+// A rival's skill scaled by the difficulty factor, held to what its i16
+// field holds (a factor far from 1 may scale it beyond).
+i16 scaled_skill(i32 skill, double factor) {
+  const double v = double(skill) * factor;
+  if (!(v > -32768.0)) return v != v ? 0 : -32768;
+  return v >= 32767.0 ? i16(32767) : i16(v);
+}
+
 bool def_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 // The line begins with the word, compared without regard to case over the
@@ -169,8 +177,8 @@ struct CookContDef::Parser {
     if (c.name_id) c.model = u16(cook_cont_comp_name_res[c.name_id].model);
     // The final contest's rivals play at full strength.
     const double m = d.is_final_contest() ? 1.0 : multiplier;
-    c.skill_min = i16(double(def_number(f[2])) * m);
-    c.skill_max = i16(double(def_number(f[3])) * m);
+    c.skill_min = scaled_skill(def_number(f[2]), m);
+    c.skill_max = scaled_skill(def_number(f[3]), m);
     if (c.skill_min > c.skill_max) std::swap(c.skill_min, c.skill_max);
     c.catch_up = f.size() >= 5 ? def_number(f[4]) : 0;
     t->competitors.push_back(c);

@@ -2,6 +2,7 @@
 #include "play/save/game_file.h"
 
 #include <cstring>
+#include <limits>
 
 #include "app/sys.h"
 #include "core/err.h"
@@ -25,6 +26,7 @@ std::string auto_save_name;
 namespace {
 
 constexpr const char* kCompanionExtension = ".AUT";
+constexpr u64 kLastFileTime = u64(std::numeric_limits<i64>::max());
 
 // Everything from the last "." of the name (empty when it has none).
 const char* extension_of(const char* name) {
@@ -114,6 +116,12 @@ bool GameFile::read_header(ByteReader& r) {
         !take_prefixed_field(r, day, true) || !take_prefixed_field(r, minute, true) ||
         !take_text_field(r, description) || !take_text_field(r, company_name) ||
         !take_prefixed_block(r, colour, sizeof colour) || !take_prefixed_field(r, version, true))
+      return false;
+    // The list shows these fields as they stand: a minute the clock cannot
+    // show, or a file time with the top bit set (none is), is no header
+    // this game wrote.
+    if (!(minute >= 0 && minute <= GameClock::kDayMinutes) || save_time > kLastFileTime ||
+        local_save_time > kLastFileTime)
       return false;
     company_colour = ColorRGBA{colour[0], colour[1], colour[2], colour[3]};
     campaign_stage = u8(version);

@@ -358,9 +358,8 @@ void CityMapNode::load_ground(ResLx& res, const char* archive) {
     if (kind == 1) scan_grid_gri(bytes.data(), u32(bytes.size()));
     return;
   }
+  // read_grid_* makes the height fields once the entry holds the grid.
   Plasma heights, alphas;
-  heights.init(grid_width, grid_height, 0);
-  alphas.init(grid_width, grid_height, 0);
   if (kind == 2) {
     GridColumns<GridPointGr2> grid;
     if (read_grid_gr2(bytes.data(), u32(bytes.size()), heights, alphas, grid))

@@ -241,6 +241,10 @@ i32 read_grid(CityMapNode& node, const u8* data, u32 size, Plasma& heights, Plas
     refuse_grid(node, layered, "too short for its grid");
     return 0;
   }
+  // The height fields are made only for a grid the entry can hold: a
+  // script's size alone allocates nothing.
+  heights.init(node.grid_width, node.grid_height, 0);
+  alphas.init(node.grid_width, node.grid_height, 0);
   grid.assign(cols, std::vector<Point>(rows));
   std::vector<u8> raw(size_t(n) * Point::kPlanes, 0), plane(n);
   bool ok = true;

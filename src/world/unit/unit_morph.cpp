@@ -151,7 +151,10 @@ bool MorphKey::parse(const char* line) {
   const char* mark = std::strstr(line, "s,");
   if (!mark) mark = std::strstr(line, "S,");
   if (!mark) return false;
-  time = std::strtof(line, nullptr);
+  // A key whose time is no number is no key.
+  char* number_end = nullptr;
+  time = std::strtof(line, &number_end);
+  if (number_end == line || !std::isfinite(time)) return false;
   const char* at = mark + 2;
   for (i32 i = 0; i < kMaxTargets; ++i) {
     const char* bar = std::strchr(at, '|');

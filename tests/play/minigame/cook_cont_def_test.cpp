@@ -222,6 +222,20 @@ TEST_F(CookContDefTest, EdgeTextsOfTheFormat) {
   }
 }
 
+TEST_F(CookContDefTest, RivalSkillsScaledBeyondI16AreHeldToIt) {
+  const std::string text = "<contest_name>CUP\n[Team]\n<competitor>x,QUILLET,70,95\n<competitor>y,QUILLET,-70,-95\n";
+  for (i16 level : {i16(-80), i16(-100)}) {
+    game.difficulty = level;
+    CookContDef d;
+    parse(d, text);
+    ASSERT_EQ(d.teams[0].competitors.size(), 2u) << level;
+    EXPECT_EQ(d.teams[0].competitors[0].skill_min, 32767) << level;
+    EXPECT_EQ(d.teams[0].competitors[0].skill_max, 32767) << level;
+    EXPECT_EQ(d.teams[0].competitors[1].skill_min, -32768) << level;
+  }
+  game.difficulty = 0;
+}
+
 TEST_F(CookContDefTest, TheFinalContestsRivalsPlayAtFullStrength) {
   game.difficulty = 2;
   const std::string text = "<contest_name>FINAL\n[Team]\n<competitor>x,QUILLET,70,95\n";

@@ -90,6 +90,29 @@ TEST_F(CookContTest, NamesRunsAndResults) {
   EXPECT_EQ(c.get_chef(1), nullptr);
 }
 
+TEST_F(CookContTest, SavedScoresBeyondI32RankByTheirWholeSum) {
+  CookCont saved;
+  saved.start(3);
+  saved.results.entries.resize(3);
+  saved.results.entries[0].team = -1;
+  saved.results.entries[0].scores = {5, 7};
+  saved.results.entries[1].team = 0;
+  saved.results.entries[1].scores = {INT32_MAX, 1};
+  saved.results.entries[2].team = 1;
+  saved.results.entries[2].scores = {INT32_MIN, -1};
+  ByteWriter w;
+  saved.write(w);
+  CookCont c;
+  ByteReader r(w.data(), w.size());
+  ASSERT_TRUE(c.read(r));
+  EXPECT_EQ(c.results.entries[1].total(), INT32_MAX);
+  EXPECT_EQ(c.results.entries[2].total(), INT32_MIN);
+  c.results.sort(false);
+  EXPECT_EQ(c.results.entries[0].team, 0);
+  EXPECT_EQ(c.results.entries[2].team, 1);
+  EXPECT_EQ(c.results.player_place(), 1);
+}
+
 TEST_F(CookContTest, TheLinkAnswersForThePlacesContest) {
   const i32 n = contest_mid_round();
   EXPECT_TRUE(link.contest_named(n));

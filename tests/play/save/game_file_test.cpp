@@ -1,6 +1,8 @@
 // One saved game: the header byte for byte, the walk of the sections with
 // its markers, refused loads that keep the running game, safe writes, LZW-
 // packed files and the automatic save's companions.
+#include <cmath>
+
 #include "core/lzw.h"
 #include "core/prefixed_field.h"
 #include "save_fixture.h"
@@ -57,15 +59,16 @@ TEST_F(SaveTest, GameFileHeaderIsByteExact) {
 
 // A header with the description stored `description_size` long and the
 // version word given.
-std::vector<u8> header_with(u16 description_size, u16 version, u32 magic = GameFile::kMagic) {
+std::vector<u8> header_with(u16 description_size, u16 version, u32 magic = GameFile::kMagic, float minute = 60.0f,
+                            u64 save_time = 5, u64 local_save_time = 6) {
   ByteWriter w;
   put_prefixed_field(w, magic, true);
-  put_prefixed_field(w, u64(5), true);
-  put_prefixed_field(w, u64(6), true);
+  put_prefixed_field(w, save_time, true);
+  put_prefixed_field(w, local_save_time, true);
   put_prefixed_field(w, u8(3), true);
   put_prefixed_field(w, u8(0), true);
   put_prefixed_field(w, u32(7), true);
-  put_prefixed_field(w, 60.0f, true);
+  put_prefixed_field(w, minute, true);
   std::vector<u8> text(description_size, 'd');
   put_prefixed_block(w, text.data(), description_size);
   put_prefixed_block(w, "Firm", 5);
@@ -104,6 +107,32 @@ TEST_F(SaveTest, GameFileHeaderFieldsOfOtherLengthsAndVersions) {
     } else {
       EXPECT_EQ(error(), save_error_text(c.text));
     }
+  }
+  // The list shows the minute and both save times: a minute the clock
+  // cannot show or a file time with the top bit set is a damaged header.
+  struct Shown {
+    const char* what;
+    float minute;
+    u64 save_time, local_save_time;
+    bool reads;
+  } shown[] = {
+      {"minute 0", 0.0f, 5, 6, true},
+      {"the next midnight", 1440.0f, 5, 6, true},
+      {"the latest file time", 60.0f, 0x7FFFFFFFFFFFFFFFull, 0x7FFFFFFFFFFFFFFFull, true},
+      {"minute no number", std::nanf(""), 5, 6, false},
+      {"minute 3e9", 3e9f, 5, 6, false},
+      {"minute below 0", -1.0f, 5, 6, false},
+      {"minute past the day", 1441.0f, 5, 6, false},
+      {"save time top bit", 60.0f, 0x8000000000000000ull, 6, false},
+      {"local time top bit", 60.0f, 5, 0xFFFFFFFFFFFFFFFFull, false},
+  };
+  for (const Shown& c : shown) {
+    game_file_array.report_error("");
+    const std::vector<u8> bytes = header_with(101, 0, GameFile::kMagic, c.minute, c.save_time, c.local_save_time);
+    ByteReader r(bytes.data(), bytes.size());
+    GameFile f;
+    EXPECT_EQ(f.read_header(r), c.reads) << c.what;
+    if (!c.reads) EXPECT_EQ(error(), save_error_text(9)) << c.what;
   }
   // A header cut short is damaged (text 9).
   game_file_array.report_error("");

@@ -2,11 +2,15 @@
 // samples, layer normalisation and the shared cell list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/plasma.h"
+#include "core/mem.h"
 #include "lib/grid_writer.h"
+#include "lib/res_writer.h"
+#include "lib/scene_script_writer.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "support/test_support.h"
@@ -265,6 +269,27 @@ TEST_F(SceneGridTest, LayerNormalisation) {
   p.normalise_layers();
   EXPECT_EQ(p.texture_index[0], 1);
   EXPECT_EQ(p.layer2_alpha_complement[3], 1);
+}
+
+TEST_F(SceneGridTest, AScriptGridWithoutItsEntryAllocatesNoHeightFields) {
+  // The node's archive: a script giving the largest grid a script may
+  // give, and no grid entry.
+  kvtools::SceneScriptDef script;
+  script.grid_width = script.grid_height = 4096;
+  const std::string text = kvtools::make_scene_script(script);
+  std::filesystem::create_directories("MAP/GRIDMAP");
+  kvtest::write_file("MAP/GRIDMAP/GRIDMAP_Field.res",
+                     kvtools::make_res_lx({{"FIELD.STG", std::vector<u8>(text.begin(), text.end())}}));
+  node_->load(0);  // the node's lasting parts are made once
+  auto allocations_of = [&](i32 flags) {
+    const u64 before = mem.allocation_count();
+    node_->load(flags);
+    return mem.allocation_count() - before;
+  };
+  const u64 without_ground = allocations_of(0);
+  EXPECT_EQ(allocations_of(CityMapNode::kLoadTerrain), without_ground)
+      << "two 4097 x 4097 height fields were made for nothing";
+  EXPECT_EQ(node_->grid_width, 4096);
 }
 
 }  // namespace

@@ -50,7 +50,10 @@ TEST(UnitMorphKey, KeyLinesParseClampMergeAndWriteBack) {
   };
   for (const Case& c : {Case{"", false, false}, Case{"/ 1s,A", false, false}, Case{"1.0,A", false, false},
                         Case{"1s,A[0]|B", true, false}, Case{"1s,A[-5]", true, false}, Case{"1s,", true, false},
-                        Case{"1s,A|[20]", true, false}, Case{"0s,A[1]", true, true}}) {
+                        Case{"1s,A|[20]", true, false}, Case{"0s,A[1]", true, true},
+                        // A time that is no number (or none) is no key.
+                        Case{"s,A", false, false}, Case{"soon s,A", false, false}, Case{"nan s,A", false, false},
+                        Case{"inf s,A", false, false}}) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(key.parse(c.line), c.parsed);
     EXPECT_EQ(key.valid(), c.valid);

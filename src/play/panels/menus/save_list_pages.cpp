@@ -51,7 +51,7 @@ const char* after_last_backslash(const char* name) {
 }  // namespace
 
 std::string GameOptionMenu::game_time_text(float minute) {
-  const i32 m = i32(minute);
+  const i32 m = minute >= 0 && minute <= 1440 ? i32(minute) : 0;
   // Minute 1440 (a clock resting at the next midnight) reads as 00 in the
   // morning, like minute 0.
   const i32 h = (m / 60) % 24;
