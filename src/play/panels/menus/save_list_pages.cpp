@@ -14,6 +14,7 @@
 #include "game/help.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
+#include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/menu_common.h"
@@ -52,17 +53,8 @@ const char* after_last_backslash(const char* name) {
 
 std::string GameOptionMenu::game_time_text(float minute) {
   const i32 m = i32(minute);
-  // Minute 1440 (a clock resting at the next midnight) reads as 00 in the
-  // morning, like minute 0.
-  const i32 h = (m / 60) % 24;
-  i32 shown = h;
   bool pm = false;
-  if (h == 12) {
-    pm = true;
-  } else if (h >= 13) {
-    shown = h - 12;
-    pm = true;
-  }
+  const i32 shown = BotBarIn::clock_hour(m, pm);
   char text[64];
   std::snprintf(text, sizeof text, "%02d:%02d%s", shown, m % 60,
                 pm ? txt_basic.text_ampm_2() : txt_basic.text_ampm_1());
