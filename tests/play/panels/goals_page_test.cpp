@@ -6,6 +6,8 @@
 // on the books of a demo day, and F1 from the city view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -352,28 +354,40 @@ TEST_F(RepoGoalPage, ScoreLinesFollowTheWeightsOperators) {
     EXPECT_STREQ(s.value, c.value) << c.op;
   }
   // Sales: the term as money, the factor as a whole number with "$", the
-  // weighted term truncated.
+  // weighted term to two decimals; a loss with a minus sign inside the
+  // formula's brackets.
   set_weight("MAXREVE_", "/");
   set_weight("MAXREVEN", "1000");
   RG::ScoreLine s = RG::score_line(2);
   EXPECT_STREQ(s.formula, "($2,500 / $1,000)");
-  EXPECT_STREQ(s.value, "2");
+  EXPECT_STREQ(s.value, "2.50");
   company_->last_month_totals[FIN_REVENUE] = -512.5f;
   s = RG::score_line(2);
-  EXPECT_STREQ(s.formula, "(($512.50) / $1,000)");
-  EXPECT_STREQ(s.value, "0");
-  // Star chefs: the count times the constant whatever the operator.
+  EXPECT_STREQ(s.formula, "(-$512.50 / $1,000)");
+  EXPECT_STREQ(s.value, "(0.51)");
+  // Star chefs: the term the total adds, by the operator.
   set_weight("STARCHE_", "/");
   set_weight("STARCHEF", "50");
   s = RG::score_line(5);
   const i32 count = i32(game.eval_goal(2, false, 0));
   EXPECT_EQ(std::string(s.formula), "(" + std::to_string(count) + " / 50)");
-  EXPECT_STREQ(s.value, misc.format_int(count * 50, 1));
-  // The bonus points and the total have no formula.
-  game.goal_points_base = 1234;
+  EXPECT_STREQ(s.value, misc.format_real(count / 50.0, 1));
+  // The bonus points and the total have no formula; the five lines add up
+  // to the total shown.
+  game.goal_points_base = 1.5f;
+  company_->last_month_totals[FIN_REVENUE] = 3400;
   EXPECT_STREQ(RG::score_line(4).formula, "");
-  EXPECT_STREQ(RG::score_line(4).value, "1,234");
-  EXPECT_STREQ(RG::score_line(6).value, misc.format_int(i32(game.eval_goal(0, true, 0)), 1));
+  EXPECT_STREQ(RG::score_line(4).value, "1.50");
+  auto shown = [](int line) {
+    std::string t = RG::score_line(line).value;
+    const bool negative = !t.empty() && t[0] == '(';
+    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '(' || c == ')' || c == ','; }), t.end());
+    return (negative ? -1 : 1) * std::atof(t.c_str());
+  };
+  double sum = 0;
+  for (int line = 1; line <= 5; ++line) sum += shown(line);
+  EXPECT_NEAR(sum, shown(6), 0.03);
+  EXPECT_STREQ(RG::score_line(6).value, misc.format_real(game.eval_goal(0, true, 0), 1));
   game.goal_points_base = 0;
 }
 
