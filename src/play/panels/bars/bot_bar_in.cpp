@@ -738,7 +738,8 @@ bool BotBarIn::act(int b) {
       return true;
     }
     default:
-      // The panels of the other buttons come with their own issues.
+      // Every button of the bar has its case; closing the panels is the
+      // harmless answer to any other.
       bar_close_panels();
       return true;
   }
