@@ -481,23 +481,30 @@ TEST_F(GoalListsPage, MonthlyRevenueTimesTheDaysOfTheMonth) {
   RG::GoalRow r = p.goal_row(g, 1, 0);
   EXPECT_STREQ(r.value, "$1,000 X 31");
   EXPECT_STREQ(r.value_sum, "= $31,000");
-  EXPECT_TRUE(r.met);
+  // On course by the month's projection; met only as the goal itself is,
+  // which the list's summary counts.
+  EXPECT_TRUE(r.on_course);
+  EXPECT_EQ(r.met, g.is_met(kLatestDay));
+  EXPECT_FALSE(r.met);
   game_clock.month = 2;
   r = p.goal_row(g, 1, 0);
   EXPECT_STREQ(r.value, "$1,000 X 28");
   EXPECT_STREQ(r.value_sum, "= $28,000");
-  EXPECT_FALSE(r.met);
-  // Drawn: the met state in yellow on the first row.
+  EXPECT_FALSE(r.on_course);
+  // Drawn: the state in yellow only for a met goal, the summary agreeing.
   clear_goals();
   game.difficulty = 0;
   add_goal(1, goal_type::monthly_revenue, 30000);
   game_clock.month = 1;
   open_on(RG::goal_view);
-  EXPECT_GT(count_colour(519, 136, 592, 148, 0xFFFF00u), 0);
-  kvtest::dump_back_buffer_if_asked("KV_GOAL_ROWS_PPM", 1024, 768);
-  game_clock.month = 2;
-  frame();
   EXPECT_EQ(count_colour(519, 136, 592, 148, 0xFFFF00u), 0);
+  EXPECT_STREQ(RG::list_summary(1), txt_basic.get_text("REPORT", 93, 0, 1));
+  company_->revenue_history[kThisMonth] = 40000;
+  ASSERT_TRUE(game.win_goals[0].is_met(kLatestDay));
+  frame();
+  kvtest::dump_back_buffer_if_asked("KV_GOAL_ROWS_PPM", 1024, 768);
+  EXPECT_GT(count_colour(519, 136, 592, 148, 0xFFFF00u), 0);
+  EXPECT_STREQ(RG::list_summary(1), txt_basic.get_text("REPORT", 93, 1, 1));
 }
 
 TEST_F(GoalListsPage, SummariesStripesAndScrollRanges) {
