@@ -34,6 +34,13 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/group.h"
+#include "view/cam_man.h"
+#include "world/unit/unit_types.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit.h"
+#include "world/traffic/visitor.h"
+#include "world/firm/floor.h"
+#include "platform/math/mtk.h"
 
 namespace {
 
@@ -433,6 +440,57 @@ TEST_F(BotBarTest, NewEventButtonBlinksAndGoesToTheEvent) {
   EXPECT_STREQ(bar.buttons[B::new_event].images[Button2D::kUp].name, "neU");
   for (Firm* f : {firms[0], firms[1]}) f->messages.remove(f->messages.count());
   game_event_sys.deinit();
+  city_view.set_view_mode(ViewMode(ViewMode::kCity));
+}
+
+// A unit a script marked: the click takes the view into its restaurant and
+// the bar's update, once the camera rests, points the camera at the unit
+// and waits for its actor.
+TEST_F(BotBarTest, NewEventOfAUnitBringsTheCameraToIt) {
+  B& bar = bot_menu_bar;
+  City* c = city_view.get_city();
+  ASSERT_NE(c, nullptr);
+  Firm* f = nullptr;
+  for (u16 o : c->firms)
+    if (Firm* g = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; g && !f) f = g;
+  ASSERT_NE(f, nullptr);
+  Floor* storey = f->get_floor(f->get_main_floor_index());
+  ASSERT_NE(storey, nullptr);
+  i32 x = 0, y = 0, room = 0;
+  ASSERT_TRUE(storey->find_unit_start_spot(kUnitCustomer, x, y, room));
+  const u32 v = visitor_array.add(f->city_no);
+  const u16 unit = storey->create_unit(kUnitCustomer, x, y, nullptr, 0, v, 0);
+  ASSERT_NE(unit, 0);
+  visitor_array[i32(v)]->f.unit = unit;
+  game_event_sys.deinit();
+  game_event_sys.init();
+  game_event_sys.add_event(unit, GameEventSys::kUnit);
+  input.move(0, 0);
+  input.quiet();
+  frame();
+  ASSERT_TRUE(bar.buttons[B::new_event].enabled);
+  click(bar.buttons[B::new_event]);
+  EXPECT_EQ(city_view.get_viewed_firm(), f);
+  EXPECT_EQ(bar.event_camera_pending, 1);
+  if (city_view.cam_man) city_view.cam_man->finish_move();
+  const Unit& u = *unit_array[unit];
+  bar.update();
+  EXPECT_EQ(bar.event_camera_pending, 0);
+  EXPECT_EQ(bar.event_waiting_unit, u.f.actor ? 0 : 1);
+  D3DMATRIX m;
+  std::memcpy(&m, storey->world_matrix, sizeof m);
+  D3DVECTOR p{u.f.pos_x, u.f.pos_y, u.f.pos_z};
+  point_transform(p, m);
+  const Camera3D cam = city_view.installed_camera();
+  EXPECT_NEAR(cam.x, p.x, 0.01f);
+  EXPECT_NEAR(cam.y, p.y, 0.01f);
+  // The event gone, the wait ends.
+  game_event_sys.remove(1);
+  bar.update();
+  EXPECT_EQ(bar.event_waiting_unit, 0);
+  game_event_sys.deinit();
+  storey->del_unit(storey->find_unit(unit));
+  visitor_array.del(v);
   city_view.set_view_mode(ViewMode(ViewMode::kCity));
 }
 
