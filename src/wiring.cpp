@@ -61,6 +61,7 @@ ViewLink view_link;
 SaveLink save_link;
 MinigameLink minigame_link;
 ScriptLink script_link;
+ScriptFirmUnits script_firm_units;
 ScriptShellLink script_shell_link;
 ScriptDevTools script_dev_tools;
 CrashLink crash_link;
@@ -102,6 +103,7 @@ void install_seams() {
   install_minigame_api(minigame_link);
   install_save_seam(save_link);
   install_script_api(script_link);
+  install_firm_unit_query(&script_firm_units);
   install_script_seam(script_shell_link);
   install_dev_tools_seam(script_dev_tools);
   install_crash_seam(crash_link);

@@ -4,7 +4,7 @@
 
 #include "core/misc.h"
 
-const char* const kProgramVersion = "0.1";
+const char* const kProgramVersion = "1.00";
 
 namespace {
 

@@ -16,5 +16,5 @@ int read_shell_options(int argc, char** argv, std::FILE* out, std::FILE* err);
 // needs on `err` and answers false.
 bool in_data_folder(std::FILE* err);
 
-// The version the program reports.
+// The version the program reports, on --version and on the title screen.
 extern const char* const kProgramVersion;

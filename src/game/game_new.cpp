@@ -141,7 +141,10 @@ void Game::create_cities() {
     const UpgradeSelectors selectors = firms.firm_selectors(firm);
     for (i32 item = 1, items = food.upgrade_item_count(); item <= items; ++item) {
       const UpgradeItemUse use = food.upgrade_item(item);
-      if (use.price_factor != 0 && use.selectors == selectors) food.add_supplier_link(item, firm);
+      // An item the restaurant already carries (its building's own) is not
+      // linked again: it would be rated and maintained twice.
+      if (use.price_factor != 0 && use.selectors == selectors && !food.building_has_upgrade(item, firm))
+        food.add_supplier_link(item, firm);
     }
   }
 }

@@ -180,7 +180,8 @@ TEST_F(ProgramTest, HelpVersionUnknownOptionsAndNoDataFolder) {
     const char* on_err;
   } cases[] = {
       {{"kelvora", "--help"}, 0, "SCRIPT_DIFF", nullptr},
-      {{"kelvora", "--version"}, 0, kProgramVersion, nullptr},
+      // The version the title screen shows too.
+      {{"kelvora", "--version"}, 0, "kelvora 1.00\n", nullptr},
       {{"kelvora", "--frobnicate"}, kExitUsage, nullptr, "unknown option --frobnicate"},
       {{"kelvora"}, -1, nullptr, nullptr},
       {{"kelvora", "SCRIPT"}, -1, nullptr, nullptr},

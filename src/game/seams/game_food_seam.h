@@ -22,6 +22,9 @@ class GameFoodSeam : public GameStepSeam {
   virtual UpgradeItemUse upgrade_item(i32 item) = 0;
   // SupplierLinkArray::add.
   virtual void add_supplier_link(i32 item, i32 building) = 0;
+  // Whether the building already carries a link to the item (a double that
+  // keeps no links answers no).
+  virtual bool building_has_upgrade(i32 /*item*/, i32 /*building*/) { return false; }
 };
 
 GameFoodSeam& game_food_seam();

@@ -66,7 +66,8 @@ namespace {
 
 using P = CityScreenPanel;
 
-// The panel of a city screen entry; null for those not built yet.
+// The panel of a city screen entry; null for an entry that is no Panel2D
+// (the bars, the map and the like answer in their own cases).
 Panel2D* panel_of(P p) {
   switch (p) {
     case P::main_menu:

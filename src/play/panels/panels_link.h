@@ -2,8 +2,8 @@
 // The panels peer as the layers below see it: PanelsLink answers the game,
 // the world and the views (PanelsApi), ShellPanelsLink the shell
 // (PanelSeam), and the two small links the settings record and the pop-up
-// windows ask. Panels not built yet answer that they are hidden and do
-// nothing.
+// windows ask. A panel whose resources are not loaded answers that it is
+// hidden and does nothing.
 #include "api/panels_api.h"
 #include "app/seams/panel_seam.h"
 #include "core/seams/options_menu_seam.h"

@@ -10,7 +10,12 @@
 #include "play/script/script_commands.h"
 #include "play/script/tips_a.h"
 #include "play/script/tutorial.h"
+#include "play/script/func_commands.h"
 #include "ui/dialog_text_res.h"
+#include "world/traffic/visitor.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_customer.h"
 #include "world/unit/unit_morph.h"
 
 namespace {
@@ -134,3 +139,18 @@ bool ScriptDevTools::compile_script(const char* text, void* texts, File* log) {
 void* ScriptDevTools::load_dialog_texts(const char* path) { return new_dialog_text_res(path); }
 
 void ScriptDevTools::unload_dialog_texts(void* texts) { delete_dialog_text_res(static_cast<DialogTextRes*>(texts)); }
+
+bool ScriptFirmUnits::in_special_conversation(u16 unit) {
+  Unit* u = unit_array[unit];
+  const UnitCustomer* c = u ? u->as_customer() : nullptr;
+  return c && c->is_special_customer();
+}
+
+void ScriptFirmUnits::break_off_conversation(u16 unit) {
+  Unit* u = unit_array[unit];
+  UnitCustomer* c = u ? u->as_customer() : nullptr;
+  if (!c) return;
+  if (Visitor* v = c->get_visitor()) v->set_script("");
+  func_hide_arrow(*u);
+  if (u->f.flags & Unit::kInterrupted) u->end_interruption();
+}

@@ -5,6 +5,7 @@
 #include "api/script_api.h"
 #include "app/seams/dev_tools_seam.h"
 #include "app/seams/script_seam.h"
+#include "world/firm/firm_unit_query.h"
 
 class ScriptLink final : public ScriptApi {
  public:
@@ -42,6 +43,16 @@ class ScriptLink final : public ScriptApi {
   void del_event(i32 event) override;
   void start_event_list() override;
   void free_event_list() override;
+};
+
+// A restaurant that closes asks whether a guest plays a special visitor in a
+// scripted scene, and breaks the scene off so that the guest can leave.
+class ScriptFirmUnits final : public FirmUnitQuery {
+ public:
+  bool in_special_conversation(u16 unit) override;
+  // The visitor's script emptied, the scene's arrow and event key dropped
+  // and the unit's own task taken up again.
+  void break_off_conversation(u16 unit) override;
 };
 
 class ScriptShellLink final : public ScriptSeam {

@@ -134,5 +134,8 @@ bool TipsA::read(ByteReader& r) {
   }
   for (i32 i = 1; i <= list_.size(); ++i)
     if (const TipEntry* e = list_.get(i)) count_tip(e->tip_id, 1);
+  // A loaded game waits its interval for the next tip, as the saved one
+  // would have: a last check of 0 would offer one on the first frame.
+  last_check = Misc::get_time();
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What a restaurant's closing asks of the part that is not built yet (the
-// scripted conversations). Until it installs its own, nothing is told. The units, their
-// classes, opinions and staff records are called directly.
+// What a restaurant's closing asks of the scripted conversations, which the
+// script peer answers (it installs its own at start; until then no guest is
+// in one). The units, their classes, opinions and staff records are called
+// directly.
 #include "platform/types.h"
 
 class FirmUnitQuery {

@@ -14,6 +14,9 @@
 #include "world/food/recipe_array.h"
 #include "world/food/recipe_research.h"
 #include "world/food/supplier_link_array.h"
+#include "world/city/building.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
 
 GameFoodLink game_food_link;
 
@@ -103,6 +106,14 @@ UpgradeItemUse GameFoodLink::upgrade_item(i32 item) {
 }
 
 void GameFoodLink::add_supplier_link(i32 item, i32 building) { supplier_link_array.add(item, building); }
+
+bool GameFoodLink::building_has_upgrade(i32 item, i32 building) {
+  Occupier* o = occupier_array[building];
+  const Building* b = o ? o->as_building() : nullptr;
+  for (i32 i = 1; b && i <= b->link_count(); ++i)
+    if (supplier_link_array.item_of(b->get_supplier_link(i)) == item) return true;
+  return false;
+}
 
 i32 GameFoodLink::add_recipe(i32 recipe, i32 with_ingredients, i32 tag) {
   if (!recipe_res.has_id(recipe)) return 0;

@@ -23,6 +23,7 @@ class GameFoodLink final : public GameFoodSeam {
   i32 upgrade_item_count() override;
   UpgradeItemUse upgrade_item(i32 item) override;
   void add_supplier_link(i32 item, i32 building) override;
+  bool building_has_upgrade(i32 item, i32 building) override;
 };
 
 extern GameFoodLink game_food_link;

@@ -50,13 +50,15 @@ void UnitCustomer::pay_bill() {
     FoodOrder* order = food_order_array[c.food_order];
     if (c.state != Course::kEaten || !order || order->state != 4) continue;
     // Paid, the order goes to the served list with the restaurant's
-    // food-order step, once.
+    // food-order step, once. The sale is counted in the menu's month (a
+    // live order's flag byte would pass it as uncounted, so the sales
+    // pages would read nothing of what the guests paid for).
     order->state = 5;
     const FoodOrder::Check check = order->validate();
     if (order->has_dish()) {
       if (firm && menu)
         if (const i32 d = menu->find_dish(order->recipe))
-          firm->record_served_dish(d, order->quality, order->price, true, true);
+          firm->record_served_dish(d, order->quality, order->price, false, true);
       if (check == FoodOrder::kDishGone) continue;
       paid += order->price;
       if (set == 0) tail.bill += order->price;
@@ -66,7 +68,7 @@ void UnitCustomer::pay_bill() {
       }
     } else {
       if (firm && menu)
-        if (const i32 b = menu->find_beverage(order->beverage_id)) firm->record_served_beverage(b, order->price, true);
+        if (const i32 b = menu->find_beverage(order->beverage_id)) firm->record_served_beverage(b, order->price, false);
       if (check == FoodOrder::kBeverageGone) continue;
       paid += order->price;
       if (set == 0) tail.bill += order->price;

@@ -428,7 +428,9 @@ bool UnitChef::can_be_apprentice() const {
 }
 
 i32 UnitChef::can_take_apprentice(i32 unit) const {
-  if (!has_staff_flag()) return 0;
+  // Only the player's own chef teaches; a special chef of the table alone
+  // does not.
+  if (!c.main_character) return 0;
   if (c.apprentice_count >= u32(ChefFields::kApprentices)) return -1;
   const UnitChef* candidate = chef_of(unit);
   if (!candidate || !candidate->can_be_apprentice()) return 0;
@@ -448,15 +450,16 @@ i32 UnitChef::add_apprentice(i32 unit) {
 }
 
 i32 UnitChef::remove_apprentice(i32 unit) {
-  if (!has_staff_flag()) return 0;
+  if (!c.main_character) return 0;
+  // Another master's apprentice keeps its flag and its new recipes.
+  u32 at = 0;
+  while (at < c.apprentice_count && c.apprentices[at] != u32(unit)) ++at;
+  if (at == c.apprentice_count) return 0;
   if (UnitChef* apprentice = chef_of(unit)) {
     apprentice->c.apprentice_flag = 0;
     for (i32 i = apprentice->skill_entry_count(); i >= 1; --i)
       if (apprentice->specialties_[size_t(i - 1)].skill == 0) apprentice->remove_skill(i);
   }
-  u32 at = 0;
-  while (at < c.apprentice_count && c.apprentices[at] != u32(unit)) ++at;
-  if (at == c.apprentice_count) return 0;
   for (u32 i = at; i + 1 < u32(ChefFields::kApprentices); ++i) c.apprentices[i] = c.apprentices[i + 1];
   c.apprentices[ChefFields::kApprentices - 1] = 0;
   --c.apprentice_count;
@@ -467,7 +470,7 @@ i32 UnitChef::remove_apprentice(i32 unit) {
 i32 UnitChef::release_apprentice(i32 unit) {
   for (i32 recno = 1; recno <= unit_array.size(); ++recno)
     if (UnitChef* master = chef_of(recno); master && master->c.apprentice_count > 0)
-      return master->remove_apprentice(unit);
+      if (master->remove_apprentice(unit)) return 1;
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "api/panels_api.h"
 #include "app/interface_texts.h"
@@ -16,10 +17,14 @@
 #include "core/screen_mode.h"
 #include "game/game_clock.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/messag_in.h"
+#include "play/panels/bars/tips_in.h"
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
+#include "play/script/game_event_sys.h"
+#include "play/script/tips_a.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/font_2d.h"
 #include "ui/ui_test_util.h"
@@ -29,6 +34,13 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/group.h"
+#include "view/cam_man.h"
+#include "world/unit/unit_types.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit.h"
+#include "world/traffic/visitor.h"
+#include "world/firm/floor.h"
+#include "platform/math/mtk.h"
 
 namespace {
 
@@ -123,11 +135,12 @@ TEST_F(BotBarTest, ClockLinesAtMidnightNoonAndTheLastMinute) {
     const char* text;
   };
   // Either side of midnight and noon; minute 1440 is where the clock rests
-  // while it skips the closed hours, the next midnight.
+  // while it skips the closed hours, the next midnight, 00 with the
+  // afternoon's word as every clock text of the game has it.
   const Case cases[] = {{0, "00:00 AM"},       {0.5f, "00:00 AM"}, {59.9f, "00:59 AM"}, {60, "01:00 AM"},
                         {719.9f, "11:59 AM"},  {720, "12:00 PM"},  {725, "12:05 PM"},   {779, "12:59 PM"},
                         {780, "01:00 PM"},     {787, "01:07 PM"},  {1380, "11:00 PM"},  {1439, "11:59 PM"},
-                        {1439.9f, "11:59 PM"}, {1440, "00:00 AM"}};
+                        {1439.9f, "11:59 PM"}, {1440, "00:00 PM"}};
   char line[64];
   for (const Case& c : cases) {
     B::time_line(line, sizeof line, c.minute);
@@ -365,6 +378,142 @@ TEST_F(BotBarTest, MessageButtonBlinksOneTwoThreeTwoOne) {
   frame();
   EXPECT_STREQ(bar.buttons[B::message].images[Button2D::kUp].name, "MSG_U");
   city_view.set_view_mode(ViewMode(ViewMode::kCity));
+}
+
+// A message waiting in the game event list: the button blinks one, two,
+// one and takes the player to its restaurant with the message on view; the
+// restaurant viewed goes first when several wait.
+TEST_F(BotBarTest, NewEventButtonBlinksAndGoesToTheEvent) {
+  uitest::TestClock clock;
+  clock.now = 70000;
+  B& bar = bot_menu_bar;
+  City* c = city_view.get_city();
+  ASSERT_NE(c, nullptr);
+  std::vector<Firm*> firms;
+  for (u16 o : c->firms)
+    if (Firm* g = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr) firms.push_back(g);
+  ASSERT_GE(firms.size(), 2u);
+  game_event_sys.deinit();
+  game_event_sys.init();
+  input.move(0, 0);
+  input.quiet();
+  frame();
+  EXPECT_FALSE(bar.buttons[B::new_event].enabled);
+  EXPECT_EQ(B::current_event(), nullptr);
+
+  const i32 first = firms[0]->add_message(1, "First restaurant's news");
+  const i32 second = firms[1]->add_message(1, "Second restaurant's news");
+  game_event_sys.add_event(first, GameEventSys::kMessage);
+  game_event_sys.add_event(second, GameEventSys::kMessage);
+  bar.event_frame = 1, bar.event_step = 1, bar.event_stamp = 0;
+  std::string seen;
+  for (int i = 0; i < 4; ++i) {
+    frame();
+    seen += bar.buttons[B::new_event].images[Button2D::kUp].name;
+    seen += ' ';
+    clock.now += 101;
+  }
+  EXPECT_EQ(seen, "neD1 neD2 neD1 neD2 ");
+  EXPECT_TRUE(bar.buttons[B::new_event].enabled);
+  // In the city overview the city's first event; inside the second
+  // restaurant, its own.
+  ASSERT_NE(B::current_event(), nullptr);
+  EXPECT_EQ(B::current_event()->message, firms[0]->record_no < firms[1]->record_no ? first : second);
+  city_view.enter_firm_floor(firms[1]->record_no, 1);
+  EXPECT_EQ(B::current_event()->message, second);
+  city_view.enter_firm_floor(firms[0]->record_no, 1);
+  EXPECT_EQ(B::current_event()->message, first);
+
+  // Inside the second restaurant the click opens its message.
+  city_view.enter_firm_floor(firms[1]->record_no, 1);
+  input.quiet();
+  frame();
+  click(bar.buttons[B::new_event]);
+  EXPECT_EQ(city_view.get_viewed_firm(), firms[1]);
+  EXPECT_TRUE(message_panel.is_visible());
+  EXPECT_EQ(message_panel.mode, MessagIn::kDetail);
+  message_panel.close_and_stamp();
+  while (game_event_sys.size() > 0) game_event_sys.remove(1);
+  input.quiet();
+  frame();
+  EXPECT_FALSE(bar.buttons[B::new_event].enabled);
+  EXPECT_STREQ(bar.buttons[B::new_event].images[Button2D::kUp].name, "neU");
+  for (Firm* f : {firms[0], firms[1]}) f->messages.remove(f->messages.count());
+  game_event_sys.deinit();
+  city_view.set_view_mode(ViewMode(ViewMode::kCity));
+}
+
+// A unit a script marked: the click takes the view into its restaurant and
+// the bar's update, once the camera rests, points the camera at the unit
+// and waits for its actor.
+TEST_F(BotBarTest, NewEventOfAUnitBringsTheCameraToIt) {
+  B& bar = bot_menu_bar;
+  City* c = city_view.get_city();
+  ASSERT_NE(c, nullptr);
+  Firm* f = nullptr;
+  for (u16 o : c->firms)
+    if (Firm* g = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; g && !f) f = g;
+  ASSERT_NE(f, nullptr);
+  Floor* storey = f->get_floor(f->get_main_floor_index());
+  ASSERT_NE(storey, nullptr);
+  i32 x = 0, y = 0, room = 0;
+  ASSERT_TRUE(storey->find_unit_start_spot(kUnitCustomer, x, y, room));
+  const u32 v = visitor_array.add(f->city_no);
+  const u16 unit = storey->create_unit(kUnitCustomer, x, y, nullptr, 0, v, 0);
+  ASSERT_NE(unit, 0);
+  visitor_array[i32(v)]->f.unit = unit;
+  game_event_sys.deinit();
+  game_event_sys.init();
+  game_event_sys.add_event(unit, GameEventSys::kUnit);
+  input.move(0, 0);
+  input.quiet();
+  frame();
+  ASSERT_TRUE(bar.buttons[B::new_event].enabled);
+  click(bar.buttons[B::new_event]);
+  EXPECT_EQ(city_view.get_viewed_firm(), f);
+  EXPECT_EQ(bar.event_camera_pending, 1);
+  if (city_view.cam_man) city_view.cam_man->finish_move();
+  const Unit& u = *unit_array[unit];
+  bar.update();
+  EXPECT_EQ(bar.event_camera_pending, 0);
+  EXPECT_EQ(bar.event_waiting_unit, u.f.actor ? 0 : 1);
+  D3DMATRIX m;
+  std::memcpy(&m, storey->world_matrix, sizeof m);
+  D3DVECTOR p{u.f.pos_x, u.f.pos_y, u.f.pos_z};
+  point_transform(p, m);
+  const Camera3D cam = city_view.installed_camera();
+  EXPECT_NEAR(cam.x, p.x, 0.01f);
+  EXPECT_NEAR(cam.y, p.y, 0.01f);
+  // The event gone, the wait ends.
+  game_event_sys.remove(1);
+  bar.update();
+  EXPECT_EQ(bar.event_waiting_unit, 0);
+  game_event_sys.deinit();
+  storey->del_unit(storey->find_unit(unit));
+  visitor_array.del(v);
+  city_view.set_view_mode(ViewMode(ViewMode::kCity));
+}
+
+// The tips button: the other panels close, the tips open and the button
+// shows pushed; a second click only closes.
+TEST_F(BotBarTest, TipsButtonClosesTheOthersAndShowsPushed) {
+  B& bar = bot_menu_bar;
+  const i32 slot = B::has_live_tip() ? 0 : tips_a.add(1);
+  ASSERT_TRUE(B::has_live_tip());
+  message_panel.open();
+  ASSERT_TRUE(message_panel.is_visible());
+  input.move(0, 0);
+  input.quiet();
+  frame();
+  ASSERT_TRUE(bar.buttons[B::tips].enabled);
+  click(bar.buttons[B::tips]);
+  EXPECT_TRUE(tips_panel.is_visible());
+  EXPECT_FALSE(message_panel.is_visible());
+  EXPECT_TRUE(bar.buttons[B::tips].pushed);
+  click(bar.buttons[B::tips]);
+  EXPECT_FALSE(tips_panel.is_visible());
+  EXPECT_FALSE(bar.buttons[B::tips].pushed);
+  if (slot) tips_a.remove(slot);
 }
 
 // ---- the close-firm panel ----------------------------------------------------

@@ -18,6 +18,7 @@
 #include "play/panels/menus/end_month_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/bars/top_bar.h"
 #include "play/panels/panels_fixture.h"
 #include "support/back_buffer_pixel.h"
 #include "support/demo_day.h"
@@ -307,6 +308,9 @@ TEST_F(EndMonthReport, FiguresOfTheDemoDayBooksAfterTheMonthCloses) {
   EXPECT_EQ(f.expenses, company_->last_month_expenses());
   EXPECT_FLOAT_EQ(E::net_result(f), company_->last_month_revenue() - company_->last_month_expenses() +
                                         company_->last_month_other_income());
+  // The company's page agrees with the top bar's profit to the dollar; the
+  // first page is the viewed restaurant's alone.
+  EXPECT_EQ(i32(E::net_result(f)), i32(TopBar::last_month_profit()));
   click_proceed();
   EXPECT_FALSE(r.is_visible());
   day.stop();

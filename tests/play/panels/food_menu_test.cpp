@@ -409,8 +409,13 @@ TEST_F(FoodMenuEditing, PriceButtonsStepAndHoldWithinTheBounds) {
   frame();
   click(dish_line.price_up);
   EXPECT_NEAR(dish.base_price, 5.20f, 1e-4);
+  // The restaurant's price level follows each step.
+  const Firm* owner = menu().get_firm();
+  ASSERT_NE(owner, nullptr);
+  const i16 level = owner->price_level;
   click(dish_line.price_up, 1);
   EXPECT_NEAR(dish.base_price, 6.20f, 1e-4);
+  EXPECT_GT(owner->price_level, level);
   click(dish_line.price_down);
   EXPECT_NEAR(dish.base_price, 6.00f, 1e-4);
   // Held: the first repeat after 500 ms, then one every 100 ms.

@@ -6,6 +6,8 @@
 // on the books of a demo day, and F1 from the city view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -352,28 +354,40 @@ TEST_F(RepoGoalPage, ScoreLinesFollowTheWeightsOperators) {
     EXPECT_STREQ(s.value, c.value) << c.op;
   }
   // Sales: the term as money, the factor as a whole number with "$", the
-  // weighted term truncated.
+  // weighted term to two decimals; a loss with a minus sign inside the
+  // formula's brackets.
   set_weight("MAXREVE_", "/");
   set_weight("MAXREVEN", "1000");
   RG::ScoreLine s = RG::score_line(2);
   EXPECT_STREQ(s.formula, "($2,500 / $1,000)");
-  EXPECT_STREQ(s.value, "2");
+  EXPECT_STREQ(s.value, "2.50");
   company_->last_month_totals[FIN_REVENUE] = -512.5f;
   s = RG::score_line(2);
-  EXPECT_STREQ(s.formula, "(($512.50) / $1,000)");
-  EXPECT_STREQ(s.value, "0");
-  // Star chefs: the count times the constant whatever the operator.
+  EXPECT_STREQ(s.formula, "(-$512.50 / $1,000)");
+  EXPECT_STREQ(s.value, "(0.51)");
+  // Star chefs: the term the total adds, by the operator.
   set_weight("STARCHE_", "/");
   set_weight("STARCHEF", "50");
   s = RG::score_line(5);
   const i32 count = i32(game.eval_goal(2, false, 0));
   EXPECT_EQ(std::string(s.formula), "(" + std::to_string(count) + " / 50)");
-  EXPECT_STREQ(s.value, misc.format_int(count * 50, 1));
-  // The bonus points and the total have no formula.
-  game.goal_points_base = 1234;
+  EXPECT_STREQ(s.value, misc.format_real(count / 50.0, 1));
+  // The bonus points and the total have no formula; the five lines add up
+  // to the total shown.
+  game.goal_points_base = 1.5f;
+  company_->last_month_totals[FIN_REVENUE] = 3400;
   EXPECT_STREQ(RG::score_line(4).formula, "");
-  EXPECT_STREQ(RG::score_line(4).value, "1,234");
-  EXPECT_STREQ(RG::score_line(6).value, misc.format_int(i32(game.eval_goal(0, true, 0)), 1));
+  EXPECT_STREQ(RG::score_line(4).value, "1.50");
+  auto shown = [](int line) {
+    std::string t = RG::score_line(line).value;
+    const bool negative = !t.empty() && t[0] == '(';
+    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '(' || c == ')' || c == ','; }), t.end());
+    return (negative ? -1 : 1) * std::atof(t.c_str());
+  };
+  double sum = 0;
+  for (int line = 1; line <= 5; ++line) sum += shown(line);
+  EXPECT_NEAR(sum, shown(6), 0.03);
+  EXPECT_STREQ(RG::score_line(6).value, misc.format_real(game.eval_goal(0, true, 0), 1));
   game.goal_points_base = 0;
 }
 
@@ -467,23 +481,30 @@ TEST_F(GoalListsPage, MonthlyRevenueTimesTheDaysOfTheMonth) {
   RG::GoalRow r = p.goal_row(g, 1, 0);
   EXPECT_STREQ(r.value, "$1,000 X 31");
   EXPECT_STREQ(r.value_sum, "= $31,000");
-  EXPECT_TRUE(r.met);
+  // On course by the month's projection; met only as the goal itself is,
+  // which the list's summary counts.
+  EXPECT_TRUE(r.on_course);
+  EXPECT_EQ(r.met, g.is_met(kLatestDay));
+  EXPECT_FALSE(r.met);
   game_clock.month = 2;
   r = p.goal_row(g, 1, 0);
   EXPECT_STREQ(r.value, "$1,000 X 28");
   EXPECT_STREQ(r.value_sum, "= $28,000");
-  EXPECT_FALSE(r.met);
-  // Drawn: the met state in yellow on the first row.
+  EXPECT_FALSE(r.on_course);
+  // Drawn: the state in yellow only for a met goal, the summary agreeing.
   clear_goals();
   game.difficulty = 0;
   add_goal(1, goal_type::monthly_revenue, 30000);
   game_clock.month = 1;
   open_on(RG::goal_view);
-  EXPECT_GT(count_colour(519, 136, 592, 148, 0xFFFF00u), 0);
-  kvtest::dump_back_buffer_if_asked("KV_GOAL_ROWS_PPM", 1024, 768);
-  game_clock.month = 2;
-  frame();
   EXPECT_EQ(count_colour(519, 136, 592, 148, 0xFFFF00u), 0);
+  EXPECT_STREQ(RG::list_summary(1), txt_basic.get_text("REPORT", 93, 0, 1));
+  company_->revenue_history[kThisMonth] = 40000;
+  ASSERT_TRUE(game.win_goals[0].is_met(kLatestDay));
+  frame();
+  kvtest::dump_back_buffer_if_asked("KV_GOAL_ROWS_PPM", 1024, 768);
+  EXPECT_GT(count_colour(519, 136, 592, 148, 0xFFFF00u), 0);
+  EXPECT_STREQ(RG::list_summary(1), txt_basic.get_text("REPORT", 93, 1, 1));
 }
 
 TEST_F(GoalListsPage, SummariesStripesAndScrollRanges) {

@@ -344,7 +344,7 @@ TEST_F(LoadSavePanelTest, SaveListDetailsTexts) {
   };
   const std::string am = txt_basic.text_ampm_1(), pm = txt_basic.text_ampm_2();
   const TimeCase times[] = {{5, "00:05" + am},   {750, "12:30" + pm},  {780, "01:00" + pm},
-                            {719, "11:59" + am}, {1439, "11:59" + pm}, {1440, "00:00" + am}};
+                            {719, "11:59" + am}, {1439, "11:59" + pm}, {1440, "00:00" + pm}};
   for (const TimeCase& c : times) EXPECT_EQ(G::game_time_text(c.minute), c.text) << c.minute;
   // A minute no clock shows (never read from a header) reads as minute 0.
   for (float odd : {std::nanf(""), 3e9f, -5.0f}) EXPECT_EQ(G::game_time_text(odd), G::game_time_text(0)) << odd;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/panels_api.h"
+#include "core/misc.h"
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "core/date.h"
@@ -217,6 +218,12 @@ TEST_F(TipsATest, LatestUnreadAndTheSavedSection) {
   EXPECT_EQ(tips_a[3]->time, 300u);
   EXPECT_EQ(tips_a[2]->read, 1);
   EXPECT_EQ(tips_a.add_at(5, 400), 1);  // the freed slot comes back first
+  // The loaded game's next tip waits an interval from the load.
+  const i32 loaded = tips_a.size();
+  tips_a.offer(Misc::get_time() + 1, true, false, 0);
+  EXPECT_EQ(tips_a.size(), loaded);
+  tips_a.offer(Misc::get_time() + u32(tips_a.interval) + 1, true, false, 0);
+  EXPECT_EQ(tips_a.size(), loaded + 1);
 
   // An entry whose number is not its slot refuses the section.
   std::vector<u8> bad = image;

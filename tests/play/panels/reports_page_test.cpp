@@ -646,6 +646,15 @@ TEST_F(SalesTable, FiguresOfTheDemoDayBooks) {
   open_on(RR::sales, RW::restaurant_kind, i16(day.company->find_firm(day.pot->record_no)));
   const FoodMenu& m = *food_menu_array[day.pot->food_menu_recno];
   ASSERT_GT(m.dish_count(), 0);
+  // Every portion served since the dishes joined the menu this day, paid
+  // at a table or settled at the closing, is in the month's sales.
+  i32 served = 0, sold = 0;
+  for (i32 d = 1; d <= m.dish_count(); ++d) {
+    served += m.get_dish(d)->sales;
+    sold += m.get_dish(d)->sold[119] + m.get_dish(d)->sold[118];
+  }
+  EXPECT_GT(served, 0);
+  EXPECT_EQ(sold, served);
   for (i16 period : {RR::this_month, RR::last_month}) {
     p.period = period;
     p.build_sales_rows();

@@ -340,11 +340,15 @@ TEST_F(StaffCommands, InputOrderFiringAndSalary) {
     EXPECT_FALSE(unit_array.is_deleted(kept));
     ch->c.main_character = own;
   }
-  // Escape closes the panel and stamps it.
+  // Escape closes the panel and stamps it; the question on view no longer
+  // answers a click.
+  frame();
+  ASSERT_TRUE(p.btn_fire_yes.armed);
   key(widgettest::kKeyEscape);
   frame();
   EXPECT_FALSE(p.is_open());
   EXPECT_NE(p.close_time, 0u);
+  EXPECT_FALSE(p.btn_fire_yes.armed);
 }
 
 TEST_F(StaffRefresh, DefaultsAndHiddenPeople) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,17 @@
 #include "game/tables/city_res.h"
 #include "play/panels/bars/mini_map.h"
 #include "play/panels/bars/top_bar.h"
+#include "play/panels/manage/bever_in.h"
 #include "play/panels/manage/close_in.h"
+#include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/offer_fd.h"
+#include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/supp_in.h"
+#include "play/panels/manage/ug_ext_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
+#include "play/panels/people/chef_as_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/repo_repo.h"
 #include "support/back_buffer_pixel.h"
@@ -308,12 +316,18 @@ TEST_F(TopBarTest, StepsThroughTheRestaurantsThatNoComputerCompanyRuns) {
   // The lists count company 1 only: one row.
   frame();
   EXPECT_EQ(top_menu_bar.firm_row_count, 1);
-  // A blocking panel refuses, and with no restaurant to take the view stays.
+  // Each blocking panel refuses, and with no restaurant to take the view
+  // stays.
   go_out();
-  close_firm_panel.Panel2D::show();
-  EXPECT_FALSE(top_menu_bar.next_firm());
-  EXPECT_EQ(city_view.get_viewed_firm(), nullptr);
-  close_firm_panel.Panel2D::hide();
+  for (Panel2D* blocking : std::initializer_list<Panel2D*>{&chef_assignment_panel, &beverage_panel, &supplier_panel,
+                                                           &close_firm_panel, &offer_favor_food_panel}) {
+    blocking->Panel2D::show();
+    EXPECT_FALSE(top_menu_bar.no_blocking_panel());
+    EXPECT_FALSE(top_menu_bar.next_firm());
+    EXPECT_EQ(city_view.get_viewed_firm(), nullptr);
+    blocking->Panel2D::hide();
+  }
+  EXPECT_TRUE(top_menu_bar.no_blocking_panel());
   pot_->group_recno = 2;
   unowned->group_recno = 2;
   EXPECT_FALSE(top_menu_bar.next_firm());
@@ -507,7 +521,8 @@ TEST_F(TopBarTest, ProfitLeaveAndMapButtons) {
   EXPECT_EQ(report_panel.kind, RepoIn::franchise_kind);
   report_panel.close();
   // From inside a restaurant, the map button comes out to the city and
-  // shows the map; pressed again it closes it.
+  // shows the map; pressed again it closes it. It closes the menu designer,
+  // the recipe book and the upgrade panel.
   enter(pot_);
   frame();
   click(top_menu_bar.map_button);
@@ -517,6 +532,34 @@ TEST_F(TopBarTest, ProfitLeaveAndMapButtons) {
   EXPECT_TRUE(top_menu_bar.map_button.pushed);
   click(top_menu_bar.map_button);
   EXPECT_FALSE(mini_map.is_open());
+  for (int panel = 0; panel < 3; ++panel) {
+    enter(pot_);
+    frame();
+    if (panel == 0) {
+      food_menu_interface.set_menu(pot_->food_menu_recno);
+      food_menu_interface.set_open_flag();
+      food_menu_interface.open();
+    } else if (panel == 1) {
+      recipe_menu_interface.open_for_selected_firm();
+      recipe_menu_interface.set_open_flag();
+    } else {
+      upgrade_exterior_panel.open_for_viewed_firm();
+    }
+    frame();
+    ASSERT_TRUE(food_menu_interface.is_open() || recipe_menu_interface.is_open() || upgrade_exterior_panel.is_visible())
+        << panel;
+    // The panels ahead of the bar in the input order take the frame's
+    // clicks while they are up: the button's step itself.
+    top_menu_bar.map_button_pressed();
+    EXPECT_FALSE(food_menu_interface.is_open() || recipe_menu_interface.is_open() ||
+                 upgrade_exterior_panel.is_visible())
+        << panel;
+    EXPECT_TRUE(mini_map.is_open());
+    top_menu_bar.map_button_pressed();
+    EXPECT_FALSE(mini_map.is_open());
+  }
+  go_out();
+  input.quiet();
   // A double click anywhere in the strip is swallowed.
   input.press(700, 12);
   input.release(700, 12);

@@ -36,6 +36,9 @@
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
+#include "world/firm/item.h"
+#include "world/firm/item_array.h"
+#include "world/firm/room.h"
 #include "world/firm/room.h"
 
 namespace {
@@ -617,6 +620,31 @@ TEST_F(Tutorial1InsideTest, TheCatalogueStepsTakeOnlyTheControlTheyPointAt) {
   catalogue_frame();
   EXPECT_EQ(p.page_id(), 2);
   EXPECT_EQ(tutorial.cur_step(), 14);
+}
+
+// The walls counted are every wall piece of the restaurant's storeys: one
+// hung inside a room counts too.
+TEST_F(Tutorial1InsideTest, AWallPieceHungInsideARoomIsCounted) {
+  Firm* f = city_view.get_viewed_firm();
+  ASSERT_NE(f, nullptr);
+  Floor* storey = f->get_floor(f->get_main_floor_index());
+  ASSERT_NE(storey, nullptr);
+  ASSERT_GT(storey->room_count(), 0);
+  const Room* room = room_array[storey->get_room(1)];
+  ASSERT_NE(room, nullptr);
+  i16 wall_piece = 0;
+  for (i32 id = 1; item_res.has_id(id) && !wall_piece; ++id)
+    if (item_res.get_type_of_item(id).placement == 'W') wall_piece = i16(id);
+  ASSERT_NE(wall_piece, 0);
+  const i32 before = TutorIn::wall_item_count();
+  // On a cell inside the room, its front side inside too.
+  const i16 cx = i16((room->x1 + room->x2) / 2), cy = i16((room->y1 + room->y2) / 2);
+  const i32 item = storey->create_item(wall_piece, 0, cx, i16(cy + 1), false, true);
+  ASSERT_GT(item, 0);
+  ASSERT_NE(item_array[item]->room_recno, 0);
+  EXPECT_EQ(TutorIn::wall_item_count(), before + 1);
+  storey->remove_item_by_recno(item, false, true);
+  EXPECT_EQ(TutorIn::wall_item_count(), before);
 }
 
 TEST_F(Tutorial1InsideTest, APlacedWallItemAndNextInOneFrameAdvanceTwice) {

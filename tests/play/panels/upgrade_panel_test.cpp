@@ -119,8 +119,8 @@ class UpgradeTest : public PanelsTest {
     for (i32 i = 1; i <= f->link_count(); ++i)
       items.push_back(u16(supplier_link_array.item_of(f->get_supplier_link(i))));
     kept_assets_[f].assign(std::begin(f->asset_values), std::end(f->asset_values));
-    // The title world dresses its restaurants with every priced upgrade,
-    // the roof sign a second time.
+    // The title world dresses its restaurants with every priced upgrade
+    // (a link twice is left out all the same).
     for (i32 i = f->link_count(); i >= 1; --i) {
       const i32 item = supplier_link_array.item_of(f->get_supplier_link(i));
       bool twice = false;
@@ -245,6 +245,32 @@ using UpgradePreviews = UpgradeTest;
 using UpgradePanelPages = UpgradeTest;
 
 // ---- the listing ---------------------------------------------------------------------
+
+// The title world dresses its restaurants with the priced upgrades that fit
+// them, none twice: an item the building carries of its own (The Copper
+// Pot's roof sign) is not linked a second time, to be rated and maintained
+// twice.
+class TitleWorldUpgrades : public PanelsTest {};
+
+TEST_F(TitleWorldUpgrades, EachUpgradeIsLinkedOnce) {
+  game.deinit_ingame_data();
+  game.init_ingame_data();
+  game.new_game();
+  sys.set_view_mode(3, 1);
+  City* c = city_view.get_city();
+  ASSERT_NE(c, nullptr);
+  i32 dressed = 0;
+  for (i32 i = 1; i <= c->firm_count(); ++i) {
+    const Firm* f = c->get_firm(i);
+    if (!f) continue;
+    std::vector<i32> items;
+    for (i32 l = 1; l <= f->link_count(); ++l) items.push_back(supplier_link_array.item_of(f->get_supplier_link(l)));
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(std::adjacent_find(items.begin(), items.end()), items.end()) << f->get_name();
+    dressed += items.empty() ? 0 : 1;
+  }
+  EXPECT_GT(dressed, 0);
+}
 
 TEST_F(UpgradePanelListing, AKindWithoutUpgradesShowsNoRowsAndYesClosesWithoutBooking) {
   firm_->firm_kind = 15;  // no record of that kind fits the hall

@@ -35,6 +35,7 @@
 #include "play/script/tutorial.h"
 #include "play/script/es_state.h"
 #include "play/script/func_commands.h"
+#include "play/script/game_event_sys.h"
 #include "play/script/script_commands.h"
 #include "support/demo_day.h"
 #include "support/demo_day_suite.h"
@@ -821,6 +822,31 @@ TEST_F(ScriptCustomers, ScriptCustomerDialogueScriptsPlayTheirOffersToTheEnd) {
   company_->cash = cash;
   city_view.adventure_mode = 0;
   city_view.set_view_mode(ViewMode(ViewMode::kCity));
+}
+
+// A restaurant closing with a special visitor held in its scripted scene:
+// the scene is broken off (the script emptied, the arrow and its event key
+// dropped, the unit's own task back) so that the guest can leave.
+TEST_F(ScriptCustomers, ClosingBreaksOffASpecialVisitorsScene) {
+  Visitor& v = *guest_->get_visitor();
+  v.f.scripted = 1;
+  v.set_script("SELL_MYSTERIOUS_ITEM_1");
+  func_show_arrow(*guest_);
+  ASSERT_NE(game_event_sys.find_event(guest_->f.record_no, GameEventSys::kUnit), 0);
+  guest_->f.flags |= Unit::kInterrupted;
+  const i32 state = pot_->open_state;
+  const float close_time = pot_->actual_close_time;
+  pot_->check_closing();
+  EXPECT_FALSE(v.has_script());
+  EXPECT_FALSE(guest_->f.flags & Unit::kInterrupted);
+  EXPECT_EQ(game_event_sys.find_event(guest_->f.record_no, GameEventSys::kUnit), 0);
+  // An ordinary guest in a scene is left to it.
+  UnitCustomer& other = make_guest();
+  other.f.flags |= Unit::kInterrupted;
+  pot_->check_closing();
+  EXPECT_TRUE(other.f.flags & Unit::kInterrupted);
+  other.f.flags &= u8(~Unit::kInterrupted);
+  pot_->open_state = state, pot_->actual_close_time = close_time;
 }
 
 }  // namespace

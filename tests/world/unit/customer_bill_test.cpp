@@ -70,6 +70,12 @@ TEST_F(CustomerBillTest, ServedCoursesAreBookedEverywhere) {
   EXPECT_FLOAT_EQ(firm->revenue_counter, price);
   EXPECT_EQ(food_order_array[c->course(1).food_order]->state, 5u);
   EXPECT_EQ(food_order_array[c->course(3).food_order]->state, 0u);
+  // The month's sales of the menu count what was paid for.
+  const FoodMenuDish& sold = *menu.get_dish(main_dish);
+  EXPECT_EQ(sold.sold[kThisMenuMonth], 1);
+  EXPECT_FLOAT_EQ(sold.average_price[kThisMenuMonth], sold.price());
+  EXPECT_EQ(menu.get_dish(soup_dish)->sold[kThisMenuMonth], 0);
+  EXPECT_EQ(menu.get_beverage(beer_index)->sold[kThisMenuMonth], 1);
   // The restaurant's food-order step lists each paid order as served once:
   // twice, the day's closing would settle it twice over a span of days.
   EXPECT_EQ(firm->get_done_order_count(), 0);

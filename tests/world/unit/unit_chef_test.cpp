@@ -242,7 +242,10 @@ TEST_F(UnitChefTest, MasterTakesThreeApprenticesAndReleasesThem) {
   EXPECT_TRUE(master.has_staff_flag());
   EXPECT_FALSE(pupils[0]->has_staff_flag());
   EXPECT_EQ(pupils[0]->can_take_apprentice(pupils[1]->f.record_no), 0);  // no main character
-  EXPECT_EQ(master.can_take_apprentice(master.f.record_no), 0);          // a main character
+  // A special chef of the table teaches only as the player's own chef.
+  EXPECT_EQ(master.can_take_apprentice(pupils[0]->f.record_no), 0);
+  master.c.main_character = 1;
+  EXPECT_EQ(master.can_take_apprentice(master.f.record_no), 0);  // a main character
   while (pupils[1]->skill_entry_count()) pupils[1]->remove_skill(1);
   pupils[1]->add_skill(fish, 15);
   for (size_t i = 0; i < pupils.size(); ++i) EXPECT_EQ(master.add_apprentice(pupils[i]->f.record_no), i32(i + 1));
@@ -269,6 +272,13 @@ TEST_F(UnitChefTest, MasterTakesThreeApprenticesAndReleasesThem) {
   EXPECT_EQ(message_count(UnitChef::kMessageLoseApprentice), 1);
   EXPECT_EQ(master.remove_apprentice(pupils[1]->f.record_no), 0);
   EXPECT_EQ(pupils[0]->remove_apprentice(pupils[2]->f.record_no), 0);
+  // Another teaching chef leaves this master's apprentice as it is.
+  UnitChef& other = chef(stafftest::kArno, 8, 3);
+  other.c.main_character = 1;
+  const i32 skills = pupils[2]->skill_entry_count();
+  EXPECT_EQ(other.remove_apprentice(pupils[2]->f.record_no), 0);
+  EXPECT_EQ(pupils[2]->c.apprentice_flag, 1);
+  EXPECT_EQ(pupils[2]->skill_entry_count(), skills);
 }
 
 TEST_F(UnitChefTest, CelebrityIsClampedAndEventsPostTheirMessages) {
@@ -311,6 +321,7 @@ TEST_F(UnitChefTest, LeavingApprenticeIsReleasedByTheFirstTeachingChef) {
   UnitChef& idle = chef(kRossa);
   UnitChef& master = chef(kMaster, 4, 3);
   UnitChef& pupil = chef(stafftest::kArno, 5, 3);
+  master.c.main_character = 1;
   ASSERT_EQ(master.add_apprentice(pupil.f.record_no), 1);
   EXPECT_EQ(UnitChef::release_apprentice(idle.f.record_no), 0);  // not held: nothing moves
   EXPECT_EQ(master.c.apprentice_count, 1u);

@@ -1,6 +1,7 @@
 #include "play/panels/bars/bot_bar_in.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "api/script_api.h"
 #include "app/interface_texts.h"
@@ -26,20 +27,26 @@
 #include "play/panels/people/custom_in.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/script/game_event_sys.h"
 #include "play/script/tips_a.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/manage/ug_ext_in.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/rest_pane.h"
+#include "platform/math/mtk.h"
 #include "scene/bmp_res.h"
 #include "scene/view_2d.h"
 #include "ui/font_2d.h"
 #include "view/city_view.h"
 #include "world/city/city.h"
+#include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
+#include "world/firm/floor_array.h"
 #include "world/firm/room.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 BotBarIn bot_menu_bar;
 BmpRes bottom_bar_res;
@@ -170,20 +177,18 @@ void BotBarIn::date_line(char* out, size_t size, u32 julian_day) {
   std::snprintf(out, size, "%s %d, `%02d", month, Date::get_day(n), Date::get_year(n) - 2000);
 }
 
+i32 BotBarIn::clock_hour(i32 minute, bool& pm) {
+  i32 h = minute / 60;
+  if (h > 24) h %= 24;
+  pm = h >= 12;
+  return h == 24 ? 0 : h > 12 ? h - 12 : h;
+}
+
 void BotBarIn::time_line(char* out, size_t size, float minute_of_day) {
-  // The clock rests at minute 1440 while it skips the closed hours: that is
-  // the next midnight, 00 with the morning's word like minute 0.
-  const int h = int(minute_of_day / 60.0f) % 24;
-  const int m = int(minute_of_day) % 60;
-  int shown_hour = h;
-  int word = 1;
-  if (h > 12) {
-    shown_hour = h - 12;
-    word = 2;
-  } else if (h == 12) {
-    word = 2;
-  }
-  std::snprintf(out, size, "%02d:%02d %s", shown_hour, m, txt_basic.get_text("AMPM", word));
+  const i32 minute = i32(minute_of_day);
+  bool pm = false;
+  const i32 shown_hour = clock_hour(minute, pm);
+  std::snprintf(out, size, "%02d:%02d %s", shown_hour, minute % 60, txt_basic.get_text("AMPM", pm ? 2 : 1));
 }
 
 void BotBarIn::init() {
@@ -313,8 +318,9 @@ void BotBarIn::draw_buttons(u8 layer) {
   const bool running = sys.running != 0;
   bar_enable_if(buttons[play], running);
   bar_enable_if(buttons[stop], !running);
-  // Panels not built yet read as closed.
+  // Each toggle shows pushed while its panel is up.
   for (int b : {recipe, customer, menu, tips, interior, restaurant, report, adventure, upgrade}) buttons[b].pop();
+  if (tips_panel.is_visible()) buttons[tips].push();
   if (food_menu_interface.is_open()) buttons[menu].push();
   if (recipe_menu_interface.is_open()) buttons[recipe].push();
   if (report_panel.is_visible()) buttons[report].push();
@@ -399,11 +405,7 @@ void BotBarIn::draw_buttons(u8 layer) {
   }
   for (int b = speed1; b <= speed4; ++b) paint(b, layer);
   draw_message_button(layer, f, tutorial);
-  // New events come with the event scripts' list: it is empty.
-  buttons[new_event].disable();
-  buttons[new_event].set_disabled_tooltip(tutorial ? "NewEveTD" : "NewEvenD");
-  if (screen_layout.index == 0 && (layer & 1)) view_2d.put_bitmap(596, 220, "neBg", bitmap_set, kWhite);
-  paint(new_event, layer);
+  draw_new_event_button(layer, tutorial);
   draw_tips_button(layer, tutorial);
   // Storeys: the viewed restaurant's own, main .. main + n - 1.
   Floor* fl = f ? city_view.get_floor() : nullptr;
@@ -419,6 +421,113 @@ void BotBarIn::draw_buttons(u8 layer) {
   paint(floor_up, layer);
   paint(floor_down, layer);
   if (wall_button >= 0) paint(wall_button, layer);
+}
+
+void BotBarIn::draw_new_event_button(u8 layer, bool tutorial) {
+  Button2D& b = buttons[new_event];
+  const bool waiting = game_event_sys.size() > 0;
+  if (waiting) {
+    const u32 now = Misc::get_time();
+    if (!event_stamp) event_stamp = now;
+    if (now - event_stamp > kBlinkMs) {
+      event_stamp = now;
+      if (event_frame >= 2) event_step = -1;
+      if (event_frame <= 1) event_step = 1;
+      event_frame = u8(event_frame + event_step);
+    }
+    char name[9];
+    std::snprintf(name, sizeof name, "neD%u", unsigned(event_frame));
+    b.set_image(Button2D::kUp, name, kWhite);
+  } else {
+    b.set_image(Button2D::kUp, kLooks[new_event].up, kWhite);
+  }
+  b.set_tooltip(kLooks[new_event].tooltip);
+  bar_enable_if(b, waiting);
+  b.set_disabled_tooltip("NewEvenD");
+  if (tutorial) {
+    b.disable();
+    b.set_disabled_tooltip("NewEveTD");
+  }
+  if (screen_layout.index == 0 && (layer & 1)) view_2d.put_bitmap(596, 220, "neBg", bitmap_set, kWhite);
+  paint(new_event, layer);
+  if (waiting && !event_blinking && !tutorial) sound_man.play_music(kCueMessage);
+  event_blinking = waiting;
+}
+
+namespace {
+
+Unit* event_unit(const GameEvent& e) {
+  if (e.unit <= 0 || e.unit > unit_array.size() || unit_array.is_deleted(e.unit)) return nullptr;
+  return unit_array[e.unit];
+}
+
+}  // namespace
+
+const GameEvent* BotBarIn::current_event() {
+  const i32 n = game_event_sys.size();
+  if (n == 0) return nullptr;
+  const Firm* viewed = city_view.get_viewed_firm();
+  const GameEvent *of_firm = nullptr, *of_city = nullptr;
+  for (i32 i = 1; i <= n; ++i) {
+    const GameEvent* e = game_event_sys[i];
+    i32 city = 0, restaurant = 0;
+    GameEventSys::key_place(*e, city, restaurant);
+    if (viewed && restaurant == viewed->record_no) {
+      if (const Unit* u = event_unit(*e); u && city_view.storey > 0 && u->f.floor == u16(city_view.storey)) return e;
+      if (!of_firm) of_firm = e;
+    }
+    if (!of_city && city != 0 && city == city_view.city) of_city = e;
+  }
+  return of_firm ? of_firm : of_city ? of_city : game_event_sys[1];
+}
+
+void BotBarIn::detect_new_event() {
+  bar_close_panels();
+  const GameEvent* current = current_event();
+  if (!current) return;
+  const GameEvent e = *current;
+  i32 city = 0, restaurant = 0;
+  GameEventSys::key_place(e, city, restaurant);
+  if (city && city != city_view.city) {
+    city_view.set_city(city);
+    city_view.stop_following_unit(0);
+  }
+  if (restaurant && occupier_array[restaurant]) {
+    const bool game_mode = city_view.current_mode().is_game_mode();
+    if (!game_mode || city_view.building != restaurant) {
+      city_view.enter_firm_floor(restaurant, 1);
+      city_view.fly_to_building(restaurant, false, false);
+    }
+  }
+  if (e.message) {
+    const bool was_visible = message_panel.is_visible();
+    bar_close_panels();
+    if (!was_visible) {
+      message_panel.open();
+      message_panel.mode = MessagIn::kDetail;
+    }
+    return;
+  }
+  Unit* u = event_unit(e);
+  if (!u) return;
+  if (u->f.floor != u16(city_view.storey)) {
+    // The unit's storey among its restaurant's own.
+    if (Firm* f = u->get_firm()) {
+      const i32 main = f->get_main_floor_index();
+      for (i32 i = main; i < main + f->firm_storeys; ++i) {
+        if (f->get_floor_recno(i) != u->f.floor) continue;
+        const Floor* fl = floor_array[u->f.floor];
+        if (!fl) break;
+        city_view.enter_firm_floor(f->record_no, fl->floor_no);
+        const Camera3D from = city_view.installed_camera();
+        Camera3D to = from;
+        city_view.limit_camera(to);
+        if (city_view.cam_man) city_view.cam_man->start_move(from, to);
+        break;
+      }
+    }
+  }
+  event_camera_pending = 1;
 }
 
 void BotBarIn::draw_tips_button(u8 layer, bool tutorial) {
@@ -614,7 +723,9 @@ bool BotBarIn::act(int b) {
       return true;
     }
     case tips:
-      tips_panel.open();
+      // Pushed by the click: the panel was closed; a second click closes.
+      bar_close_panels();
+      if (buttons[tips].pushed) tips_panel.open();
       return true;
     case adventure: {
       // A second click only closes.
@@ -627,7 +738,8 @@ bool BotBarIn::act(int b) {
       return true;
     }
     default:
-      // The panels of the other buttons come with their own issues.
+      // Every button of the bar has its case; closing the panels is the
+      // harmless answer to any other.
       bar_close_panels();
       return true;
   }
@@ -663,6 +775,10 @@ bool BotBarIn::detect() {
     if (painted[b] && buttons[b].detect(b == message ? 13 : 0)) return act(b);
   }
   if (mouse.key_char == 13) return true;
+  if (fires(new_event)) {
+    detect_new_event();
+    return true;
+  }
   for (int b : {speed1, speed2, speed3, speed4, play, stop, recipe, menu, chef, tips, option, customer, build, interior,
                 floor_up, floor_down, upgrade})
     if (fires(b)) return act(b);
@@ -670,7 +786,34 @@ bool BotBarIn::detect() {
 }
 
 void BotBarIn::update() {
-  // The camera steps toward a new event's unit come with the event list.
+  const bool still = !(city_view.cam_man && city_view.cam_man->is_moving());
+  if (!still || !city_view.current_mode().is_game_mode()) return;
+  if (event_camera_pending) {
+    // The camera's target goes to the event's unit on the shown storey.
+    event_camera_pending = 0;
+    const GameEvent* e = current_event();
+    Unit* u = e ? event_unit(*e) : nullptr;
+    const Floor* fl = city_view.get_floor();
+    if (u && fl) {
+      D3DMATRIX m;
+      std::memcpy(&m, fl->world_matrix, sizeof m);
+      D3DVECTOR p{u->f.pos_x, u->f.pos_y, u->f.pos_z};
+      point_transform(p, m);
+      Camera3D camera = city_view.installed_camera();
+      camera.x = p.x, camera.y = p.y, camera.z = p.z;
+      city_view.place_camera(camera, true);
+      event_waiting_unit = 1;
+    }
+  }
+  if (event_waiting_unit) {
+    const GameEvent* e = current_event();
+    if (!e) {
+      event_waiting_unit = 0;
+    } else if (const Unit* u = event_unit(*e); u && u->f.actor) {
+      event_waiting_unit = 0;
+      event_arrived = sys.speed != 0 ? 1 : 0;
+    }
+  }
 }
 
 void BotBarIn::close_build_panels() {

@@ -15,6 +15,8 @@ class BmpRes;
 class Firm;
 class Texture;
 
+struct GameEvent;
+
 class BotBarIn {
  public:
   static constexpr i16 kHeight = 39;
@@ -84,6 +86,11 @@ class BotBarIn {
   // The tips list holds a live entry.
   static bool has_live_tip();
   static void time_line(char* out, size_t size, float minute_of_day);
+  // The twelve-hour face every clock text of the game shows: noon and the
+  // afternoon take the second word, and minute 1440 (the clock resting at
+  // the next midnight while it skips the closed hours) reads 00 with it,
+  // where minute 0 reads 00 with the first.
+  static i32 clock_hour(i32 minute, bool& pm);
 
   // What the tutorial locks see of the game.
   struct LockState {
@@ -112,6 +119,16 @@ class BotBarIn {
   // Closes the first visible of the rename, building-site and independent
   // panels, then cancels the building-site panel's pick.
   void close_build_panels();
+  // The event the new-event button goes to: of the viewed restaurant on the
+  // shown storey first, then of that restaurant, of the city, the first;
+  // null for an empty list.
+  static const GameEvent* current_event();
+  // The new-event click: the view goes to the current event's restaurant,
+  // a message event opens the log on it, a unit event brings the camera to
+  // the unit (finished by update()).
+  void detect_new_event();
+  void draw_new_event_button(u8 layer, bool tutorial);
+
   // The open/reopen/close steps on a restaurant.
   void open_restaurant(Firm& f, bool reopen);
   void close_restaurant();
@@ -130,6 +147,7 @@ class BotBarIn {
   i8 message_step = 1, event_step = 1;
   u32 message_stamp = 0, event_stamp = 0;
   u8 message_blinking = 0;
+  u8 event_blinking = 0;
 
  private:
   void open_state_buttons(const LockState& st, bool paint);

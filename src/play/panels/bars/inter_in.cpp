@@ -22,8 +22,11 @@
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/people/custom_in.h"
+#include "play/panels/manage/advent_in.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/recipe_in.h"
 #include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/rest_pane.h"
 
 InterIn interior_panel;
 BmpRes interior_panel_res;
@@ -213,19 +216,29 @@ void InterIn::open(i32 kind) {
 }
 
 void InterIn::show_panel() {
-  // The panels the strip stands in for close; the recipe book, the
-  // restaurant overview and the adventure panel join here as they are
-  // built.
+  // The panels the strip stands in for close, each stamping its close time.
   if (chef_panel.is_open()) chef_panel.close_and_stamp();
-  if (message_panel.is_visible()) message_panel.close_and_stamp();
-  if (customer_panel.is_open()) customer_panel.close_and_stamp();
-  if (food_menu_interface.is_open()) food_menu_interface.close_and_stamp();
+  if (food_menu_interface.is_open()) {
+    food_menu_interface.close_and_stamp();
+    food_menu_interface.set_menu(0);
+  }
+  if (recipe_menu_interface.is_open()) recipe_menu_interface.close();
   if (game_option_menu.is_open()) game_option_menu.close();
+  if (customer_panel.is_open()) customer_panel.close_and_stamp();
+  if (restaurant_panel.is_open()) {
+    restaurant_panel.hide();
+    restaurant_panel.after_hide();
+  }
+  if (adventure_panel.is_open()) {
+    adventure_panel.close();
+    adventure_panel.close_detail();
+  }
   if (mini_map.is_open()) {
     mini_map.hide();
     mini_map.after_hide();
   }
   if (report_panel.window_or_page_visible()) report_panel.close();
+  if (message_panel.is_visible()) message_panel.close_and_stamp();
   if (!built) {
     set_preview_lights();
     build_preview();

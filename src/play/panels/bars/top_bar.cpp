@@ -12,9 +12,16 @@
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/mini_map.h"
+#include "play/panels/manage/advent_in.h"
+#include "play/panels/manage/bever_in.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/close_in.h"
+#include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/idetai_in.h"
+#include "play/panels/manage/offer_fd.h"
+#include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/supp_in.h"
+#include "play/panels/manage/ug_ext_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/people/chef_as_in.h"
@@ -150,10 +157,18 @@ float TopBar::last_month_profit() {
   return g->last_month_revenue() - g->last_month_expenses() + g->last_month_other_income();
 }
 
+namespace {
+
+// An open recipe book is opened again for the restaurant now shown.
+void recipe_book_follow_firm() {
+  if (recipe_menu_interface.is_open()) recipe_menu_interface.open_for_selected_firm();
+}
+
+}  // namespace
+
 bool TopBar::no_blocking_panel() {
-  // The chef assignment, beverage, supplier and offer-a-dish panels join
-  // this as they are built.
-  return !close_firm_panel.is_visible();
+  return !chef_assignment_panel.is_visible() && !beverage_panel.is_visible() && !supplier_panel.is_visible() &&
+         !close_firm_panel.is_visible() && !offer_favor_food_panel.is_visible();
 }
 
 // ---- life cycle --------------------------------------------------------------------
@@ -537,7 +552,7 @@ bool TopBar::firm_list_input() {
     city_view.stop_following_unit(0);
     city_view.fly_to_building(f->record_no, false, false);
     mini_map.open_city_map();
-    // The recipe book follows the choice once built.
+    recipe_book_follow_firm();
     customer_panel_follow_firm();
     return true;
   }
@@ -593,7 +608,7 @@ void TopBar::leave_interior() {
     city_view.fly_to_building(f->record_no, false, false);
     city_view.stop_following_unit(0);
   }
-  // The recipe book, once built, is opened again with no restaurant here.
+  if (recipe_menu_interface.is_open()) recipe_menu_interface.open(0, 0, 0, 0, 0, 0, nullptr);
 }
 
 void TopBar::choose_city(i32 slot, bool close_restaurant_panel) {
@@ -623,9 +638,9 @@ void TopBar::map_button_pressed() {
   if (customer_panel.is_open()) customer_panel.close_and_stamp();
   if (game_option_menu.is_open()) game_option_menu.close();
   if (interior_panel.is_visible()) interior_panel.hide();
+  if (food_menu_interface.is_open()) food_menu_interface.close_and_stamp();
+  if (recipe_menu_interface.is_open()) recipe_menu_interface.close();
   if (report_panel.is_visible()) report_panel.close();
-  // The food menu designer, the recipe book and the customer panel close
-  // here once they are built.
   if (!mini_map.is_open()) {
     if (city_view.current_mode().is_game_mode()) {
       city_view.close_interfaces(false, true, false);
@@ -641,7 +656,7 @@ void TopBar::map_button_pressed() {
     mini_map.hide();
     mini_map.after_hide();
   }
-  // The upgrade panel closes here once it is built.
+  if (upgrade_exterior_panel.is_visible()) upgrade_exterior_panel.close();
   bot_menu_bar.close_build_panels();
 }
 
@@ -660,8 +675,10 @@ void TopBar::close_all_panels() {
     restaurant_panel.after_hide();
   }
   if (chef_assignment_panel.is_visible()) chef_assignment_panel.close();
-  // The customer panel, food menu designer, recipe book, beverage panel and
-  // the adventure list join here as they are built.
+  if (food_menu_interface.is_open()) food_menu_interface.close_and_stamp();
+  if (recipe_menu_interface.is_open()) recipe_menu_interface.close();
+  if (beverage_panel.is_visible()) beverage_panel.close();
+  if (adventure_panel.is_open()) adventure_panel.close();
   bot_menu_bar.close_build_panels();
 }
 
@@ -673,8 +690,8 @@ void TopBar::show_firm(Firm& f) {
   city_view.stop_following_unit(0);
   city_view.fly_to_building(f.record_no, false, false);
   if (item_detail_panel.is_visible()) item_detail_panel.close();
+  recipe_book_follow_firm();
   customer_panel_follow_firm();
-  // The recipe book follows the step once it is built.
 }
 
 bool TopBar::step_firm(bool forward) {

@@ -78,6 +78,9 @@ class TopBar {
   }
   // Closes every city-view panel that the bar's world knows of.
   void close_all_panels();
+  // The map button's click: the panels the map stands in for close, then
+  // the map opens (from an interior, out in the street) or closes.
+  void map_button_pressed();
   void draw_stars(i16 x, i16 y, const Firm& f);
   void draw_list_frame(i16 x, i16 y, i16 width, i16 rows);
   bool paint_scroll_bar(u8 layer);
@@ -150,7 +153,6 @@ class TopBar {
   bool buttons_input();
   void step_city(bool forward);
   void choose_city(i32 slot, bool close_restaurant_panel);
-  void map_button_pressed();
   void leave_interior();
   // Shows a restaurant's interior at its main storey with the camera on it.
   void show_firm(Firm& f);

@@ -76,8 +76,10 @@ i32 TutorIn::wall_item_count() {
   for (i32 s = f->get_floor_count(); s >= 1; --s) {
     const Floor* storey = f->get_floor(s);
     if (!storey) continue;
-    for (i32 i = storey->item_count2(); i >= 1; --i)
-      if (const Item* item = storey->get_item(i); item && item_res.get_item_type(item->item_type).placement == 'W') ++n;
+    // Every item of the storey: a wall piece placed inside a room counts too.
+    for (i32 i = storey->item_count(); i >= 1; --i)
+      if (const Item* item = storey->get_item2(i); item && item_res.get_item_type(item->item_type).placement == 'W')
+        ++n;
   }
   return n;
 }

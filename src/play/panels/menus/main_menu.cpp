@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "api/panels_api.h"
+#include "app/command_line.h"
 #include "app/interface_texts.h"
 #include "app/mouse.h"
 #include "app/mouse_cursor.h"
@@ -40,7 +41,6 @@ namespace {
 
 using menus::kBlack;
 using menus::kWhite;
-constexpr const char* kVersion = "1.00";
 
 struct RowImages {
   const char* icon;
@@ -295,7 +295,7 @@ bool MainMenu::Draw(u8 layer) {
   if (layer & 4) {
     Font2D& f = font_verdana_10;
     const char* line1 = txt_basic.text_mainmenu_1();
-    const char* line2 = txt_basic.text_mainmenu_10(kVersion);
+    const char* line2 = txt_basic.text_mainmenu_10(kProgramVersion);
     f.put(i16((w - f.text_width(line1)) / 2), i16(h - 42), line1, kWhite);
     f.put(i16((w - f.text_width(line2)) / 2), i16(h - 16), line2, kWhite);
   }

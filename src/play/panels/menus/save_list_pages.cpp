@@ -14,6 +14,7 @@
 #include "game/help.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
+#include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/menu_common.h"
@@ -51,18 +52,10 @@ const char* after_last_backslash(const char* name) {
 }  // namespace
 
 std::string GameOptionMenu::game_time_text(float minute) {
+  // A minute the clock cannot show (not a number, out of the day) reads as 0.
   const i32 m = minute >= 0 && minute <= 1440 ? i32(minute) : 0;
-  // Minute 1440 (a clock resting at the next midnight) reads as 00 in the
-  // morning, like minute 0.
-  const i32 h = (m / 60) % 24;
-  i32 shown = h;
   bool pm = false;
-  if (h == 12) {
-    pm = true;
-  } else if (h >= 13) {
-    shown = h - 12;
-    pm = true;
-  }
+  const i32 shown = BotBarIn::clock_hour(m, pm);
   char text[64];
   std::snprintf(text, sizeof text, "%02d:%02d%s", shown, m % 60,
                 pm ? txt_basic.text_ampm_2() : txt_basic.text_ampm_1());

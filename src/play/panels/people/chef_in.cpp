@@ -354,6 +354,12 @@ void ChefIn::close() {
   city_view.stop_following_unit(0);
   following = 0;
   transfer_firm = transfer_city = 0;
+  // A question left open answers nothing until it is drawn again: a click
+  // where its yes stood must not fire, firing or paying, unseen.
+  for (Button2D* b : {&btn_fire_yes, &btn_fire_no, &btn_hire_yes, &btn_hire_no, &btn_raise_yes, &btn_raise_no,
+                      &btn_transfer_yes, &btn_transfer_no, &btn_take_apprentice_yes, &btn_take_apprentice_no,
+                      &btn_release_apprentice_yes, &btn_release_apprentice_no, &btn_item_yes, &btn_item_no})
+    b->armed = 0;
 }
 
 void ChefIn::close_and_stamp() {

@@ -380,22 +380,27 @@ RepoGoal::ScoreLine RepoGoal::score_line(int line) {
     case 2:
     case 3: {
       const ScoreWeight w = line == 2 ? score_weight("MAXREVE_", "MAXREVEN") : score_weight("MAXPROF_", "MAXPROFI");
-      copy_text(term, misc.format_real(plain, 2));
+      // A loss with a minus sign: its parentheses would stand inside the
+      // formula's own.
+      if (plain < 0)
+        std::snprintf(term, sizeof term, "-%s", misc.format_real(-plain, 2));
+      else
+        copy_text(term, misc.format_real(plain, 2));
       copy_text(factor, misc.format_int(i32(gameplay_real(w.text)), 2));
       std::snprintf(s.formula, sizeof s.formula, "(%s %c %s)", term, w.op, factor);
-      copy_text(s.value, misc.format_int(i32(weighted), 1));
+      copy_text(s.value, misc.format_real(weighted, 1));
       break;
     }
     case 5: {
-      // The count times the constant whatever the operator; the total
-      // takes the weighted term.
       const ScoreWeight w = score_weight("STARCHE_", "STARCHEF");
       std::snprintf(s.formula, sizeof s.formula, "(%d %c %s)", i32(plain), w.op, w.text);
-      copy_text(s.value, misc.format_int(i32(plain) * i32(gameplay_real(w.text)), 1));
+      copy_text(s.value, misc.format_real(weighted, 1));
       break;
     }
     default:
-      copy_text(s.value, misc.format_int(i32(weighted), 1));
+      // Each line shows the term the total adds, to the same two decimals,
+      // so that the lines add up to the total shown.
+      copy_text(s.value, misc.format_real(weighted, 1));
       break;
   }
   return s;

@@ -94,6 +94,9 @@ class RepoGoal : public Panel2D {
     bool name_two_lines = true;
     bool status_two_lines = false;
     bool met = false;
+    // A monthly goal's month projected from the running one reaches the
+    // target; the state itself is the goal's, as the lists' summaries count.
+    bool on_course = false;
   };
   GoalRow goal_row(const EndCond& g, int list, i32 index) const;
   // The columns of the gauge image shown: 463 × the share of the span

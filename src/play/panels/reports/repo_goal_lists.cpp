@@ -175,7 +175,7 @@ RepoGoal::GoalRow RepoGoal::goal_row(const EndCond& g, int list, i32 index) cons
   const GoalForm form = goal_form(type);
   const float target = g.target;
   float value = g.get_progress(kLatestDay);
-  r.met = g.is_met(kLatestDay);
+  r.met = r.on_course = g.is_met(kLatestDay);
   switch (form) {
     case GoalForm::monthly: {
       if (type == goal_type::monthly_profit) value = goal_profit_estimate(list, index);
@@ -187,7 +187,7 @@ RepoGoal::GoalRow RepoGoal::goal_row(const EndCond& g, int list, i32 index) cons
       std::snprintf(r.value_sum, sizeof r.value_sum, "= %s", misc.format_int(i32(month), 2));
       r.value_two_lines = true;
       r.status_two_lines = true;
-      r.met = month >= target;
+      r.on_course = month >= target;
       goal_text(r.target, goal_number(target, form));
       break;
     }
@@ -285,7 +285,7 @@ void RepoGoal::draw_goal_rows(int list, i16 base) {
     if (r.status_two_lines) {
       f.put_centre(i16(ox + 519), i16(y + 2), i16(ox + 592), i16(y + 12), state, colour);
       f.put_centre(i16(ox + 519), i16(y + 16), i16(ox + 592), i16(y + 26),
-                   txt_basic.get_text("REPORT", 170, r.met ? 2 : 1), colour);
+                   txt_basic.get_text("REPORT", 170, r.on_course ? 2 : 1), colour);
     } else {
       f.put_centre(i16(ox + 519), y, i16(ox + 592), yb, state, colour);
     }

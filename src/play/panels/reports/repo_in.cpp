@@ -194,8 +194,9 @@ void RepoIn::close() {
 // RepoMana::close, RepoList::close, RepoRepo::hide, RepoGoal::close_page;
 // then the pages' visible flags, the management page's sub-page, the
 // reports page's sales rows, and the header's closing of the reports
-// page's period list and the lists page's two drop-downs. A page not built
-// yet shows the window without its page.
+// page's period list and the lists page's two drop-downs. A page whose
+// panel is not created (its resources not loaded) shows the window without
+// its page.
 
 void RepoIn::show_page(i16 p) {
   switch (p) {

@@ -140,7 +140,7 @@ class RepoIn : public Panel2D {
   void draw_group_texts(const RowGroup& g, bool franchises);
   void draw_bars(Firm& f, i16 y);
   void make_group_buttons(RowGroup& g);
-  // The pages of the window: they plug in here as they are built.
+  // The four pages of the window, each a panel of its own.
   void show_page(i16 p);
   void hide_page(i16 p);
   bool page_visible(i16 p) const;
