@@ -27,6 +27,7 @@
 #include "support/back_buffer_pixel.h"
 #include "ui/dlg_sys.h"
 #include "view/city_view.h"
+#include "view/place_view.h"
 #include "view/view_owners.h"
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
@@ -273,21 +274,29 @@ void road_to_first_scenario() {
   add_click_at(
       "campaign 1", [] { return t1road_centre(select_campaign_panel.campaign1); },
       [] { return select_campaign_panel.is_visible() && after_frames(3); });
-  // The intro place, when the city has it, plays out or is clicked through.
+  // Harbourton's intro stage plays its scene first, clicked through; its
+  // waits run out on their own where a click does not end them.
+  static bool intro_seen = false;
+  intro_seen = false;
   flow.steps.push_back({"the intro played",
                         [] {
-                          if (sys.view_mode == 4 && flow.since % 30 == 29) {
-                            point_at(512, 384);
-                            plat::input_feed::mouse_button(0, true, flow_clock);
-                            plat::input_feed::mouse_button(0, false, flow_clock + 1);
+                          if (sys.view_mode == 4) {
+                            intro_seen = intro_seen || place_view.is_intro();
+                            if (flow.since % 30 == 29) {
+                              point_at(512, 384);
+                              plat::input_feed::mouse_button(0, true, flow_clock);
+                              plat::input_feed::mouse_button(0, false, flow_clock + 1);
+                            }
                           }
                           return game.campaign == 1 && sys.view_mode == 3 && after_frames(5);
                         },
                         [] {
+                          flow.check(intro_seen, "no intro scene before the first scenario");
                           flow.check(game.stage == 1, "campaign 1's first scenario");
                           flow.check(!main_menu.is_visible() && !select_campaign_panel.is_visible(),
                                      "no title-side screen");
-                        }});
+                        },
+                        4000});
   // The camera flies to The Copper Pot, then the greeting holds the city's
   // input until it is read: a click ends its typing, a click reads it.
   add_click("the greeting typed out", 512, 300, [] { return dialog_system.count() > 0 && after_frames(3); });
