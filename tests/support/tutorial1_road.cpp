@@ -156,10 +156,31 @@ void t1road_expect(const std::string& name, std::function<void()> check) {
   add_check(name, t1road_settled, std::move(check));
 }
 
+// What a step's text must call the thing the screen shows it: the top
+// bar's captions, the catalogue's FURN page and FLR category, a wall piece
+// hung on a wall; and no harbour claimed where no water is in view.
+struct T1RoadWords {
+  i32 step;
+  const char* named;
+  const char* not_named;
+};
+constexpr T1RoadWords kT1RoadWords[] = {{2, nullptr, "harbour"}, {6, "CASH", nullptr},  {7, "PROFIT", nullptr},
+                                        {9, "OUT", "Leave"},     {13, "FURN", nullptr}, {16, "wall", "floor"},
+                                        {18, "FLR", "wall"}};
+
 void t1road_expect_step(i32 step, std::function<void()> more = {}) {
   t1road_expect(t1road_at(step), [step, more] {
     flow.check(tutorial.is_running() && tutorial.tutorial_id() == 1, "tutorial 1 runs");
     flow.check(t1road_step() == step, "on step " + std::to_string(t1road_step()));
+    const TutorialStep* rec = tutorial.cur_step_rec();
+    const std::string text = rec ? rec->text : "";
+    for (const T1RoadWords& w : kT1RoadWords) {
+      if (w.step != step) continue;
+      if (w.named)
+        flow.check(text.find(w.named) != std::string::npos, "the step's text does not name " + std::string(w.named));
+      if (w.not_named)
+        flow.check(text.find(w.not_named) == std::string::npos, "the step's text names " + std::string(w.not_named));
+    }
     if (more) more();
   });
 }
