@@ -387,7 +387,14 @@ void play_tutorial1() {
   // 9: out again by Leave.
   t1road_held_back_rest(9);
   t1road_click(t1road_at(9) + ": Leave", []() -> const Button2D& { return top_menu_bar.leave_button; });
-  t1road_expect_step(10, [] { flow.check(city_view.current_mode().is_normal(), "still inside"); });
+  t1road_expect_step(10, [] {
+    flow.check(city_view.current_mode().is_normal(), "still inside");
+    // The last step's arrows go with it.
+    flow.check(!t1road_pointed_at(top_menu_bar.leave_button), "arrows still at OUT");
+    flow.check(!t1road_pointed_at(top_menu_bar.prev_firm_button.x1, top_menu_bar.prev_firm_button.y1,
+                                  top_menu_bar.leave_button.x2, top_menu_bar.leave_button.y2),
+               "step 8's arrows still on the top bar");
+  });
 
   // 10: a double click on the street is held back; one on The Copper Pot
   // takes the player inside.

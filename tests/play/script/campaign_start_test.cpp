@@ -18,6 +18,7 @@
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "game/script_res.h"
 #include "game/seams/game_city_seam.h"
 #include "game/tables/campaign_res.h"
 #include "game/tables/ingred_res.h"
@@ -391,6 +392,20 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
   EXPECT_EQ(started, (std::vector<i32>{4, 6, 7, 8, 9, 10, 11, 12}));
   // Tutorial 11 found the company's main chef by its variable.
   EXPECT_GT(tutorial11_chef, 0);
+}
+
+// Every event script of the demo compiles: a scenario's, a place's and
+// every special guest's dialogue.
+TEST_F(CampaignStartTest, EveryDemoEventScriptCompiles) {
+  script_res.init();
+  ASSERT_GT(script_res.script_count(), 0);
+  for (i32 n = 1; n <= script_res.script_count(); ++n) {
+    const std::string name = script_res.script_entry(n)->name;
+    const char* text = script_res.get_script(name.c_str());
+    ASSERT_NE(text, nullptr) << name;
+    ScriptStatementCompile root;
+    EXPECT_TRUE(root.compile(text, false)) << name << ": " << root.get_message().c_str();
+  }
 }
 
 }  // namespace
