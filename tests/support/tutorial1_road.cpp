@@ -25,6 +25,7 @@
 #include "play/panels/player_flow.h"
 #include "play/script/tutorial.h"
 #include "support/back_buffer_pixel.h"
+#include "support/road_input.h"
 #include "ui/dlg_sys.h"
 #include "view/city_view.h"
 #include "view/place_view.h"
@@ -557,6 +558,10 @@ void hang_wall_items(i32 count) {
                             t1road_hung.cash = group_array[1]->get_cash();
                             t1road_hung.item = city_view.item_record;
                           }});
+    if (i == 0) {
+      roadinput::add_point(what + ": over a free wall cell", t1road_free_wall_cell, t1road_settled);
+      roadinput::add_screen("wall-piece-on-the-pointer", t1road_settled);
+    }
     add_click_at(what + ": a free wall cell", t1road_free_wall_cell, t1road_settled);
     add_check(what + ": hung and paid", t1road_settled, [] {
       flow.check(TutorIn::wall_item_count() == t1road_hung.walls + 1, "no wall item placed");
