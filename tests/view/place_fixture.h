@@ -16,6 +16,7 @@
 #include "game/script_res.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/model_res.h"
+#include "game/tables/place_res.h"
 #include "lib/res_writer.h"
 #include "support/test_support.h"
 #include "game/tables/game_play_res.h"
