@@ -29,10 +29,11 @@ void ScriptRes::release() {
     res = nullptr;
   }
   text_.clear();
+  missing_told_.clear();
   initialised_ = 0;
 }
 
-const u8* ScriptRes::fetch(Archive a, const char* name, u32& size, bool report) {
+const u8* ScriptRes::fetch(Archive a, const char* name, u32& size, Report report) {
   char key[401];
   std::snprintf(key, sizeof key, "%s", name ? name : "");
   for (char* p = key; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
@@ -40,7 +41,9 @@ const u8* ScriptRes::fetch(Archive a, const char* name, u32& size, bool report) 
   const i32 rec = res ? res->find(key) : 0;
   const u8* bytes = rec ? res->read(rec) : nullptr;
   if (!bytes) {
-    if (report) err.message("Script file not found - %s : %s ", kFiles[a], name ? name : "");
+    if (report == kBox) err.message("Script file not found - %s : %s ", kFiles[a], name ? name : "");
+    if (report == kLogOnce && missing_told_.insert(key).second)
+      std::fprintf(stderr, "Script file not found - %s : %s \n", kFiles[a], name ? name : "");
     return nullptr;
   }
   size = res->rec_size(rec);
@@ -49,7 +52,7 @@ const u8* ScriptRes::fetch(Archive a, const char* name, u32& size, bool report) 
 
 const char* ScriptRes::get_script(const char* name) {
   u32 size = 0;
-  const u8* bytes = fetch(kEvent, name, size, true);
+  const u8* bytes = fetch(kEvent, name, size, kLogOnce);
   if (!bytes) return nullptr;
   // Records carry no terminator; the script readers take a C string.
   text_.assign(bytes, bytes + size);
@@ -63,7 +66,7 @@ const ResLxEntry* ScriptRes::script_entry(i32 n) const {
   return n >= 1 && n <= script_count() ? archives_[kEvent]->index_entry(n) : nullptr;
 }
 
-const u8* ScriptRes::get_cook_cont_script(const char* name, u32& size) { return fetch(kCookCont, name, size, true); }
+const u8* ScriptRes::get_cook_cont_script(const char* name, u32& size) { return fetch(kCookCont, name, size, kBox); }
 
 i32 ScriptRes::cook_cont_count() const { return count_of(archives_[kCookCont]); }
 
@@ -71,9 +74,9 @@ const ResLxEntry* ScriptRes::cook_cont_entry(i32 n) const {
   return n >= 1 && n <= cook_cont_count() ? archives_[kCookCont]->index_entry(n) : nullptr;
 }
 
-const u8* ScriptRes::get_rand_cust_script(const char* name, u32& size) { return fetch(kRandCust, name, size, true); }
+const u8* ScriptRes::get_rand_cust_script(const char* name, u32& size) { return fetch(kRandCust, name, size, kBox); }
 
-const u8* ScriptRes::get_firm_script(const char* name, u32& size) { return fetch(kFirm, name, size, true); }
+const u8* ScriptRes::get_firm_script(const char* name, u32& size) { return fetch(kFirm, name, size, kBox); }
 
 i32 ScriptRes::cust_anim_count() const { return count_of(archives_[kCustAnim]); }
 
@@ -88,7 +91,7 @@ const u8* ScriptRes::get_cust_anim_script(i32 n, u32& size) {
 }
 
 const u8* ScriptRes::get_tile_game_level(const char* name, u32& size) {
-  const u8* bytes = fetch(kTileGame, name, size, false);
+  const u8* bytes = fetch(kTileGame, name, size, kSilent);
   if (!bytes) size = 0;
   return bytes;
 }

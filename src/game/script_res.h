@@ -4,6 +4,8 @@
 // case-insensitive to callers) or by index. A fetched record lies in its
 // archive's read buffer until the next fetch from the same archive;
 // callers that keep it copy it.
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/res_lx.h"
@@ -21,8 +23,10 @@ class ScriptRes {
   void release();
   bool initialised() const { return initialised_ != 0; }
 
-  // Event scripts (SSCRIPT.RES): the text, zero-terminated; null after the
-  // not-found message.
+  // Event scripts (SSCRIPT.RES): the text, zero-terminated; null when
+  // absent. A missing event script is met while the game runs (a guest's,
+  // a place's), so it is logged once a name instead of holding the game in
+  // a box each time.
   const char* get_script(const char* name);
   i32 script_count() const;
   const ResLxEntry* script_entry(i32 n) const;
@@ -45,12 +49,14 @@ class ScriptRes {
   enum Archive { kEvent, kCookCont, kRandCust, kCustAnim, kFirm, kTileGame, kArchiveCount };
   static const char* const kFiles[kArchiveCount];
 
-  const u8* fetch(Archive a, const char* name, u32& size, bool report);
+  enum Report { kSilent, kBox, kLogOnce };
+  const u8* fetch(Archive a, const char* name, u32& size, Report report);
   static i32 count_of(const ResLx* res) { return res ? res->rec_count() : 0; }
 
   u8 initialised_ = 0;
   ResLx* archives_[kArchiveCount] = {};
-  std::vector<char> text_;  // the last event script, terminated
+  std::vector<char> text_;              // the last event script, terminated
+  std::set<std::string> missing_told_;  // event scripts already logged as missing
 };
 
 extern ScriptRes script_res;

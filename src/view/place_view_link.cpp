@@ -176,12 +176,14 @@ i32 ViewLink::place_name_id(u16 building) {
   return p ? p->name_id : 0;
 }
 
-void ViewLink::create_place(u16 building, u8 name_code, u8 build_type, const char*) {
+void ViewLink::create_place(u16 building, u8 name_code, u8 build_type, const char* script_file) {
   PlaceBui* b = building_of(building);
   if (!b) return;
   Place* p = b->get_place() ? b->get_place() : b->create_place(PlaceBui::kContentsSide, PlaceBui::kContentsSide);
   p->name_id = name_code;
   b->default_access = build_type;
+  // The intro stage plays the script its map item names.
+  if (script_file && script_file[0]) p->set_script_name(script_file);
 }
 
 PlaceFileFacts ViewLink::place_file_facts(u16 building) {

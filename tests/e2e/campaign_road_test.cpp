@@ -1,10 +1,12 @@
 // The campaign's road, end to end, in a process of its own: the program
 // entry on a copy of the built demo data with a private home, time from the
 // wait hook and input only from the platform's feed. New game, campaign 1,
-// its first scenario and tutorial 1 to COMPLETE (support/tutorial1_road),
-// then the player plays on through the catalogue and the bottom bar until
-// the scenario's first goal, the game score, is met: read on the month's
-// goal notice as the player sees it and in the game's goal list.
+// its intro, its first scenario and tutorial 1 to COMPLETE
+// (support/tutorial1_road), then the player plays on through the catalogue
+// and the bottom bar while the stage starts tutorials 2 and 3, each lifting
+// the bar's locks it teaches, until the scenario's first goal, the game
+// score, is met: read on the month's goal notice as the player sees it and
+// in the game's goal list.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,9 +26,12 @@
 #include "gfx/video_config.h"
 #include "platform/input/dik.h"
 #include "platform/local_time.h"
+#include "play/script/tutorial.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/panels/menus/end_month_in.h"
+#include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/win_los_in.h"
 #include "support/back_buffer_pixel.h"
 #include "support/demo_city.h"
@@ -71,12 +76,63 @@ void campaign_write_figures(const std::string& text) {
   if (const char* file = std::getenv("KV_CAMPAIGN_ROAD_FIGURES")) kvtest::write_text(file, text);
 }
 
+// A running lesson left as a player leaves it: Esc opens the pause menu,
+// its save row offers to skip the tutorial, OK confirms.
+void campaign_skip_tutorial(i32 number) {
+  const std::string what = "tutorial " + std::to_string(number);
+  add_key(what + ": the pause menu", dik::ESCAPE, [] { return after_frames(5); });
+  add_click_at(
+      what + ": skip it",
+      [] {
+        const OptionMenu& m = option_menu;
+        const OptionMenu::Layout l = OptionMenu::layout(m.y1, true, 0);
+        i16 r[4];
+        OptionMenu::row_rect(m.x1, l.row_y[OptionMenu::save], r);
+        return std::pair<i32, i32>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+      },
+      [] { return option_menu.is_visible() && option_menu.save_row_state() == 2 && after_frames(3); });
+  add_click_button(
+      what + ": skipped", [] { return &option_menu.popups[OptionMenu::skip_confirm].ok_button; },
+      [] { return option_menu.popups[OptionMenu::skip_confirm].is_open() && after_frames(3); });
+  add_check(
+      what + " left", [] { return !option_menu.is_visible() && after_frames(5); },
+      [number] {
+        flow.check(!tutorial.is_running(), "tutorial " + std::to_string(number) + " still runs");
+        flow.check(game.tutorial_level == number, "the tutorial level " + std::to_string(game.tutorial_level));
+      });
+  // A skipped lesson leaves the game as its start left it, paused.
+  add_click_button(what + ": speed 4 again", [] { return &campaign_bar(BotBarIn::speed4); });
+  add_check(
+      what + ": the clock runs", [] { return after_frames(3); },
+      [] { flow.check(sys.running == 1 && sys.speed == BotBarIn::kSpeeds[3].speed, "the game paused"); });
+}
+
+// The stage's next lesson comes on the clock: tutorial `number` on the
+// screen, the tutorial level raised to it.
+void campaign_wait_tutorial(i32 number) {
+  add_wait(
+      "tutorial " + std::to_string(number) + " opens",
+      [number] {
+        return tutorial.is_running() && tutorial.tutorial_id() == number && tutorial_panel.is_visible() &&
+               after_frames(5);
+      },
+      kCampaignMonthFrames);
+  add_check(
+      "tutorial " + std::to_string(number) + "'s level", [] { return true; },
+      [number] {
+        flow.check(game.tutorial_level == number, "the tutorial level " + std::to_string(game.tutorial_level));
+        flow.check(tutorial.cur_step() == 0, "tutorial " + std::to_string(number) + " not on its first step");
+      });
+}
+
 // Past tutorial 1 the first stage keeps the bar at the first tutorial
 // level: the catalogue, the speeds, the options and the adventure are the
-// player's, the staff, the menu, the doors and the report window not yet
-// (the goals page with them). So the player
-// hangs two more pictures, puts the game at the highest speed and lets
-// the month run out; its end shows the scenario's goals.
+// player's, the staff, the menu, the doors and the report window not yet.
+// The player hangs two more pictures and puts the game at the highest
+// speed; at nine the stage starts tutorial 2 (the menu and the recipe
+// book), at ten tutorial 3 (staff, doors, speeds, the report window),
+// which the player leaves; the bar then offers all of them. The month
+// runs out and its end shows the scenario's goals.
 void plan_campaign_play_on() {
   add_check(
       "the first stage's bar", [] { return after_frames(5); },
@@ -84,10 +140,12 @@ void plan_campaign_play_on() {
         flow.check(game.tutorial_level == 1, "the tutorial level " + std::to_string(game.tutorial_level));
         flow.check(campaign_bar(BotBarIn::interior).enabled && campaign_bar(BotBarIn::speed4).enabled,
                    "no catalogue or speed for the player");
-        for (int b : {BotBarIn::chef, BotBarIn::menu, BotBarIn::open, BotBarIn::report})
+        for (int b : {BotBarIn::chef, BotBarIn::menu, BotBarIn::open, BotBarIn::report, BotBarIn::recipe})
           flow.check(!campaign_bar(b).enabled, "bar button " + std::to_string(b) + " open to the player");
-        flow.check(game.win_goal_count >= 1 && game.win_goals[0].type() == goal_type::game_score,
-                   "the scenario's first goal is not the game score");
+        flow.check(game.win_goal_count == 2, "goals: " + std::to_string(game.win_goal_count));
+        flow.check(game.win_goal_count >= 2 && game.win_goals[0].type() == goal_type::game_score &&
+                       game.win_goals[1].type() == goal_type::average_satisfaction,
+                   "the scenario's goals are not the game score and the guests' satisfaction");
         flow.check(!game.win_goals[0].is_met(WinLosIn::kPeriod), "the first goal met before a month closed");
       });
   kvtest::hang_wall_items(2);
@@ -106,6 +164,26 @@ void plan_campaign_play_on() {
         flow.check(sys.speed == BotBarIn::kSpeeds[3].speed, "the game at speed " + std::to_string(sys.speed));
         campaign_speed_set = std::chrono::steady_clock::now();
         campaign_frames_to_goal = sys.update_count;
+      });
+  campaign_wait_tutorial(2);
+  add_check(
+      "the second lesson's bar", [] { return after_frames(3); },
+      [] {
+        flow.check(campaign_bar(BotBarIn::recipe).enabled && campaign_bar(BotBarIn::menu).enabled,
+                   "no recipe book or menu in tutorial 2");
+        for (int b : {BotBarIn::chef, BotBarIn::open, BotBarIn::report})
+          flow.check(!campaign_bar(b).enabled, "bar button " + std::to_string(b) + " open in tutorial 2");
+      });
+  campaign_skip_tutorial(2);
+  campaign_wait_tutorial(3);
+  campaign_skip_tutorial(3);
+  add_check(
+      "the whole bar the player's", [] { return after_frames(5); },
+      [] {
+        flow.check(city_view.current_mode().is_game_mode(), "not inside the restaurant");
+        for (int b : {BotBarIn::chef, BotBarIn::menu, BotBarIn::open, BotBarIn::report, BotBarIn::recipe,
+                      BotBarIn::restaurant, BotBarIn::customer})
+          flow.check(campaign_bar(b).enabled, "bar button " + std::to_string(b) + " still locked");
       });
   // The month's report comes first; the goals' notice waits under it.
   add_wait(
@@ -136,11 +214,14 @@ void plan_campaign_play_on() {
                                                         std::to_string(first.get_progress(WinLosIn::kPeriod)) + " of " +
                                                         std::to_string(first.target) + ")");
         flow.check(first.is_met(kLatestDay), "the first goal not met today");
-        flow.check(game.win_goal_count >= 2 && !game.win_goals[1].is_met(WinLosIn::kPeriod),
-                   "the contest's goal met unplayed");
+        flow.check(game.win_goal_count == 2 && !game.win_goals[1].is_met(WinLosIn::kPeriod),
+                   "the guests' goal met with the doors shut");
         flow.check(game.result == 0 && win_lose_screen.result == 0, "the scenario decided");
+        // Both goals fit the notice's rows; its heading counts them.
+        flow.check(std::string(WinLosIn::list_heading(0)).find("1 of 2") != std::string::npos,
+                   std::string("the heading reads ") + WinLosIn::list_heading(0));
         flow.check(campaign_state_cell_yellow(0), "the notice does not show the first goal met");
-        flow.check(!campaign_state_cell_yellow(1), "the notice shows the contest's goal met");
+        flow.check(!campaign_state_cell_yellow(1), "the notice shows the guests' goal met");
       });
   add_click_button("the notice read", [] { return &win_lose_screen.month_popup.ok_button; });
   add_check(

@@ -95,12 +95,15 @@ TEST_F(GameObjectTest, AMissingScriptIsNotAskedForEveryFrame) {
     return kRoot;
   };
   kvtest::BoxRecorder boxes;
+  testing::internal::CaptureStderr();
   game.set_script_name("missing.txt");
   for (int frame = 0; frame < 3; ++frame) game.process_script();
+  const std::string logged = testing::internal::GetCapturedStderr();
   EXPECT_EQ(compiles, 0);
-  // The archive's own message, once, naming the script as asked.
-  ASSERT_EQ(boxes.calls.size(), 1u);
-  EXPECT_EQ(boxes.calls[0].text, "Script file not found - SSCRIPT.RES : missing.txt ");
+  // The archive's own line, logged once, naming the script as asked; the
+  // game goes on without a box.
+  EXPECT_EQ(logged, "Script file not found - SSCRIPT.RES : missing.txt \n");
+  EXPECT_TRUE(boxes.calls.empty());
 }
 
 TEST_F(GameObjectTest, ExtractedTextsComeWithTheScript) {

@@ -50,7 +50,14 @@ TEST_F(ScriptResTest, RecordsAreFoundByNameInAnyCaseAndByIndex) {
 TEST_F(ScriptResTest, MissingRecordsShowTheirArchiveOnceExceptTileLevels) {
   kvtest::BoxRecorder boxes;
   u32 size = 77;
+  // An event script met while the game runs is logged once a name, in any
+  // case, and holds nothing in a box.
+  testing::internal::CaptureStderr();
   EXPECT_EQ(script_res.get_script("Missing"), nullptr);
+  EXPECT_EQ(script_res.get_script("MISSING"), nullptr);
+  EXPECT_EQ(script_res.get_script("Other"), nullptr);
+  const std::string logged = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(logged, "Script file not found - SSCRIPT.RES : Missing \nScript file not found - SSCRIPT.RES : Other \n");
   EXPECT_EQ(script_res.get_firm_script("none.txt", size), nullptr);
   EXPECT_EQ(size, 77u);  // left as it was
   EXPECT_EQ(script_res.get_cust_anim_script(0, size), nullptr);
@@ -60,8 +67,7 @@ TEST_F(ScriptResTest, MissingRecordsShowTheirArchiveOnceExceptTileLevels) {
   std::vector<std::string> texts;
   for (const auto& call : boxes.calls) texts.push_back(call.text);
   EXPECT_EQ(texts,
-            (std::vector<std::string>{"Script file not found - SSCRIPT.RES : Missing ",
-                                      "Script file not found - FSCRIPT.RES : none.txt ",
+            (std::vector<std::string>{"Script file not found - FSCRIPT.RES : none.txt ",
                                       "Script file not found - CANIM.RES ", "Script file not found - CANIM.RES "}));
 }
 

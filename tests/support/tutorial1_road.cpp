@@ -25,8 +25,10 @@
 #include "play/panels/player_flow.h"
 #include "play/script/tutorial.h"
 #include "support/back_buffer_pixel.h"
+#include "support/road_input.h"
 #include "ui/dlg_sys.h"
 #include "view/city_view.h"
+#include "view/place_view.h"
 #include "view/view_owners.h"
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
@@ -155,10 +157,31 @@ void t1road_expect(const std::string& name, std::function<void()> check) {
   add_check(name, t1road_settled, std::move(check));
 }
 
+// What a step's text must call the thing the screen shows it: the top
+// bar's captions, the catalogue's FURN page and FLR category, a wall piece
+// hung on a wall; and no harbour claimed where no water is in view.
+struct T1RoadWords {
+  i32 step;
+  const char* named;
+  const char* not_named;
+};
+constexpr T1RoadWords kT1RoadWords[] = {{2, nullptr, "harbour"}, {6, "CASH", nullptr},  {7, "PROFIT", nullptr},
+                                        {9, "OUT", "Leave"},     {13, "FURN", nullptr}, {16, "wall", "floor"},
+                                        {18, "FLR", "wall"}};
+
 void t1road_expect_step(i32 step, std::function<void()> more = {}) {
   t1road_expect(t1road_at(step), [step, more] {
     flow.check(tutorial.is_running() && tutorial.tutorial_id() == 1, "tutorial 1 runs");
     flow.check(t1road_step() == step, "on step " + std::to_string(t1road_step()));
+    const TutorialStep* rec = tutorial.cur_step_rec();
+    const std::string text = rec ? rec->text : "";
+    for (const T1RoadWords& w : kT1RoadWords) {
+      if (w.step != step) continue;
+      if (w.named)
+        flow.check(text.find(w.named) != std::string::npos, "the step's text does not name " + std::string(w.named));
+      if (w.not_named)
+        flow.check(text.find(w.not_named) == std::string::npos, "the step's text names " + std::string(w.not_named));
+    }
     if (more) more();
   });
 }
@@ -273,21 +296,29 @@ void road_to_first_scenario() {
   add_click_at(
       "campaign 1", [] { return t1road_centre(select_campaign_panel.campaign1); },
       [] { return select_campaign_panel.is_visible() && after_frames(3); });
-  // The intro place, when the city has it, plays out or is clicked through.
+  // Harbourton's intro stage plays its scene first, clicked through; its
+  // waits run out on their own where a click does not end them.
+  static bool intro_seen = false;
+  intro_seen = false;
   flow.steps.push_back({"the intro played",
                         [] {
-                          if (sys.view_mode == 4 && flow.since % 30 == 29) {
-                            point_at(512, 384);
-                            plat::input_feed::mouse_button(0, true, flow_clock);
-                            plat::input_feed::mouse_button(0, false, flow_clock + 1);
+                          if (sys.view_mode == 4) {
+                            intro_seen = intro_seen || place_view.is_intro();
+                            if (flow.since % 30 == 29) {
+                              point_at(512, 384);
+                              plat::input_feed::mouse_button(0, true, flow_clock);
+                              plat::input_feed::mouse_button(0, false, flow_clock + 1);
+                            }
                           }
                           return game.campaign == 1 && sys.view_mode == 3 && after_frames(5);
                         },
                         [] {
+                          flow.check(intro_seen, "no intro scene before the first scenario");
                           flow.check(game.stage == 1, "campaign 1's first scenario");
                           flow.check(!main_menu.is_visible() && !select_campaign_panel.is_visible(),
                                      "no title-side screen");
-                        }});
+                        },
+                        4000});
   // The camera flies to The Copper Pot, then the greeting holds the city's
   // input until it is read: a click ends its typing, a click reads it.
   add_click("the greeting typed out", 512, 300, [] { return dialog_system.count() > 0 && after_frames(3); });
@@ -357,7 +388,14 @@ void play_tutorial1() {
   // 9: out again by Leave.
   t1road_held_back_rest(9);
   t1road_click(t1road_at(9) + ": Leave", []() -> const Button2D& { return top_menu_bar.leave_button; });
-  t1road_expect_step(10, [] { flow.check(city_view.current_mode().is_normal(), "still inside"); });
+  t1road_expect_step(10, [] {
+    flow.check(city_view.current_mode().is_normal(), "still inside");
+    // The last step's arrows go with it.
+    flow.check(!t1road_pointed_at(top_menu_bar.leave_button), "arrows still at OUT");
+    flow.check(!t1road_pointed_at(top_menu_bar.prev_firm_button.x1, top_menu_bar.prev_firm_button.y1,
+                                  top_menu_bar.leave_button.x2, top_menu_bar.leave_button.y2),
+               "step 8's arrows still on the top bar");
+  });
 
   // 10: a double click on the street is held back; one on The Copper Pot
   // takes the player inside.
@@ -520,6 +558,10 @@ void hang_wall_items(i32 count) {
                             t1road_hung.cash = group_array[1]->get_cash();
                             t1road_hung.item = city_view.item_record;
                           }});
+    if (i == 0) {
+      roadinput::add_point(what + ": over a free wall cell", t1road_free_wall_cell, t1road_settled);
+      roadinput::add_screen("wall-piece-on-the-pointer", t1road_settled);
+    }
     add_click_at(what + ": a free wall cell", t1road_free_wall_cell, t1road_settled);
     add_check(what + ": hung and paid", t1road_settled, [] {
       flow.check(TutorIn::wall_item_count() == t1road_hung.walls + 1, "no wall item placed");

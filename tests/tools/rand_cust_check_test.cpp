@@ -18,15 +18,10 @@ void rand_cust_put(const fs::path& p, const std::string& text) {
   kvtools::write_binary_file(p, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
-TEST(RandCustCheck, TheDemoDefinitionsPassWithTheirDialoguesPending) {
+TEST(RandCustCheck, TheDemoDefinitionsPassWithEveryDialogueScript) {
   const kvtools::TableCheck check = kvtools::check_rand_cust_content(fs::path(kvtest::source_dir()) / "content");
   for (const std::string& e : check.errors) ADD_FAILURE() << e;
-  // Only the dialogue the event-script archive lacks is owed.
-  ASSERT_EQ(check.pending.size(), 1u);
-  EXPECT_NE(check.pending[0].find("RANDCUST0.TXT: the dialogue event scripts SELL_MYSTERIOUS_ITEM_1.TXT"),
-            std::string::npos)
-      << check.pending[0];
-  EXPECT_EQ(check.pending[0].find("TELL_RECIPE_1.TXT"), std::string::npos);
+  for (const std::string& p : check.pending) ADD_FAILURE() << p;
 }
 
 TEST(RandCustCheck, EveryFaultIsNamed) {
@@ -61,6 +56,7 @@ TEST(RandCustCheck, EveryFaultIsNamed) {
       "a key line without \">\"",
       "the game reads no such name",
       "offers of BUY_RECIPE but no dialogue scripts",
+      "RANDCUST0.TXT: the dialogue event scripts TELL_RECIPE_1.TXT are not in",
       "1 stage shares summing to 40",
       "the game reads RANDCUST<number>.TXT only",
   };

@@ -98,7 +98,9 @@ TEST(StoryRefs, BrokenNamesAreReportedWithTheirFile) {
   EXPECT_TRUE(story_refs_any_contains(check.errors, "unknown view kind \"Garden\""));
   EXPECT_TRUE(story_refs_any_contains(check.errors, "contest goal \"Prize Cup 1\" has no AWARD Prize Cup 12"));
   EXPECT_FALSE(story_refs_any_contains(check.errors, "has no AWARD Prize Cup 11"));
-  EXPECT_EQ(check.errors.size(), 17u);
+  // The stage's arena holds the contest "Y", not the goal's.
+  EXPECT_TRUE(story_refs_any_contains(check.errors, "contest goal \"Prize Cup 1\" is held by no place of the stage"));
+  EXPECT_EQ(check.errors.size(), 18u);
 }
 
 }  // namespace

@@ -150,6 +150,16 @@ TEST_F(PlaceBuiTest, TheDemoArenaStandsOnTheMapWithItsPlace) {
   EXPECT_EQ(facts.name, "Harbourton Arena");
   EXPECT_EQ(facts.setting, b->default_access);
   EXPECT_EQ(view_api().place_name_id(b->record_no), p->name_id);
+  EXPECT_STREQ(p->script_name, "");  // the scenario gives the arena its script
+  // The intro's stage plays the script its map item names, and the title's
+  // New Game finds it by the place's name.
+  PlaceBui* intro = first_place_building(city, "STAGE");
+  ASSERT_NE(intro, nullptr);
+  ASSERT_NE(intro->get_place(), nullptr);
+  EXPECT_EQ(intro->get_place()->name_id, place_name_res.search("Intro"));
+  EXPECT_STREQ(intro->get_place()->script_name, "Intro.txt");
+  EXPECT_EQ(place_view.find_place(PlaceView::kIntroPlace), intro->get_place()->floor_recno);
+  EXPECT_TRUE(place_view.is_intro());
   // Deleting the building deletes its place.
   const u16 floor = p->floor_recno;
   occupier_array.del(b->record_no);

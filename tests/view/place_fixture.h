@@ -16,6 +16,7 @@
 #include "game/script_res.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/model_res.h"
+#include "game/tables/place_res.h"
 #include "lib/res_writer.h"
 #include "support/test_support.h"
 #include "game/tables/game_play_res.h"
@@ -189,10 +190,17 @@ class PlaceSuite : public kvtest::DemoGameSuite {
     return city_array.open_city_file("Harbourton.MAP");
   }
   // The city's first place building.
-  PlaceBui* first_place_building(i32 city) {
+  // The city's first place building of a kind (Harbourton's arena unless
+  // told).
+  PlaceBui* first_place_building(i32 city, const char* kind = "ARENA") {
     City* c = city_array[city];
-    Occupier* o = c && !c->place_buildings.empty() ? occupier_array[c->place_buildings.front()] : nullptr;
-    return o ? o->as_place_bui() : nullptr;
+    if (!c) return nullptr;
+    for (u16 record : c->place_buildings) {
+      Occupier* o = occupier_array[record];
+      PlaceBui* b = o ? o->as_place_bui() : nullptr;
+      if (b && b->place_id == place_res.search(kind)) return b;
+    }
+    return nullptr;
   }
 
   // A place of its own in the floor array, of no building.

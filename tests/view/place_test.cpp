@@ -89,18 +89,18 @@ TEST_F(PlaceTest, TheScriptStartsOnItsFirstFrameAndRestartsOnANewName) {
   EXPECT_STREQ(p.script_name, "ARENA1");
   EXPECT_TRUE(boxes.calls.empty());
 
-  // A name the archive lacks: its message once, no second try.
+  // A name the archive lacks: logged by the archive, no box, no second try.
   p.set_script_name("NOSUCH");
   for (int frame = 0; frame < 3; ++frame) p.process_script();
-  EXPECT_EQ(boxes.calls.size(), 1u);
+  EXPECT_TRUE(boxes.calls.empty());
   EXPECT_EQ(scripts.compiled.size(), 2u);
   EXPECT_FALSE(p.has_script_root());
   // A text that does not compile: the compiler's report once.
   scripts.fail = true;
   p.set_script_name("STAGE1");
   for (int frame = 0; frame < 3; ++frame) p.process_script();
-  ASSERT_EQ(boxes.calls.size(), 2u);
-  EXPECT_NE(boxes.calls[1].text.find("line 1: no"), std::string::npos);
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_NE(boxes.calls[0].text.find("line 1: no"), std::string::npos);
   EXPECT_EQ(scripts.compiled.size(), 3u);
 }
 

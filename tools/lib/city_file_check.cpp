@@ -57,7 +57,7 @@ void check_land_tex(const fs::path& content, TableCheck& out) {
   const size_t name = city_check_column(t, "NAME");
   for (const DbfRecord& r : t.records)
     if (name < r.values.size() && !city_check_model(content / "TEXTURE/TERRAIN", r.values[name], false))
-      out.pending.push_back("LAND_T: ground texture " + r.values[name]);
+      out.errors.push_back("LAND_T: ground texture " + r.values[name] + " is not in TEXTURE/TERRAIN");
 }
 
 // The values of "[KEY]VALUE" lines of a section of a gameplay source.

@@ -141,12 +141,13 @@ void check_rand_cust_file(const fs::path& file, i32 number, i32 stages, const Ra
       check.errors.push_back(where + ": offers of " + RandCust::action_name(action) + " but no dialogue scripts");
     for (i32 s = 1; s <= totals[action - 1]; ++s) {
       const std::string name = std::string(RandCust::action_name(action)) + "_" + std::to_string(s) + ".TXT";
-      // Only the dialogue scripts the event-script archive lacks are owed.
+      // A guest whose dialogue script is missing would stop the game on it.
       if (fs::exists(file.parent_path().parent_path() / "SSCRIPT.RES.scripts" / name)) continue;
       scripts += std::string(scripts.empty() ? "" : ", ") + name;
     }
   }
-  if (!scripts.empty()) check.pending.push_back(where + ": the dialogue event scripts " + scripts);
+  if (!scripts.empty())
+    check.errors.push_back(where + ": the dialogue event scripts " + scripts + " are not in SSCRIPT.RES.scripts/");
   if (number == 0) return;
   if (stages < 0) {
     check.errors.push_back(where + ": campaign " + std::to_string(number) + " has no scenarios");

@@ -227,6 +227,7 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
       // Seven sections after the description, each two header lines and
       // its entries up to "<end>".
       size_t i = 0;
+      std::set<std::string> contests;  // the contests of the stage's places
       for (; i < lines.size() && story_refs_upper(lines[i]) != "<END>"; ++i)
         if (story_refs_upper(lines[i]).rfind("SCRIPT:", 0) == 0) need_script(where, trim(lines[i].substr(7)));
       for (int section = 0; section < 7 && i + 3 <= lines.size(); ++section) {
@@ -241,6 +242,8 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
           if (section == 0) need(cities, name, "CITY");
           if (section == 1) need(places, name, "PLACNAME");
           if (section == 1) need_script(where, trim(value.substr(0, value.find(','))));
+          if (section == 1 && value.find(',') != std::string::npos)
+            contests.insert(trim(value.substr(value.find(',') + 1)));
           if (section == 2) need(restaurants, name, "RESTNAME");
           if (section == 4 && story_refs_upper(name) != "CITY" && story_refs_upper(name) != "PLACE" &&
               story_refs_upper(name) != "RESTAURANT")
@@ -256,6 +259,9 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
             if (have_goals && !goals.count(name))
               check.errors.push_back(where + ": goal \"" + name + "\" is not in ECOND");
             if (!have_goals) pending_goals.insert(name);
+            // A contest goal the stage offers no place for could never be met.
+            if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())) && !contests.count(name))
+              check.errors.push_back(where + ": contest goal \"" + name + "\" is held by no place of the stage");
             if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
               for (const char* rank : {"1", "2", "3"})
                 if (!awards.count(name + rank))

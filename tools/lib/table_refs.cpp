@@ -499,10 +499,7 @@ void check_item_layouts(const fs::path& content, const std::map<std::string, Dbf
   for (size_t row = 0; row < t.records.size(); ++row) {
     const std::string value = trim_right(value_of(t, t.records[row], particle));
     if (value.empty()) continue;
-    if (known.empty())
-      check.pending.push_back("ITEM row " + std::to_string(row + 1) + " PARTICLE " + value +
-                              ": not checked, the content has no particle scripts yet");
-    else if (!known.count(table_refs_upper(value + ".TXT")))
+    if (!known.count(table_refs_upper(value + ".TXT")))
       check.errors.push_back("ITEM row " + std::to_string(row + 1) + " column PARTICLE: " + value +
                              ".TXT is not a particle script");
   }

@@ -20,6 +20,8 @@
 #include "core/screen_mode.h"
 #include "game/end_cond.h"
 #include "game/game.h"
+#include "game/tables/restaurant_name_res.h"
+#include "game/end_cond.h"
 #include "game/seams/game_city_seam.h"
 #include "game/tables/award_res.h"
 #include "game/tables/ingred_res.h"
@@ -125,8 +127,12 @@ class ContestDemo : public cctest::DemoSuiteTest {
     game.new_game();
     game.setup_world();
     // The scenario's own script (the greeting, then tutorial 1) is left
-    // out: the contest is what is played here.
+    // out: the contest is what is played here. The contest's goal, first
+    // place for The Copper Pot, is the next stage's; it is set here as
+    // that stage sets it, on this stage's world and dishes.
     game.set_script_name("");
+    game.add_end_cond(end_cond_res.find("Harbourton Cooking Contest 1"), 0, 1.0f, 3, 0.0f,
+                      u16(restaurant_name_res.search("The Copper Pot")));
     Firm* pot = nullptr;
     for (i32 f = 1; f <= firm_array.size() && !pot; ++f)
       if (Firm* firm = firm_array[f]; firm && std::strcmp(firm->get_name(), "The Copper Pot") == 0) pot = firm;

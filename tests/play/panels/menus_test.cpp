@@ -32,6 +32,7 @@
 #include "ui/seams/ui_help_seam.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
+#include "view/place_view.h"
 
 namespace {
 
@@ -350,9 +351,19 @@ TEST_F(CampaignChoiceTest, TheNoticeComesOnlyWhileItsFlagIsSet) {
 
 TEST_F(CampaignChoiceTest, CampaignOneStartsOnlyOnceTheIntroPlaceIsLeft) {
   SelCmp& s = select_campaign_panel;
-  // The demo city has no intro place: the campaign starts at once.
+  // The demo city's intro stage plays first; the start waits for it,
+  // however long.
   s.choose(1);
   EXPECT_FALSE(s.is_visible());
+  EXPECT_EQ(s.pending, 1);
+  EXPECT_EQ(sys.view_mode, 4);
+  EXPECT_TRUE(place_view.is_intro());
+  for (int i = 0; i < 3; ++i) s.update();
+  EXPECT_EQ(s.pending, 1);
+  EXPECT_EQ(game.campaign, 0);
+  // Out of the place, campaign 1 begins.
+  sys.set_view_mode(3, 0);
+  s.update();
   EXPECT_EQ(s.pending, 0);
   EXPECT_EQ(game.campaign, 1);
   EXPECT_EQ(game.stage, 1);
@@ -361,19 +372,6 @@ TEST_F(CampaignChoiceTest, CampaignOneStartsOnlyOnceTheIntroPlaceIsLeft) {
   option_menu.return_to_title();
   EXPECT_EQ(game.campaign, 0);
   EXPECT_TRUE(main_menu.is_visible());
-  progress_bar.finish();
-
-  // While the intro place shows the start waits, however long.
-  s.pending = 1;
-  sys.set_view_mode(4, 0);
-  for (int i = 0; i < 3; ++i) s.update();
-  EXPECT_EQ(s.pending, 1);
-  EXPECT_EQ(game.campaign, 0);
-  sys.set_view_mode(3, 0);
-  s.update();
-  EXPECT_EQ(s.pending, 0);
-  EXPECT_EQ(game.campaign, 1);
-  option_menu.return_to_title();
   progress_bar.finish();
 }
 

@@ -186,6 +186,18 @@ TEST_F(Tutorial6Test, RoomStepsEndByTheRoomCountAndTheCensusNeedsBothKinds) {
   EXPECT_EQ(city_view.room, 0);
 }
 
+// The census's pieces are the demo's: an item of each type, placeable in
+// the room kind that counts it (the pass door in the ladies' room, the wall
+// door in the gents').
+TEST_F(Tutorial6Test, EveryPieceOfTheCensusStandsInItsRoom) {
+  const struct { i32 room_kind, type; } pieces[] = {{3, 127}, {3, 126}, {3, 59}, {2, 127}, {2, 126}, {2, 60}};
+  for (const auto& p : pieces) {
+    EXPECT_NE(tut6_item_of_type(p.type), 0) << "no demo item of type " << p.type;
+    EXPECT_TRUE(item_res.get_item_type(p.type).allows_room(p.room_kind))
+        << "type " << p.type << " not in rooms of kind " << p.room_kind;
+  }
+}
+
 TEST_F(Tutorial6Test, TheRoomPickLetsADoubleClickOnAChangeableRoomOfKind3Through) {
   const View3D* v = city_view.view3d;
   ASSERT_NE(v, nullptr);

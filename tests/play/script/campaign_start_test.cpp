@@ -18,12 +18,17 @@
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "game/script_res.h"
 #include "game/seams/game_city_seam.h"
 #include "game/tables/campaign_res.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/place_name_res.h"
 #include "game/tables/recipe_res.h"
+#include "play/script/campaign_vars.h"
 #include "play/script/scena_res.h"
+#include "play/script/tutorial.h"
+#include "play/panels/bars/tutor_in.h"
+#include "api/script_api.h"
 #include "play/script/es_state.h"
 #include "play/script/script_commands.h"
 #include "game/tables/staff_res.h"
@@ -167,13 +172,12 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   EXPECT_EQ(recipe->get_ingredient(tomato)->quality, 20);
 
   // The goals: the score's target grows by half its progress.
-  ASSERT_EQ(game.win_goal_count, 2);
+  ASSERT_EQ(game.win_goal_count, 1);
   EndCond score;
   score.set(end_cond_res.find("Game Score"), 0, 0, 0, 0);
   const float progress = std::max(0.0f, score.get_progress(kDayBefore));
   EXPECT_EQ(game.win_goals[0].goal, end_cond_res.find("Game Score"));
   EXPECT_FLOAT_EQ(game.win_goals[0].target, std::round(2 + progress * 0.5f));
-  EXPECT_EQ(game.win_goals[1].goal, end_cond_res.find("Harbourton Cooking Contest 1"));
   EXPECT_EQ(game.lose_goal_count, 0);
 
   // The view ends on The Copper Pot: the city view, the camera flying to it.
@@ -355,6 +359,53 @@ TEST_F(CampaignStartTest, ScriptWorldTwoCitiesBuildsHarbourBranch) {
   const i32 city = branch->city_no;
   ASSERT_GT(city, 0);
   EXPECT_EQ(city_array[city]->city_res_id, u16(city_res.search("Harbourton")));
+}
+
+// The demo's later stages start tutorials 4 to 12 in their order (the
+// first stage's 1 to 3 are played on the campaign road, whose camera
+// flight this world has no view for): each stage's script starts its
+// lessons as the clock comes to their hours (the clock stands while one
+// runs, so each waits for the last), tutorial 5 comes from the arena's
+// registration in between (its level rule), and each sets the level the
+// bar's locks follow.
+TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrder) {
+  std::vector<i32> started;
+  i16 tutorial11_chef = 0;
+  const struct { i32 campaign, stage; } stages[] = {{1, 2}, {2, 1}, {2, 2}};
+  for (const auto& st : stages) {
+    auto root = start_stage_script(st.campaign, st.stage);
+    for (i32 hour : {8, 9, 10, 11}) {
+      game_clock.minute = float(hour * 60 + 1);
+      run_frames(*root, 3);
+      if (!tutorial.is_running()) continue;
+      started.push_back(tutorial.tutorial_id());
+      EXPECT_EQ(game.tutorial_level, tutorial.tutorial_id());
+      if (tutorial.tutorial_id() == 11) tutorial11_chef = tutorial_panel.work.kept.tutorial_chef;
+      script_api().finish_tutorial();
+      // Below level 5 the arena's registration starts the contest's lesson
+      // (tutorial 5); the contest's end marks it played, as the arena's
+      // script does.
+      if (st.campaign == 1 && st.stage == 2 && game.tutorial_level == 4)
+        campaign_vars.add_value("Contest1Done", 1, "1");
+    }
+  }
+  EXPECT_EQ(started, (std::vector<i32>{4, 6, 7, 8, 9, 10, 11, 12}));
+  // Tutorial 11 found the company's main chef by its variable.
+  EXPECT_GT(tutorial11_chef, 0);
+}
+
+// Every event script of the demo compiles: a scenario's, a place's and
+// every special guest's dialogue.
+TEST_F(CampaignStartTest, EveryDemoEventScriptCompiles) {
+  script_res.init();
+  ASSERT_GT(script_res.script_count(), 0);
+  for (i32 n = 1; n <= script_res.script_count(); ++n) {
+    const std::string name = script_res.script_entry(n)->name;
+    const char* text = script_res.get_script(name.c_str());
+    ASSERT_NE(text, nullptr) << name;
+    ScriptStatementCompile root;
+    EXPECT_TRUE(root.compile(text, false)) << name << ": " << root.get_message().c_str();
+  }
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(ScenaResTest, ScenaResTheBuiltFirstCampaign) {
   EXPECT_STREQ(s.views.names[1], "Restaurant");
   EXPECT_STREQ(s.views.values[1], "The Copper Pot");
 
-  ASSERT_EQ(s.win_goals.count, 2);
+  ASSERT_EQ(s.win_goals.count, 1);  // the contest's goal waits for the stage that teaches it
   EXPECT_EQ(s.win_goals.condition[0], end_cond_res.find("Game Score"));
   EXPECT_NE(s.win_goals.condition[0], 0);
   EXPECT_EQ(s.win_goals.comparison[0], 1);
@@ -112,18 +112,20 @@ TEST_F(ScenaResTest, ScenaResTheBuiltFirstCampaign) {
   EXPECT_FLOAT_EQ(s.win_goals.second[0], 0);
   EXPECT_EQ(s.win_goals.restaurant[0], 0);
   EXPECT_FLOAT_EQ(s.win_goals.factor[0], 0.5f);
-  EXPECT_EQ(s.win_goals.condition[1], end_cond_res.find("Harbourton Cooking Contest 1"));
-  EXPECT_EQ(s.win_goals.comparison[1], 0);
-  EXPECT_FLOAT_EQ(s.win_goals.second[1], 3);
-  EXPECT_EQ(s.win_goals.restaurant[1], u16(restaurant_name_res.search("The Copper Pot")));
-  EXPECT_NE(s.win_goals.restaurant[1], 0);
   EXPECT_EQ(s.lose_goals.count, 0);
-
   const ScenarioDef& second = *link.scenario(1, 2);
   EXPECT_EQ(second.start_year, ScenarioDef::kKeepDate);
   EXPECT_EQ(second.duration, 18);
   ASSERT_EQ(second.lose_goals.count, 1);
   EXPECT_EQ(second.lose_goals.comparison[0], -1);
+  ASSERT_EQ(second.win_goals.count, 3);
+  EXPECT_EQ(second.win_goals.condition[2], end_cond_res.find("Harbourton Cooking Contest 1"));
+  EXPECT_EQ(second.win_goals.comparison[2], 0);
+  EXPECT_FLOAT_EQ(second.win_goals.second[2], 3);
+  EXPECT_EQ(second.win_goals.restaurant[2], u16(restaurant_name_res.search("The Copper Pot")));
+  EXPECT_NE(second.win_goals.restaurant[2], 0);
+  ASSERT_EQ(second.places.count, 1);
+  EXPECT_STREQ(second.places.names[0], "Harbourton Arena");
 
   // Read once; unloading frees it.
   link.load_campaign(1, "RESOURCE\\MISSING.RES");

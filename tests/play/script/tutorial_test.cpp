@@ -533,7 +533,7 @@ TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
   EXPECT_EQ(sys.speed, 0);
   EXPECT_EQ(option_menu.save_allowed, 0);
   EXPECT_EQ(game.script_word, 12);
-  EXPECT_EQ(game.win_goal_count, 3);  // the scenario's two and the script's
+  EXPECT_EQ(game.win_goal_count, 2);  // the scenario's one and the script's
   EXPECT_EQ(sys.game_started, 1);     // the camera came to rest on the city
   // The game waits while the lesson runs: no tip either.
   const i32 tips = tips_a.size();
@@ -549,20 +549,22 @@ TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
   script_api().finish_tutorial();
   EXPECT_FALSE(script_seam().tutorial_running());
   EXPECT_EQ(option_menu.save_allowed, 1);
-  // The first hint comes with the morning's nine o'clock.
+  // The next lesson, the menu's and the recipe book's, comes with the
+  // morning's nine o'clock, on the running clock.
   sys.resume_game();
   ASSERT_GT(sys.speed, 0);
   ASSERT_LT(game_clock.minute_of_day(), 540.0f);
-  for (i32 i = 0; i < 2000 && dialog_system.count() == 0; ++i) {
+  for (i32 i = 0; i < 2000 && !tutorial.is_running(); ++i) {
     now_ += 250;
     city_view.detect();
     day.frame(250);
   }
-  ASSERT_EQ(dialog_system.count(), 1);
-  EXPECT_STREQ(dialog_system.entry(1)->text, "Hire a chef before you open the doors.");
+  ASSERT_TRUE(tutorial.is_running());
+  EXPECT_EQ(tutorial.tutorial_id(), 2);
+  EXPECT_EQ(game.tutorial_level, 2);
   EXPECT_GE(game_clock.minute_of_day(), 540.0f);
   EXPECT_LT(game_clock.minute_of_day(), 600.0f);
-  dialog_system.del_all_dialogs();
+  script_api().finish_tutorial();
   // The frame fields and the walls as the next test expects them.
   sys.last_ms = last_ms, sys.game_ms = game_ms, sys.elapsed_ms = elapsed_ms;
   sys.frame_factor = frame_factor, sys.clock_step = clock_step;

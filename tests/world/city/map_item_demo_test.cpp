@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -231,7 +232,7 @@ TEST_F(MapItemDemoTest, DemoMapsPlaceEveryTypeOnWholeTilesByTheStreet) {
   const struct {
     u16 city_res_id;
     i32 per_kind[8];  // items of kinds 0-7
-  } cities[] = {{1, {0, 4, 4, 2, 1, 1, 19, 2}}, {2, {0, 3, 2, 1, 1, 1, 4, 1}}};
+  } cities[] = {{1, {0, 4, 4, 2, 1, 2, 19, 2}}, {2, {0, 3, 2, 1, 1, 1, 4, 1}}};
   for (const auto& c : cities) {
     City& city = *city_array[city_array.add(0, 0, c.city_res_id)];
     CityMap& map = *city.get_city_map();
@@ -365,7 +366,7 @@ TEST_F(CityContentsTest, EveryKindMakesItsObjectAndTheMapRemovesThem) {
     EXPECT_EQ(city.firm_count(), 4);
     EXPECT_EQ(city.building_count(), 6);  // restaurants are buildings too
     EXPECT_EQ(city.empty_space_count(), 1);
-    EXPECT_EQ(city.place_building_count(), 1);
+    EXPECT_EQ(city.place_building_count(), 2);  // the arena and the intro's stage
     for (MapItem* item : items_of(city)) {
       if (item->kind == kMapTerrainObject) {
         const Decor* d = decor_array[item->decor_number];
@@ -392,8 +393,13 @@ TEST_F(CityContentsTest, EveryKindMakesItsObjectAndTheMapRemovesThem) {
   };
   check_built();
   ASSERT_FALSE(lights.empty());
-  ASSERT_EQ(places.size(), 1u);
-  EXPECT_NE(places[0].find("SCRIPT\\ARENA.SCR"), std::string::npos);
+  // The arena, whose script the scenario gives, and the intro's stage,
+  // which plays the script its map item names.
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(
+      std::count_if(places.begin(), places.end(),
+                    [](const std::string& p) { return p.size() > 10 && p.substr(p.size() - 10) == " Intro.txt"; }),
+      1);
   for (MapItem* item : items_of(city))
     if (item->kind == kMapBuilding) {
       const MapItemBuildingInfo* info = map_item_res[i32(item->type_number)]->as_building();
