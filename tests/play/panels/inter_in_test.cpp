@@ -692,6 +692,26 @@ TEST_F(InterCatalogueTest, TilesScrollByTheBarAndTheWheel) {
   p.build_item_list();
 }
 
+TEST_F(InterCatalogueTest, ATileWithoutAPictureShowsThePiecesNameNotItsCode) {
+  Button2D coded, named;
+  coded.create_custom(100, 100, 155, 155, &InterIn::paint_item_tile, 0, 0, 0, 1, 1);
+  coded.set_label("_COOKTOP1", nullptr, {});
+  coded.set_help_text("Cooktop", "");
+  named.create_custom(300, 100, 355, 155, &InterIn::paint_item_tile, 0, 0, 0, 1, 1);
+  named.set_label("Cooktop", nullptr, {});
+  mouse.x = mouse.y = 0;
+  panelstest::draw_frame([&] {
+    InterIn::paint_item_tile(&coded, 1);
+    InterIn::paint_item_tile(&named, 1);
+  });
+  EXPECT_EQ(coded.label[0], '-') << "the demo has no picture for it";
+  const std::vector<u32> a = kvtest::back_buffer_pixels(100, 100, 155, 155);
+  const std::vector<u32> b = kvtest::back_buffer_pixels(300, 100, 355, 155);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b) << "the tile reads as the piece's name";
+  coded.destroy(), named.destroy();
+}
+
 TEST_F(InterInfoTest, InfoPaneBarsPricesAndThemes) {
   show_category(2, 3);
   InterIn& p = interior_panel;
