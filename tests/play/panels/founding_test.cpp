@@ -19,6 +19,8 @@
 #include "game/tables/firm_res.h"
 #include "mesh/plane.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "game/message.h"
+#include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/buil_rr_in.h"
@@ -627,8 +629,30 @@ TEST_F(FoundingTest, FoundsOnAPlotFromTheBuildButtonThenOpensAndRebuildsIt) {
   EXPECT_EQ(company_->firm_count(), firms + 1);
   EXPECT_NEAR(company_->get_cash(), 10, 0.5f);
   EXPECT_EQ(occupier_array[plot] ? occupier_array[plot]->as_empty_space() : nullptr, nullptr);
-  // The opening message went to the restaurants.
+  // The opening message went to the restaurants, in a sentence.
   EXPECT_GT(all_messages(), messages);
+  bool said = false;
+  for (i32 i = 1; i <= f->get_message_count(); ++i)
+    if (const Message* m = f->messages.get(i); m && m->text())
+      said |=
+          std::string(m->text()).find("opened a new " + std::string(firm_res[type].name) + " in ") != std::string::npos;
+  EXPECT_TRUE(said);
+  // The city map the build button opened shows the city as it is now: its
+  // picture is what a fresh build of it draws.
+  if (mini_map.is_open() && mini_map.map_image) {
+    auto picture = [this] {
+      panelstest::draw_frame([] {
+        for (u8 layer : {1, 2, 4}) mini_map.draw(layer);
+      });
+      const i32 x = mini_map.left_x + MiniMap::kImageDx, y = MiniMap::kImageY;
+      return kvtest::back_buffer_pixels(x, y, x + city_->size_x - 1, y + city_->size_y - 1);
+    };
+    const std::vector<u32> shown = picture();
+    mini_map.refresh();
+    EXPECT_EQ(shown, picture()) << "the city map rebuilt after the founding";
+  } else {
+    ADD_FAILURE() << "the build button opens the city map";
+  }
   // It stands on the plot, one tile deeper, and keeps the plot as its site.
   Vector3 at;
   f->get_position(at);
