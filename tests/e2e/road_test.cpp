@@ -1081,8 +1081,13 @@ void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const 
         flow.check(b != nullptr, "a building for sale");
         flow.check(b && b->width() == 3 && b->height() == 3, "its footprint from its BUILDING row (3 x 3)");
         flow.check(b && b->land_cost() > 0, "its price from the tables");
+        // The list's price column shows it: at least one icon a fifth of
+        // the buildings' price scale.
+        flow.check(b && bd.building_scale > 0 && 5 * b->land_cost() >= bd.building_scale,
+                   "its price in the list's price column");
       });
   add_click_button("its row", [plot] { return first_site_row(plot); });
+  add_screen(plot ? "the plot picked" : "the building picked", [] { return after_frames(20); });
   add_click_button(
       "confirm the site", [&bd] { return &bd.confirm_button; },
       [&bd, plot] {
