@@ -24,6 +24,7 @@
 #include "world/firm/item_set.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
+#include "game/help.h"
 #include "game/tables/furni_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
@@ -645,6 +646,11 @@ TEST_F(InterInTest, ModeButtonsLeaveTheClickAndEscapeIsSwallowed) {
   game.campaign = 0, game.stage = 0;
   frame();
   EXPECT_TRUE(p.add_room.enabled);
+  // Its help tells where the rooms' own pieces are.
+  EXPECT_STREQ(p.add_room.tooltip_code, "aroom_up");
+  const HelpEntry* room_help = help.find_entry("aroom_up");
+  ASSERT_NE(room_help, nullptr);
+  EXPECT_STREQ(room_help->title, "Rooms");
   // An Escape the close button does not take is swallowed all the same.
   p.close_button.hide();
   mouse.push_key_event(input_kind::kKeyDown, 0x01, clock_.now);
