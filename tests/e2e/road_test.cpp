@@ -22,6 +22,7 @@
 #include "core/game_config.h"
 #include "core/save_folder.h"
 #include "game/game.h"
+#include "game/message.h"
 #include "game/game_clock.h"
 #include "game/tables/beverage_res.h"
 #include "game/tables/city_res.h"
@@ -38,6 +39,12 @@
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/manage/bever_in.h"
+#include "app/interface_texts.h"
+#include "world/city/occupier_array.h"
+#include "world/city/building.h"
+#include "play/panels/manage/buil_rr_in.h"
+#include "play/panels/manage/buil_ip_in.h"
+#include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/end_month_in.h"
@@ -77,7 +84,10 @@ namespace {
 using namespace playerflow;
 using namespace roadinput;
 
+u16 founded_firm = 0;  // the founding road's own restaurant, once founded
+
 Firm* road_firm() {
+  if (founded_firm) return occupier_array[founded_firm] ? occupier_array[founded_firm]->as_firm() : nullptr;
   City* c = city_view.get_city();
   for (i32 i = 1; c && i <= c->firm_count(); ++i)
     if (Firm* f = c->get_firm(i); f && f->group_recno == 1) return f;
@@ -1023,6 +1033,196 @@ int run_loaded_day() {
   return flow_exit_code(code);
 }
 
+// ---- founding ----
+
+struct Founding {
+  u16 site = 0;  // the building for sale picked
+  float cash = 0, cost = 0;
+  std::vector<u16> buildings, firms;
+  i32 company_firms = 0;
+  u64 books = 0;
+  u16 made = 0;
+} founding;
+
+// The building-site panel's first building row, or its first plot row,
+// as drawn.
+Button2D* first_site_row(bool plot) {
+  BuilBdIn& bd = building_resturant_building_detail_panel;
+  if (!bd.is_visible()) return nullptr;
+  if (plot) return bd.plot_count > 0 && bd.plot_rows ? &bd.plot_rows[0].button : nullptr;
+  return bd.building_count > 0 && bd.building_rows ? &bd.building_rows[0].button : nullptr;
+}
+
+// From the city view: BLD, the building for sale or the empty plot (its
+// size and price from its tables), a cuisine by its button, the suggested
+// name and OK. The class button is the cuisine's as the panel lays them
+// out.
+void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const char* kind = "French restaurant") {
+  BuilBdIn& bd = building_resturant_building_detail_panel;
+  BuilIpIn& ip = building_resturant_independent_panel;
+  BuilRrIn& rr = building_resturant_rename_panel;
+  add_click_button(
+      "BLD", [] { return &bar_button(BotBarIn::build); },
+      [] { return bar_button(BotBarIn::build).enabled && after_frames(3); });
+  add_check(
+      plot ? "the empty plot listed" : "the building for sale listed",
+      [plot] { return first_site_row(plot) && after_frames(5); },
+      [&bd, plot] {
+        if (plot) {
+          founding.site = bd.plot_rows[0].occupier;
+          EmptySpace* e = BuilBdIn::site_plot(founding.site);
+          flow.check(e != nullptr, "an empty plot");
+          flow.check(e && e->width() == 3 && e->height() == 2, "its footprint (3 x 2)");
+          flow.check(e && e->land_cost() > 0, "its price");
+          return;
+        }
+        founding.site = bd.building_rows[0].occupier;
+        Building* b = BuilBdIn::site_building(founding.site);
+        flow.check(b != nullptr, "a building for sale");
+        flow.check(b && b->width() == 3 && b->height() == 3, "its footprint from its BUILDING row (3 x 3)");
+        flow.check(b && b->land_cost() > 0, "its price from the tables");
+        // The list's price column shows it: at least one icon a fifth of
+        // the buildings' price scale.
+        flow.check(b && bd.building_scale > 0 && 5 * b->land_cost() >= bd.building_scale,
+                   "its price in the list's price column");
+      });
+  add_click_button("its row", [plot] { return first_site_row(plot); });
+  add_screen(plot ? "the plot picked" : "the building picked", [] { return after_frames(20); });
+  add_click_button(
+      "confirm the site", [&bd] { return &bd.confirm_button; },
+      [&bd, plot] {
+        return (plot ? bd.selected_plot() : bd.selected_building()) == founding.site && after_frames(10);
+      });
+  add_click_button(
+      "the cuisine", [&ip, class_button] { return &ip.class_buttons[class_button]; },
+      [&ip] { return ip.is_visible() && after_frames(5); });
+  add_click_button(
+      "OK", [&ip] { return &ip.ok_button; },
+      [&ip, class_button] { return ip.class_buttons[class_button].pushed && ip.type_count() > 0 && after_frames(5); });
+  add_check(
+      "the name panel", [&rr] { return rr.is_visible() && rr.name[0] && after_frames(5); },
+      [&ip, &rr] {
+        City* c = city_view.get_city();
+        founding.cash = group_array[1]->get_cash();
+        founding.cost = ip.get_cost();
+        founding.buildings = c->buildings, founding.firms = c->firms;
+        founded_firm = 0;
+        founding.company_firms = group_array[1]->firm_count();
+        founding.books = kvtest::world_checksum().books;
+        flow.check(founding.cost > 0 && founding.cost <= founding.cash, "the price within the cash");
+        flow.check(rr.name[0] != 0, "a suggested name");
+      });
+  add_click_button("found it", [&rr] { return &rr.confirm_button; });
+  if (expect_refusal) {
+    add_check(
+        "refused, with its reason", [&rr] { return rr.message_window.is_open() && after_frames(5); },
+        [&rr] {
+          City* c = city_view.get_city();
+          flow.check(std::strcmp(rr.message_window.text, txt_basic.get_text("BUILDIN", 30)) == 0,
+                     "the missing plans said");
+          // The window on screen, its text drawn over its face.
+          const std::vector<u32> px = kvtest::back_buffer_pixels(rr.message_window.x1 + 10, rr.message_window.y1 + 10,
+                                                                 rr.message_window.x2 - 10, rr.message_window.y2 - 40);
+          std::vector<u32> kinds(px);
+          std::sort(kinds.begin(), kinds.end());
+          kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+          flow.check(kinds.size() > 2, "the reason drawn in its window");
+          flow.check(group_array[1]->get_cash() == founding.cash, "no money taken");
+          flow.check(kvtest::world_checksum().books == founding.books, "the books as they were");
+          flow.check(c->buildings == founding.buildings && c->firms == founding.firms, "the city's lists unchanged");
+          flow.check(group_array[1]->firm_count() == founding.company_firms, "no new restaurant");
+          flow.check(BuilBdIn::site_building(founding.site) != nullptr, "the building still for sale");
+          founded_firm = 0;
+        });
+    add_click_button("its OK", [&rr] { return &rr.message_window.ok_button; });
+    add_wait("the window closed", [&rr] { return !rr.message_window.is_open() && after_frames(3); });
+    return;
+  }
+  add_check(
+      "founded", [&rr] { return !rr.is_visible() && after_frames(10); },
+      [&ip, kind] {
+        City* c = city_view.get_city();
+        Firm* made = nullptr;
+        for (u16 o : c->firms)
+          if (std::find(founding.firms.begin(), founding.firms.end(), o) == founding.firms.end())
+            made = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr;
+        flow.check(made && made->group_recno == 1, "a new restaurant of the player's");
+        founding.made = made ? made->record_no : 0;
+        founded_firm = founding.made;
+        flow.check(made && made->get_floor_count() == ip.get_storeys() + 1, "its storeys laid out");
+        flow.check(std::abs(founding.cash - founding.cost - group_array[1]->get_cash()) < 0.01f, "its price paid");
+        flow.check(BuilBdIn::site_building(founding.site) == nullptr && BuilBdIn::site_plot(founding.site) == nullptr,
+                   "the site it replaced gone");
+        flow.check(group_array[1]->firm_count() == founding.company_firms + 1, "the company's restaurants one more");
+        // The opening message reads as a sentence.
+        bool said = false;
+        for (i32 i = 1; made && i <= made->get_message_count(); ++i)
+          if (const Message* m = made->messages.get(i); m && m->text())
+            said |= std::strstr(m->text(), (std::string("opened a new ") + kind + " in Harbourton").c_str()) != nullptr;
+        flow.check(said, std::string("the opening message: ...opened a new ") + kind + " in Harbourton.");
+      });
+  add_screen("founded", [] { return after_frames(3); });
+}
+
+// The new restaurant from the top bar's arrow, which goes through the
+// player's restaurants.
+void plan_enter_founded() {
+  add_click("the next restaurant", 753, 11, [] { return founding.made && after_frames(5); });
+  add_click("and the next", 753, 11, [] { return city_view.get_viewed_firm() && after_frames(10); });
+  add_check(
+      "inside the new restaurant",
+      [] {
+        Firm* f = city_view.get_viewed_firm();
+        return f && f->record_no == founding.made && after_frames(10);
+      },
+      [] { flow.check(city_view.get_floor() != nullptr, "its storey shown"); });
+}
+
+int run_founding_road(bool refused) {
+  const std::string home = road_home() + (refused ? "-refused" : "-founding");
+  std::filesystem::remove_all(home);
+  if (const auto stop = start_fresh_program(refused ? "founding-refused" : "founding", home)) return *stop;
+  // The refused founding: the copy of the data lacks a storey of the
+  // steak house the building for sale offers.
+  if (refused) std::filesystem::remove("FLX/STEAK33-22.BMR");
+  plan_title_to_sandbox();
+  if (refused) {
+    plan_found(0, true);  // the first button is the Steakhouse's (class 1)
+    plan_quit();
+  } else {
+    plan_found(1, false);  // the French cuisine (class 2)
+    plan_enter_founded();
+    plan_buy("table", kFurniturePage, kTablesCategory, true, &road_table);
+    add_click_button(
+        "the staff panel", [] { return &bar_button(BotBarIn::chef); },
+        [] { return !interior_panel.is_visible() && after_frames(3); });
+    add_click_button(
+        "hire", [] { return &chef_panel.btn_hire; }, [] { return chef_panel.is_open() && after_frames(5); });
+    plan_hire(kUnitChef);
+    add_click_button("close the staff panel", [] { return &chef_panel.btn_close; });
+    add_click_button(
+        "open it", [] { return &bar_button(BotBarIn::open); },
+        [] { return !chef_panel.is_open() && bar_button(BotBarIn::open).enabled && after_frames(5); });
+    add_check(
+        "open for business", [] { return after_frames(5); },
+        [] {
+          Firm* f = city_view.get_viewed_firm();
+          flow.check(f && f->record_no == founding.made && f->in_business == 1, "the new restaurant open");
+        });
+    // Out to the city, and the empty plot founded the same way.
+    add_click_button(
+        "out to the city", [] { return &top_menu_bar.leave_button; },
+        [] { return top_menu_bar.leave_button.enabled && after_frames(5); });
+    add_wait("the city view", [] { return !city_view.get_viewed_firm() && after_frames(10); });
+    plan_found(2, false, true, "Seafood restaurant");  // the Seafood cuisine (class 3)
+    plan_quit();
+  }
+  plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
+  const int code = run_program(refused ? "founding-refused" : "founding");
+  plat::set_calendar_seconds_source(nullptr);
+  return flow_exit_code(code);
+}
+
 // The road, then the second process on its save. The processes share the
 // road's home through the environment: a death test's child is the test
 // program started again, in a fresh working folder.
@@ -1035,6 +1235,29 @@ TEST(Road, AMonthFromTheTitleSavedAndLoadedByASecondProcess) {
   EXPECT_EXIT(std::exit(leave_child(run_loaded_day())), ::testing::ExitedWithCode(0), "");
   // For the note: the whole road's time on this machine.
   std::fprintf(stderr, "the road and the loaded day: %.0f s\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+// The sandbox's building for sale founded as a player does it, entered,
+// furnished by pointing, staffed and opened; and a founding the data
+// cannot lay out refused with nothing changed.
+TEST(FoundingRoad, TheBuildingForSaleFoundedEnteredFurnishedAndOpened) {
+  if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
+  if (!std::getenv("KV_ROAD_HOME")) setenv("KV_ROAD_HOME", (kvtest::work_dir() + "/road-home").c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(run_founding_road(false))), ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "the founding road: %.0f s\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+TEST(FoundingRoad, AFoundingWithoutFloorPlansIsRefusedAndCostsNothing) {
+  if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
+  if (!std::getenv("KV_ROAD_HOME")) setenv("KV_ROAD_HOME", (kvtest::work_dir() + "/road-home").c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(run_founding_road(true))), ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "the refused founding: %.0f s\n",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 

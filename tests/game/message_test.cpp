@@ -294,9 +294,9 @@ TEST_F(MessageTest, PostingToAllRestaurantsSkipsDeletedCitiesAndDuplicates) {
     order.push_back(o);
     return world.firms[o].messages.add(o, type, text);
   };
-  message_trigger.post_to_all_firms(1, "Rival Foods", "bistro", "Harbourton");
+  message_trigger.post_to_all_firms(1, "Rival Foods", "French restaurant", "Harbourton");
   EXPECT_EQ(order, (std::vector<i32>{8, 7, 10}));
-  EXPECT_EQ(world.texts(10), std::vector<std::string>{"Rival Foods opened a new bistro restaurant in Harbourton."});
+  EXPECT_EQ(world.texts(10), std::vector<std::string>{"Rival Foods opened a new French restaurant in Harbourton."});
   EXPECT_TRUE(world.texts(9).empty());
 
   // With no duplicates: only the restaurants without the text get it.

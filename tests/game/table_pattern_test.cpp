@@ -50,7 +50,7 @@ TEST_F(TablesTest, TheDemoPackageLoadsThroughEveryLoader) {
   EXPECT_EQ(city_res.count(), 2);
   EXPECT_EQ(firm_res.count(), 6);
   EXPECT_TRUE(firm_res.codes_loaded() && firm_res.details_loaded());
-  EXPECT_EQ(building_res.count(), 29);
+  EXPECT_EQ(building_res.count(), 30);
   EXPECT_EQ(room_res.count(), 4);
   EXPECT_EQ(item_set_res.count(), 4);
   EXPECT_EQ(supplier_res.count(), 4);

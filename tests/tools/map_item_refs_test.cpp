@@ -109,4 +109,49 @@ TEST(MapItemRefs, NamedBuildingsHaveAGroundStoreyBody) {
   }
 }
 
+// The sites the maps place (a building for sale, a plot; not the building
+// that is not for sale) can be founded on: each building a founding there
+// may ask for, for one or two storeys, has its plans.
+TEST(MapItemRefs, FoundingSitesHaveThePlansOfEveryBuildingTheyOffer) {
+  const fs::path root = kvtest::fresh_dir("map_item_founding");
+  const fs::path content = root / "content", data = root / "data";
+  kvtest::write_text((content / "RESOURCE/STD.SET.d/FIRM.csv").string(), "CODE:C:8\nFRENCH\nSTEAK\n");
+  kvtest::write_text((content / "RESOURCE/STD.SET.d/BUILDING.csv").string(),
+                     "FIRM:C:8,NAME:C:32,CLASS:C:1,INWIDTH:N:3,INHEIGHT:N:3,WIDTH:N:1,HEIGHT:N:1\n"
+                     "FRENCH,Hall small,1,3,2,1,1\nFRENCH,HALL33,2,3,2,3,3\nSTEAK,GRILL32,2,3,2,3,2\n"
+                     ",Town,1,0,0,1,1\n,Shop,1,0,0,3,3\n");
+  kvtest::write_text((content / "RESOURCE/MAP_BUILD.RES.maptext/BLD_SALE").string(),
+                     "Building Town\nSaleState FOR_SALES\n");
+  kvtest::write_text((content / "RESOURCE/MAP_BUILD.RES.maptext/BLD_NONE").string(),
+                     "Building Town\nSaleState SALE_NOT_AVAILABLE\n");
+  kvtest::write_text((content / "RESOURCE/MAP_SPACE.RES.maptext/LOT3X2").string(), "Number1 3\nNumber2 2\n");
+  kvtest::write_text((content / "RESOURCE/MAP_SPACE.RES.maptext/LOT9X9").string(), "Number1 9\nNumber2 9\n");
+  kvtest::write_text((content / "MAP/A.scenemap/MAIN.node").string(),
+                     "object BLD_SALE 0 0 0 0 1 1 1\nobject BLD_NONE 0 0 0 0 1 1 1\nobject LOT3X2 0 0 0 0 1 1 1\n");
+  fs::create_directories(content / "ITEM");
+  const auto plan = kvtools::storey_plan_bmp(kvtools::parse_storey_plan("###\n#D#\n", "t", false));
+  for (const char* f : {"HALL33-1.BMR", "HALL33-21.BMR", "HALL33-22.BMR", "GRILL32-1.BMR", "GRILL32-21.BMR"})
+    kvtest::write_file((data / "FLX" / f).string(), plan);
+  const std::vector<std::string> errors = kvtools::check_map_item_content(content, data).errors;
+  // The one-tile building asks for the one-tile hall at its own footprint
+  // and the 3 x 3 one with the button; the plot for the 3 x 2 grill and the
+  // hall; the grill lacks its second storey; the placed-nowhere plot and the
+  // building not for sale are not asked about.
+  EXPECT_EQ(errors.size(), 4u);
+  EXPECT_TRUE(mentions(
+      errors,
+      "BLD_SALE: BUILDING row Hall small has neither FLX/Hall smallO.FLR nor FLX/Hall small-1.BMR for 1 storeys"));
+  EXPECT_TRUE(mentions(
+      errors,
+      "BLD_SALE: BUILDING row Hall small has neither FLX/Hall small.FLR nor FLX/Hall small-21.BMR for 2 storeys"));
+  EXPECT_TRUE(mentions(
+      errors, "LOT3X2: BUILDING row GRILL32 has neither FLX/GRILL32.FLR nor FLX/GRILL32-22.BMR for 2 storeys"));
+  EXPECT_TRUE(mentions(errors,
+                       "BLD_SALE: BUILDING row Hall small has neither FLX/Hall smallO.FLR nor FLX/Hall "
+                       "small-1.BMR for 2 storeys"));  // its waiting storey
+  for (const std::string& e : errors) EXPECT_EQ(e.find("LOT9X9"), std::string::npos) << e;
+  for (const std::string& e : errors) EXPECT_EQ(e.find("BLD_NONE"), std::string::npos) << e;
+  fs::remove_all(root);
+}
+
 }  // namespace

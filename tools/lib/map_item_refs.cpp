@@ -163,6 +163,146 @@ void check_floor_plans(const fs::path& data, const std::string& where, const std
   }
 }
 
+// The types the demo's scene maps place, folded: the object lines of
+// every node.
+std::set<std::string> placed_map_types(const fs::path& content) {
+  std::set<std::string> types;
+  if (!fs::is_directory(content / "MAP")) return types;
+  for (const auto& e : fs::recursive_directory_iterator(content / "MAP")) {
+    if (!e.is_regular_file() || e.path().extension() != ".node") continue;
+    std::istringstream in(read_text_file(e.path()));
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string word, type;
+      if (!(words >> word >> type) || word != "object") continue;
+      for (char& c : type) c = char(plat::fold_ascii(c));
+      types.insert(type);
+    }
+  }
+  return types;
+}
+
+// The plans a player's restaurant of the building with this many storeys
+// reads (the animation, or a bitmap per storey) and its waiting storey,
+// each at the interior size; the first fault of each, naming the file.
+void check_player_storeys(const fs::path& flx, const std::string& where, const std::string& building, int storeys,
+                          const std::pair<int, int>& interior, TableCheck& out) {
+  auto check = [&](const std::string& anim, const std::vector<std::string>& bitmaps) {
+    std::vector<std::string> files;
+    if (fs::is_regular_file(flx / anim)) {
+      files.push_back(anim);
+    } else {
+      for (const std::string& b : bitmaps) {
+        if (fs::is_regular_file(flx / b)) {
+          files.push_back(b);
+          continue;
+        }
+        out.errors.push_back(where + ": BUILDING row " + building + " has neither FLX/" + anim + " nor FLX/" + b +
+                             " for " + std::to_string(storeys) + " storeys");
+        return;
+      }
+    }
+    for (const std::string& f : files) {
+      int w = 0, h = 0;
+      if (!plan_size(flx / f, w, h) || w != interior.first || h != interior.second)
+        out.errors.push_back(where + ": floor plan FLX/" + f + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                             " cells, building " + building + " " + std::to_string(interior.first) + " x " +
+                             std::to_string(interior.second));
+    }
+  };
+  if (storeys == 1) {
+    check(building + "O.FLR", {building + "-1.BMR"});
+    return;
+  }
+  std::vector<std::string> bitmaps;
+  for (int n = 1; n <= storeys; ++n) bitmaps.push_back(building + "-2" + std::to_string(n) + ".BMR");
+  check(building + ".FLR", bitmaps);
+  check(building + "O.FLR", {building + "-1.BMR"});
+}
+
+// Every building for sale and empty plot the demo's maps place can be
+// founded on: at its own footprint some restaurant type has a building,
+// and every building a founding there can ask for (each firm type, the
+// site's footprint and those its footprint buttons offer, one or two
+// storeys) has its floor plans.
+void check_founding_sites(const fs::path& content, const fs::path& data,
+                          const std::vector<std::map<std::string, std::string>>& buildings,
+                          const std::map<std::string, std::pair<int, int>>& interiors, TableCheck& out) {
+  const std::set<std::string> placed = placed_map_types(content);
+  std::vector<std::string> firm_types;
+  for (const auto& row : table_rows(content, "FIRM"))
+    if (row.count("CODE")) firm_types.push_back(row.at("CODE"));
+  auto number = [](const std::map<std::string, std::string>& row, const char* key) {
+    return row.count(key) ? std::atoi(row.at(key).c_str()) : 0;
+  };
+  std::map<std::string, std::string> spelling;
+  const fs::path csv = content / "RESOURCE/STD.SET.d/BUILDING.csv";
+  if (fs::exists(csv))
+    for (const DbfRecord& r : parse_table_csv(read_text_file(csv)).records) {
+      if (r.values.size() < 2) continue;
+      std::string name = r.values[1];
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      std::string folded = name;
+      for (char& c : folded) c = char(plat::fold_ascii(c));
+      spelling[folded] = name;
+    }
+  std::set<std::string> checked;
+  auto check_site = [&](const std::string& where, int w, int d) {
+    // The site's own footprint, and the buttons': 3x2 always, 3x3 on a
+    // site deeper than 3, 4x3 on one wider than 3 (a depth asks one more).
+    std::vector<std::pair<int, int>> sizes = {{w, d}, {3, 3}};
+    if (d - 1 > 2) sizes.push_back({3, 4});
+    if (w > 3) sizes.push_back({4, 4});
+    bool own = false;
+    for (size_t k = 0; k < sizes.size(); ++k)
+      for (const std::string& type : firm_types) {
+        const std::map<std::string, std::string>* found = nullptr;
+        for (auto r = buildings.rbegin(); r != buildings.rend() && !found; ++r)
+          if (r->count("FIRM") && r->at("FIRM") == type && number(*r, "WIDTH") == sizes[k].first &&
+              number(*r, "HEIGHT") == sizes[k].second)
+            found = &*r;
+        if (!found || !found->count("NAME")) continue;
+        if (k == 0) own = true;
+        const std::string& folded = found->at("NAME");
+        if (!checked.insert(where + "|" + folded).second || !interiors.count(folded)) continue;
+        // The table's own spelling names the files.
+        const std::string name = spelling.count(folded) ? spelling.at(folded) : folded;
+        for (int storeys : {1, 2}) check_player_storeys(data / "FLX", where, name, storeys, interiors.at(folded), out);
+      }
+    if (!own)
+      out.errors.push_back(where + ": no restaurant BUILDING row is " + std::to_string(w) + " x " + std::to_string(d) +
+                           ", this site's footprint");
+  };
+  auto site_texts = [&](const char* archive, auto&& fn) {
+    for (const fs::path& f : map_text_files(content / "RESOURCE" / archive)) {
+      std::string type = f.filename().string();
+      for (char& c : type) c = char(plat::fold_ascii(c));
+      if (placed.count(type)) fn(f.lexically_relative(content).string(), kind_text_lines(read_text_file(f)));
+    }
+  };
+  site_texts("MAP_BUILD.RES.maptext", [&](const std::string& where, const auto& lines) {
+    std::string building, sale;
+    for (const auto& [key, value] : lines) {
+      if (key == "Building") building = value;
+      if (key == "SaleState") sale = value;
+    }
+    if (sale != "FOR_SALES") return;
+    for (char& c : building) c = char(plat::fold_ascii(c));
+    for (const auto& row : buildings)
+      if (row.count("NAME") && row.at("NAME") == building)
+        check_site(where, number(row, "WIDTH"), number(row, "HEIGHT"));
+  });
+  site_texts("MAP_SPACE.RES.maptext", [&](const std::string& where, const auto& lines) {
+    int w = 0, d = 0;
+    for (const auto& [key, value] : lines) {
+      if (key == "Number1") w = std::atoi(value.c_str());
+      if (key == "Number2") d = std::atoi(value.c_str());
+    }
+    check_site(where, w, d);
+  });
+}
+
 // fn(file, text, type) for every property text under content/ITEM, read
 // as the game reads it (without kind texts).
 template <class Fn>
@@ -270,6 +410,7 @@ TableCheck check_map_item_content(const fs::path& content, const fs::path& data)
       }
     }
   }
+  check_founding_sites(content, data, building_rows, interiors, out);
   return out;
 }
 

@@ -182,6 +182,14 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // false, with the message, for any other bitmap.
   static bool read_floor_bitmap(const u8* data, size_t size, const char* path, const char* building, i32 width,
                                 i32 height, std::vector<u8>& cells);
+  // Why read_floor_bitmap would refuse the bitmap; empty when it takes it.
+  static std::string floor_bitmap_problem(const u8* data, size_t size, const char* path, const char* building,
+                                          i32 width, i32 height);
+  // Why a restaurant of the building with these storeys could not lay out
+  // its storeys (a player's also its waiting storey): the message their
+  // loading would give; empty when every plan it reads would load. Asked
+  // before anything is paid or pulled down for a new restaurant.
+  static std::string floor_plans_problem(i32 building_type, i32 storeys, bool rival);
   // Whether the animation's frames cover the interior; false, with the
   // message, when they do not.
   static bool floor_anim_fits(const FlicPlayer& player, const char* path, const char* building, i32 width, i32 height);

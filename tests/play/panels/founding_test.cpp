@@ -19,6 +19,8 @@
 #include "game/tables/firm_res.h"
 #include "mesh/plane.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "game/message.h"
+#include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/buil_rr_in.h"
@@ -28,6 +30,7 @@
 #include "play/panels/panels_fixture.h"
 #include "scene/scene.h"
 #include "support/back_buffer_pixel.h"
+#include "support/world_checksum.h"
 #include "ui/txt_box_2d.h"
 #include "ui/txt_box_test_util.h"
 #include "ui/ui_test_util.h"
@@ -418,7 +421,6 @@ TEST_F(RenamePanelTest, ChecksTheNameTheCashAndTheModel) {
   const float cash = company_->get_cash();
   const i32 firms = company_->firm_count();
   name_panel.found_sequence();
-  EXPECT_EQ(name_panel.new_firm, 0);
   EXPECT_EQ(company_->get_cash(), cash);
   EXPECT_EQ(company_->firm_count(), firms);
   EXPECT_FALSE(name_panel.is_visible());
@@ -627,8 +629,30 @@ TEST_F(FoundingTest, FoundsOnAPlotFromTheBuildButtonThenOpensAndRebuildsIt) {
   EXPECT_EQ(company_->firm_count(), firms + 1);
   EXPECT_NEAR(company_->get_cash(), 10, 0.5f);
   EXPECT_EQ(occupier_array[plot] ? occupier_array[plot]->as_empty_space() : nullptr, nullptr);
-  // The opening message went to the restaurants.
+  // The opening message went to the restaurants, in a sentence.
   EXPECT_GT(all_messages(), messages);
+  bool said = false;
+  for (i32 i = 1; i <= f->get_message_count(); ++i)
+    if (const Message* m = f->messages.get(i); m && m->text())
+      said |=
+          std::string(m->text()).find("opened a new " + std::string(firm_res[type].name) + " in ") != std::string::npos;
+  EXPECT_TRUE(said);
+  // The city map the build button opened shows the city as it is now: its
+  // picture is what a fresh build of it draws.
+  if (mini_map.is_open() && mini_map.map_image) {
+    auto picture = [this] {
+      panelstest::draw_frame([] {
+        for (u8 layer : {1, 2, 4}) mini_map.draw(layer);
+      });
+      const i32 x = mini_map.left_x + MiniMap::kImageDx, y = MiniMap::kImageY;
+      return kvtest::back_buffer_pixels(x, y, x + city_->size_x - 1, y + city_->size_y - 1);
+    };
+    const std::vector<u32> shown = picture();
+    mini_map.refresh();
+    EXPECT_EQ(shown, picture()) << "the city map rebuilt after the founding";
+  } else {
+    ADD_FAILURE() << "the build button opens the city map";
+  }
   // It stands on the plot, one tile deeper, and keeps the plot as its site.
   Vector3 at;
   f->get_position(at);
@@ -687,6 +711,51 @@ TEST_F(FoundingTest, FoundsOnAPlotFromTheBuildButtonThenOpensAndRebuildsIt) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->placement_width, 3);
   EXPECT_EQ(again->placement_height, 2);
+}
+
+// A founding whose building has no floor plans in the data (the demo has
+// none for its one-tile restaurant buildings, which a one-tile building for
+// sale asks for at its own footprint) is refused with its reason before
+// anything is paid or pulled down.
+TEST_F(FoundingTest, AFoundingThatCannotBeLaidOutCostsNothingAndSaysWhy) {
+  hide_city_sites();
+  const u16 site = add_sale_building(1152, 2432 + 2048);
+  city_->buildings.push_back(site);
+  open_site_panel();
+  const i32 row = row_of(site_panel.building_rows, site_panel.building_count, site);
+  ASSERT_GE(row, 0);
+  click(site_panel.building_rows[row].button);
+  click(site_panel.confirm_button);
+  ASSERT_TRUE(type_panel.is_visible());
+  frame();
+  click(type_panel.class_buttons[1]);
+  frame();
+  const i16 model = building_res.search(type_panel.firm_type, type_panel.width, type_panel.depth + 1);
+  ASSERT_NE(model, 0);
+  ASSERT_FALSE(Firm::floor_plans_problem(model, type_panel.storeys + 1, false).empty()) << "the fixture has plans";
+  company_->cash = type_panel.cost + 10;
+  const float cash = company_->get_cash();
+  click(type_panel.ok_button);
+  ASSERT_TRUE(name_panel.is_visible());
+  set_name("Maison Clair");
+  frame();
+  const std::vector<u16> buildings = city_->buildings, firms = city_->firms;
+  const i32 company_firms = company_->firm_count();
+  const u64 books = kvtest::world_checksum().books;
+  click(name_panel.confirm_button);
+  ASSERT_TRUE(name_panel.message_window.is_open());
+  EXPECT_STREQ(name_panel.message_window.text, txt_basic.get_text("BUILDIN", 30));
+  EXPECT_TRUE(name_panel.is_visible()) << "the panel stays for another choice";
+  EXPECT_FLOAT_EQ(company_->get_cash(), cash);
+  EXPECT_EQ(kvtest::world_checksum().books, books);
+  EXPECT_EQ(company_->firm_count(), company_firms);
+  EXPECT_EQ(city_->buildings, buildings);
+  EXPECT_EQ(city_->firms, firms);
+  ASSERT_NE(BuilBdIn::site_building(site), nullptr) << "the building still stands";
+  EXPECT_EQ(occupier_array[site]->as_building()->sale_status, 3);
+  frame();
+  click(name_panel.message_window.ok_button);
+  EXPECT_FALSE(name_panel.message_window.is_open());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "world/firm/item_set.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
+#include "game/help.h"
 #include "game/tables/furni_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
@@ -645,6 +646,11 @@ TEST_F(InterInTest, ModeButtonsLeaveTheClickAndEscapeIsSwallowed) {
   game.campaign = 0, game.stage = 0;
   frame();
   EXPECT_TRUE(p.add_room.enabled);
+  // Its help tells where the rooms' own pieces are.
+  EXPECT_STREQ(p.add_room.tooltip_code, "aroom_up");
+  const HelpEntry* room_help = help.find_entry("aroom_up");
+  ASSERT_NE(room_help, nullptr);
+  EXPECT_STREQ(room_help->title, "Rooms");
   // An Escape the close button does not take is swallowed all the same.
   p.close_button.hide();
   mouse.push_key_event(input_kind::kKeyDown, 0x01, clock_.now);
@@ -690,6 +696,26 @@ TEST_F(InterCatalogueTest, TilesScrollByTheBarAndTheWheel) {
   EXPECT_TRUE(panels_api().takes_wheel(WheelPanel::interior_build));
   screen_layout.build_panel_grid[1] = saved;
   p.build_item_list();
+}
+
+TEST_F(InterCatalogueTest, ATileWithoutAPictureShowsThePiecesNameNotItsCode) {
+  Button2D coded, named;
+  coded.create_custom(100, 100, 155, 155, &InterIn::paint_item_tile, 0, 0, 0, 1, 1);
+  coded.set_label("_COOKTOP1", nullptr, {});
+  coded.set_help_text("Cooktop", "");
+  named.create_custom(300, 100, 355, 155, &InterIn::paint_item_tile, 0, 0, 0, 1, 1);
+  named.set_label("Cooktop", nullptr, {});
+  mouse.x = mouse.y = 0;
+  panelstest::draw_frame([&] {
+    InterIn::paint_item_tile(&coded, 1);
+    InterIn::paint_item_tile(&named, 1);
+  });
+  EXPECT_EQ(coded.label[0], '-') << "the demo has no picture for it";
+  const std::vector<u32> a = kvtest::back_buffer_pixels(100, 100, 155, 155);
+  const std::vector<u32> b = kvtest::back_buffer_pixels(300, 100, 355, 155);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b) << "the tile reads as the piece's name";
+  coded.destroy(), named.destroy();
 }
 
 TEST_F(InterInfoTest, InfoPaneBarsPricesAndThemes) {

@@ -38,7 +38,7 @@ inline constexpr u16 kSmallSteak = 1;  // 1 x 1, STEAK
 inline constexpr u16 kLargeSteak = 2;  // 2 x 2
 inline constexpr u16 kFrenchLarge = 4;
 inline constexpr u16 kTownHouse = 13;  // 1 x 1, no firm type
-inline constexpr u16 kLongHall = 30;   // 3 x 2, added after the 29 demo rows
+inline constexpr u16 kLongHall = 31;   // 3 x 2, added after the 30 demo rows
 
 // Harbourton: population 250,000, 60 % counted, real 1.25.
 inline constexpr u16 kHarbourton = 1;

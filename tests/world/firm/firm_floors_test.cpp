@@ -158,6 +158,55 @@ TEST_F(FirmFloorsTest, ARestaurantWithoutPlansIsSetUpWithoutStoreys) {
   EXPECT_EQ(boxes.calls.size(), 2u);
 }
 
+// Asked before a founding pays: the plans a restaurant of the building
+// would read, each found and sound, or the message their loading gives.
+TEST_F(FirmFloorsTest, PlansProblemNamesWhatTheLoadingWouldRefuse) {
+  new_city(8, 8);
+  const std::string b = kSteak;
+  struct Case {
+    std::vector<std::pair<std::string, std::vector<u8>>> files;
+    i32 storeys;
+    bool rival;
+    std::string want;  // part of the problem; empty for none
+  } cases[] = {
+      {{}, 2, false, "The floor bitmap FLX\\" + b + ".FLR and FLX\\" + b + "-21.BMR not found"},
+      {{{b + "-21.BMR", bitmap_of(plan_rows(12, 10))}, {b + "-1.BMR", bitmap_of(plan_rows(12, 10))}},
+       2,
+       false,
+       "FLX\\" + b + "-22.BMR not found"},
+      {{{b + "-21.BMR", bitmap_of(plan_rows(12, 10))}, {b + "-22.BMR", bitmap_of(plan_rows(12, 10))}},
+       2,
+       false,
+       "FLX\\" + b + "-1.BMR not found"},  // the waiting storey
+      {{{b + "-21.BMR", bitmap_of(plan_rows(12, 10))},
+        {b + "-22.BMR", bitmap_of(plan_rows(10, 10))},
+        {b + "-1.BMR", bitmap_of(plan_rows(12, 10))}},
+       2,
+       false,
+       "-22.BMR does not match with the size of building " + b},
+      {{{b + "-21.BMR", bitmap_of(plan_rows(12, 10))},
+        {b + "-22.BMR", bitmap_of(plan_rows(12, 10))},
+        {b + "-1.BMR", bitmap_of(plan_rows(12, 10))}},
+       2,
+       false,
+       ""},
+      {{{b + "O.FLR", flic_of({plan_rows(12, 9)})}}, 1, false, "is smaller than building " + b},
+      {{{b + "O.FLR", flic_of({plan_rows(12, 10)})}}, 1, false, ""},
+      {{{b + ".BMR", bitmap_of(plan_rows(12, 10))}}, 3, true, ""},  // a rival's one bitmap, no waiting storey
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("FLX");
+    for (const auto& [name, bytes] : c.files) write_plan(name, bytes);
+    kvtest::BoxRecorder boxes;
+    const std::string got = Firm::floor_plans_problem(citytest::kSmallSteak, c.storeys, c.rival);
+    if (c.want.empty())
+      EXPECT_EQ(got, "") << c.files.size();
+    else
+      EXPECT_NE(got.find(c.want), std::string::npos) << got;
+    EXPECT_TRUE(boxes.calls.empty()) << "asking shows nothing";
+  }
+}
+
 TEST_F(FirmFloorsTest, TheExtraStoreyIsBuiltWhenFirstAskedFromTheFirstFrame) {
   write_plan(std::string(kSteak) + "O.FLR", flic_of({plan_rows(12, 10, 'D'), plan_rows(12, 10, 'w')}));
   kvtest::BoxRecorder boxes;

@@ -463,7 +463,10 @@ bool InterIn::paint_item_tile(Button2D* b, u8 layer) {
     texture_manager.release_texture(tex);
     return true;
   }
-  font_verdana_10.put_paragraph_vcentre(i16(b->x1 + 2), i16(b->y1 + 2), i16(b->x2 - 2), i16(b->y2 - 2), label, kWhite);
+  // Without a picture the tile says what the piece is: its display name
+  // from the tables (the hover title), not the code its label looks up.
+  const char* text = b->help_title[0] ? b->help_title : label;
+  font_verdana_10.put_paragraph_vcentre(i16(b->x1 + 2), i16(b->y1 + 2), i16(b->x2 - 2), i16(b->y2 - 2), text, kWhite);
   if (b->pushed)
     view_2d.put_outline(b->x1, b->y1, b->x2, b->y2, kTilePushed, 2);
   else if (over)

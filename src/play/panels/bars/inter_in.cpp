@@ -54,6 +54,9 @@ bool InterIn::Init() {
   add_room.create(i16(x2 - 95), i16(y1 + 9), set, "aroom_up", "aroom_dn", "aroom_hl", "aroom_ds", 0, 0, 0, 1, 1, 0, 0,
                   0);
   add_room.set_disabled_tooltip("aroom_ds");
+  // The rooms' own pieces (a kitchen's tools among them) are offered once a
+  // room is picked with this tool: its help says so.
+  add_room.set_tooltip("aroom_up");
   delete_room.create(i16(x2 - 67), i16(y1 + 9), set, "droom_up", "droom_dn", "droom_hl", "droom_ds", 0, 0, 0, 1, 1, 0,
                      0, 0);
   delete_room.set_disabled_tooltip("droom_ds");

@@ -10,6 +10,7 @@
 #include "game/tables/game_play_res.h"
 #include "game/tables/road_name_res.h"
 #include "mesh/plane.h"
+#include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/buil_rr_in.h"
 #include "play/panels/manage/founding_common.h"
@@ -122,7 +123,7 @@ void BuilBdIn::cancel_location_pick() {
   selected_building_row = -1;
   selected_plot_row = -1;
   scroll_bar.set_pos(1);
-  // The mini map rebuilds its image here once it exists.
+  mini_map.refresh();
 }
 
 // The rows stay valid for the panels that follow until the next drawing
@@ -378,10 +379,12 @@ bool BuilBdIn::HandleInput(u8 already_handled) {
   for (i32 i = 0; i < building_count && building_rows; ++i) {
     Button2D& b = building_rows[i].button;
     if (b.detect_double_click() == 1) {
+      mini_map.refresh();
       choose_site(i, kBuilding);
       selected_building_row = i16(i);
       consumed = true;
     } else if (b.detect(0, 0, -1, 0, 1)) {
+      mini_map.refresh();
       mode = kBuilding;
       selected_building_row = i16(i);
       if (site_building(building_rows[i].occupier)) {

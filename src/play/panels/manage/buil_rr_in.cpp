@@ -15,6 +15,7 @@
 #include "game/tables/firm_res.h"
 #include "gfx/matrix4.h"
 #include "platform/math/mtk.h"
+#include "play/panels/bars/mini_map.h"
 #include "play/panels/manage/buil_bd_in.h"
 #include "play/panels/manage/buil_ip_in.h"
 #include "play/panels/manage/founding_common.h"
@@ -281,8 +282,11 @@ const char* BuilRrIn::refusal() {
   Group* company = founding::player_company();
   if (!company || company->get_cash() < ip.get_cost()) return txt_basic.get_text("EXTUP", 9);
   // No model of the type at the chosen footprint: nothing to found.
-  if (!building_res.search(ip.get_firm_type(), ip.get_width(), ip.get_depth() + 1))
-    return txt_basic.get_text("BUILDIN", 29);
+  const i16 model = building_res.search(ip.get_firm_type(), ip.get_width(), ip.get_depth() + 1);
+  if (!model) return txt_basic.get_text("BUILDIN", 29);
+  // A restaurant whose storeys could not be laid out would stand empty:
+  // refused before anything is paid or pulled down.
+  if (!Firm::floor_plans_problem(model, ip.get_storeys() + 1, false).empty()) return txt_basic.get_text("BUILDIN", 30);
   return nullptr;
 }
 
@@ -403,7 +407,7 @@ void BuilRrIn::found_sequence() {
       company->display_name[kNameMax] = 0;
     }
   }
-  // The mini map rebuilds its image here once it exists.
+  mini_map.refresh();
   building_resturant_building_detail_panel.cancel_location_pick();
 }
 
@@ -417,7 +421,7 @@ i32 BuilRrIn::found_independent() {
   if (!company || (mode != BuilBdIn::kPlot && mode != BuilBdIn::kBuilding)) return 0;
   const i32 s = ip.get_storeys(), big_w = ip.get_width(), big_d = ip.get_depth(), type = ip.get_firm_type();
   const i16 model = building_res.search(type, big_w, big_d + 1);
-  if (!model) return 0;
+  if (!model || !Firm::floor_plans_problem(model, s + 1, false).empty()) return 0;
   Site site;
   u16 old = 0;
   Firm* rebuilt = nullptr;
