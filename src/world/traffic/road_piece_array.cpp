@@ -13,6 +13,7 @@
 #include "path/path_nodes.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/traffic/car_array.h"
 #include "world/traffic/road_res_2.h"
 
 RoadPieceArray::RoadPieceArray() = default;
@@ -177,9 +178,18 @@ void RoadPieceArray::prepare_spawn_list_at(const D3DVECTOR& e) {
   spawn_weight_sum = 0;
   spawn_pieces.clear();
   spawn_weights.clear();
+  // The crossing test once per lane model, not once per piece.
+  const i32 models = road_res_2.count();
+  model_crossing_.assign(size_t(models) + 1, 0);
+  for (i32 m = 1; m <= models; ++m) {
+    const RoadLaneModel* lanes = road_res_2.get_model_lanes(m);
+    model_crossing_[size_t(m)] = lanes && lanes->lane_set_count >= 2;
+  }
   for (u32 i = 0; i < piece_count; ++i) {
     RoadPiece* p = pieces[i].get();
-    if (p->is_intersection_model()) continue;
+    if (car_array.plain_walks ? p->is_intersection_model()
+                              : p->model < model_crossing_.size() && model_crossing_[p->model])
+      continue;
     if (p->in_view) {
       ++in_view_count;
       continue;

@@ -99,6 +99,7 @@ class RoadPieceArray {
   PathNodes* graph = nullptr;
 
  private:
+  std::vector<u8> model_crossing_;  // per lane model: two or more lane sets
   void grow_to(u32 capacity);
   std::unique_ptr<PathNodes> own_graph_;
   std::vector<std::unique_ptr<RoadNodeGrid>> grids_;
