@@ -246,6 +246,7 @@ void CarArray::delete_flagged(City& city) {
 
 bool CarArray::pick_spawn(City& city, RoadPiece*& piece, u32& node) {
   RoadPieceArray* net = city.road_system;
+  if (net) net->ensure_spawn_list();
   if (!net || !net->count() || !net->spawn_count) return false;
   float r = misc.random_real(0, net->spawn_weight_sum);
   RoadPiece* chosen = nullptr;
