@@ -75,16 +75,20 @@ Plane* pick_every(i32 sx, i32 sy) {
   return best;
 }
 
-void picks(benchmark::State& state, i32 record, Camera3D camera, bool through_sectors) {
+// kind 0: every actor; 1: through the sectors, nearest first; 2: through
+// every sector the ray meets, in list order (the walk as first written).
+void picks(benchmark::State& state, i32 record, Camera3D camera, int kind) {
   kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   const auto points = screen_points();
   float hit[3];
   size_t i = 0;
+  BaseView::plain_picks = kind == 2;
   for (auto _ : state) {
     const auto [x, y] = points[i++ % points.size()];
-    Plane* p = through_sectors ? city_view.pick_actor(x, y, hit, ~0u, ~0u) : pick_every(x, y);
+    Plane* p = kind ? city_view.pick_actor(x, y, hit, ~0u, ~0u) : pick_every(x, y);
     benchmark::DoNotOptimize(p);
   }
+  BaseView::plain_picks = false;
 }
 
 void whole_frame(benchmark::State& state, i32 record, Camera3D camera) {
@@ -118,17 +122,27 @@ i32 same_answers(i32 record, const Camera3D& camera) {
   world_view3d.default_draw_distance = world_view3d.person_draw_distances[0] = world_view3d.person_draw_distances[1] =
       1e9f;
   float hit[3];
-  i32 same = 0;
-  for (const auto& [x, y] : screen_points()) same += city_view.pick_actor(x, y, hit, ~0u, ~0u) == pick_every(x, y);
+  i32 same = 0, same_walk = 0;
+  for (const auto& [x, y] : screen_points()) {
+    Plane* nearest_first = city_view.pick_actor(x, y, hit, ~0u, ~0u);
+    BaseView::plain_picks = true;
+    same_walk += nearest_first == city_view.pick_actor(x, y, hit, ~0u, ~0u);
+    BaseView::plain_picks = false;
+    same += nearest_first == pick_every(x, y);
+  }
+  const i32 points = i32(screen_points().size());
+  std::printf("  the same mesh as the list walk through the sectors at %d of %d points\n", same_walk, points);
+  if (same_walk != points) std::printf("  PICKS DIFFER from the list walk through the sectors\n");
   world_view3d.default_draw_distance = kept;
   world_view3d.person_draw_distances[0] = kept_people[0], world_view3d.person_draw_distances[1] = kept_people[1];
   return same;
 }
 
 void register_picks(const std::string& name, i32 record, const Camera3D& camera) {
-  benchmark::RegisterBenchmark((name + "/pick_actor").c_str(), picks, record, camera, true)
+  benchmark::RegisterBenchmark((name + "/pick_actor").c_str(), picks, record, camera, 1)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark((name + "/pick_sector_walk").c_str(), picks, record, camera, 2)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark((name + "/pick_every_actor").c_str(), picks, record, camera, false)
+  benchmark::RegisterBenchmark((name + "/pick_every_actor").c_str(), picks, record, camera, 0)
       ->Unit(benchmark::kMicrosecond);
 }
 
@@ -160,6 +174,9 @@ int main(int argc, char** argv) {
   synthetic_camera.dist = 9000;
   std::printf("synthetic city: %zu cars, %zu pedestrians, %d actors listed\n", synthetic.city()->cars.size(),
               synthetic.city()->walkers.size(), view_actor_list.size());
+  kvbench::expect_setup("the synthetic city's cars", double(synthetic.city()->cars.size()), small ? 100 : 2000);
+  kvbench::expect_setup("the synthetic city's pedestrians", double(synthetic.city()->walkers.size()),
+                        small ? 200 : 10000);
   const i32 points = kGrid * kGrid;
   std::printf("the same mesh at %d of %d points on the demo city, %d of %d on the synthetic city\n",
               same_answers(demo, demo_camera), points, same_answers(synth, synthetic_camera), points);
@@ -180,11 +197,13 @@ int main(int argc, char** argv) {
     if (us > 0) std::printf("%s: %.1f picks a millisecond (%.3f ms a pick)\n", name, 1000.0 / us, us / 1000.0);
     reporter.print_ratio("every actor / through the sectors (CPU us)", (n + "/pick_every_actor").c_str(),
                          (n + "/pick_actor").c_str(), 2, true);
+    reporter.print_ratio("every met sector / nearest first (CPU us)", (n + "/pick_sector_walk").c_str(),
+                         (n + "/pick_actor").c_str(), 2, true);
   }
   std::printf("  aim: under 1 ms a pick on the synthetic city\n");
   reporter.print_ratio("draw callbacks / whole frame (share, CPU ms)", "synthetic_city/draw_callbacks",
                        "synthetic_city/frame", 3, true);
   kvbench::close_demo_city_view(true);
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

@@ -22,6 +22,24 @@ inline bool smoke() {
   static const bool on = std::getenv("KV_BENCH_SMOKE") != nullptr;
   return on;
 }
+// A set-up that fell short of what a benchmark claims to measure (the
+// fleet, the crowd, the restaurants) is named and fails the program: the
+// figures would measure something smaller than they say.
+inline bool& setup_failed() {
+  static bool failed = false;
+  return failed;
+}
+// Checks that `what` reached `want` (at least `share` of it); prints the
+// shortfall and marks the run failed when it did not.
+inline bool expect_setup(const char* what, double got, double want, double share = 1.0) {
+  if (got >= want * share) return true;
+  std::fprintf(stderr, "bench: set-up short: %s reached %.0f of %.0f\n", what, got, want);
+  std::printf("  SET-UP SHORT: %s reached %.0f of %.0f\n", what, got, want);
+  setup_failed() = true;
+  return false;
+}
+inline int exit_status(int status = 0) { return setup_failed() ? 1 : status; }
+
 inline double min_time(double seconds) { return smoke() ? 1e-9 : seconds; }
 inline benchmark::IterationCount iterations(benchmark::IterationCount n) { return smoke() ? 1 : n; }
 
@@ -58,6 +76,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
     benchmark::RunSpecifiedBenchmarks();                              \
     benchmark::Shutdown();                                            \
-    return 0;                                                         \
+    return kvbench::exit_status();                                    \
   }                                                                   \
   static_assert(true)

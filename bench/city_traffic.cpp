@@ -95,7 +95,13 @@ void aim_pedestrians(City& city, i32 walkers) {
 
 void aim_cars(i32 cars) {
   for (float& share : car_array.tuning.hour_share) share = 1.0f;
+  // The first shortage then is booked at once again, as in a new game.
   car_array.last_addition = 0;
+  car_array.has_addition = false;
+  car_array.pending = 0;
+  // A car that finds no clear lane to respawn on is deleted; a car a frame
+  // replaces it, so the fleet stays at the size measured.
+  car_array.tuning.add_period = 0;
   ViewFocus f = view_focus();
   f.camera.dist = float(cars) * 100.0f;
   set_view_focus(f);
@@ -269,6 +275,10 @@ void clear_streets(City& city) {
   visitor_array.reset_generation();
 }
 
+// The share of the aimed crowd and fleet a measured run must hold: the
+// walkers leave in parties and a car waits for a clear spawn lane.
+constexpr double kCrowdShare = 0.95;
+
 struct StreetRun {
   double cpu_per_sim_second = 0, worst_frame = 0, first_frames = 0;
   i32 walkers = 0, cars = 0;
@@ -307,6 +317,11 @@ StreetRun measure(City& city, i32 walkers, i32 cars, i16 speed, double seconds, 
   run.inside = customers_inside();
   run.walkers = i32(city.walkers.size());
   run.cars = city.get_car_count();
+  char what[64];
+  std::snprintf(what, sizeof what, "the crowd of %d walkers", walkers);
+  kvbench::expect_setup(what, run.walkers, walkers, kCrowdShare);
+  std::snprintf(what, sizeof what, "the fleet of %d cars", cars);
+  kvbench::expect_setup(what, run.cars, cars, kCrowdShare);
   return run;
 }
 
@@ -363,6 +378,8 @@ int main(int argc, char** argv) {
     city.add_visitor(v);
   }
   add_restaurants(city, 100, 0);
+  // The small city of a smoke run has fewer straights than restaurants.
+  if (!smoke) kvbench::expect_setup("the test restaurants", double(restaurants.size()), 100);
   misc.set_seed(20261218);
   sys.game_ms = 1, sys.last_ms = 1;
   game_clock.minute = 11 * 60;
@@ -488,5 +505,5 @@ int main(int argc, char** argv) {
   world->release_traffic_city();
   world.reset();
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
       kvbench::start_restaurant_city(day, kSavedGameSeed, smoke ? 3 : kCityRestaurants, smoke ? 720 : 660, error);
   if (!error.empty()) saved_game_give_up(error);
   while (!day.over() && game_clock.minute < 720) day.frame();
+  if (!smoke) kvbench::expect_setup("the restaurant city's restaurants", double(firms.size()), kCityRestaurants);
   char what[64];
   std::snprintf(what, sizeof what, "the city of %zu restaurants", firms.size());
   measure(what, (work / "city-saves").string() + "/", runs);
@@ -157,5 +158,5 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::error_code ec;
   std::filesystem::remove_all(work, ec);
-  return 0;
+  return kvbench::exit_status();
 }

@@ -59,6 +59,10 @@ void mark_in_view(City& city) {
 }
 
 bool step_crossings = true;
+// The measured runs hold the fleet at its size: cars out of the camera box
+// are respawned near it, and one that finds no clear lane is deleted
+// faster than the step's pace of one addition a frame makes them up.
+bool hold_fleet = false;
 
 void step_frame(City& city, i16 speed) {
   const u32 real_step = 1000 / 60;
@@ -67,6 +71,7 @@ void step_frame(City& city, i16 speed) {
   sys.game_ms += sys.clock_step;
   sys.last_ms += real_step;
   mark_in_view(city);
+  if (hold_fleet) car_array.has_addition = false;
   car_array.process();
   if (!step_crossings) return;
   RoadIntersectArray& crossings = *city.intersections;
@@ -78,11 +83,21 @@ void step_frame(City& city, i16 speed) {
 // the shortage is booked at once, as at the start of a game.
 void aim_at(i32 cars) {
   for (float& share : car_array.tuning.hour_share) share = 1.0f;
+  // The first shortage then is booked at once again, as in a new game.
   car_array.last_addition = 0;
+  car_array.has_addition = false;
+  car_array.pending = 0;
+  // A car that finds no clear lane to respawn on is deleted; a car a frame
+  // replaces it, so the fleet stays at the size measured.
+  car_array.tuning.add_period = 0;
   ViewFocus f = view_focus();
   f.camera.dist = float(cars) * 100.0f;
   set_view_focus(f);
 }
+
+// The share of the aimed fleet a measured run must hold: a car waits for a
+// clear spawn lane, so a full city holds a few short.
+constexpr double kFleetShare = 0.95;
 
 struct Run {
   double cpu_per_sim_second = 0, worst_frame = 0, car_seconds = 0;
@@ -98,6 +113,7 @@ void clear_fleet(City& city) {
 Run measure(City& city, i32 cars, i16 speed, double seconds) {
   clear_fleet(city);
   aim_at(cars);
+  hold_fleet = true;
   for (int i = 0; i < 120; ++i) step_frame(city, speed);
   Run r;
   const int frames = int(seconds * 60);
@@ -114,6 +130,10 @@ Run measure(City& city, i32 cars, i16 speed, double seconds) {
   r.cpu_per_sim_second = total / simulated;
   r.car_seconds = car_frames / 60.0 * speed / (total / 1000.0);
   r.cars = city.get_car_count();
+  hold_fleet = false;
+  char what[64];
+  std::snprintf(what, sizeof what, "the fleet of %d cars", cars);
+  kvbench::expect_setup(what, r.cars, cars, kFleetShare);
   return r;
 }
 
@@ -174,6 +194,7 @@ int main(int argc, char** argv) {
   }
   std::printf("  fill to %d cars: worst of the first frames %.2f ms (%d cars made)\n", fleet, fill_frame,
               city.get_car_count());
+  kvbench::expect_setup("the fleet after its first frames", city.get_car_count(), fleet, kFleetShare);
 
   const double seconds = smoke ? 0.2 : 20;
   for (const i16 speed : {i16(1), i16(8)}) {
@@ -283,5 +304,5 @@ int main(int argc, char** argv) {
   world->release_traffic_city();
   world.reset();
   benchmark::Shutdown();
-  return same_traffic ? 0 : 1;
+  return kvbench::exit_status(same_traffic ? 0 : 1);
 }

@@ -37,6 +37,13 @@ class DynArray {
 
   i32 size() const { return size_; }
   i32 capacity() const { return capacity_; }
+  // Room for `needed` elements in one move of the body: the capacity that
+  // adds one at a time would reach (the same growth steps), without the
+  // copy at each step.
+  void reserve_steps(i32 needed) {
+    const i32 step = step_ > 0 ? step_ : 1;
+    if (needed > capacity_) grow_to_hold(needed, capacity_ + (needed - capacity_ + step - 1) / step * step);
+  }
   i32 growth_step() const { return step_; }
   u32 element_size() const { return element_size_; }
   i32 get_position() const { return position_; }

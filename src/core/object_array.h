@@ -157,6 +157,7 @@ class ObjectArray {
     }
     // Every slot takes at least its deleted flag.
     if (!r.check_count(count, frame.prefixed ? 3 : 1, frame.max_count())) return false;
+    slots_.reserve_steps(count);
     for (i32 recno = 1; recno <= count; ++recno) {
       u8 deleted = 0;
       if (!take_prefixed_field(r, deleted, frame.prefixed)) return false;

@@ -72,11 +72,7 @@ bool finite(const T& v) {
     LAYOUT(KV_RECORD_FINITE_F_, KV_RECORD_FINITE_Z_)                                            \
     return ok;                                                                                  \
   }                                                                                             \
-  void Type::write(ByteWriter& w) const {                                                       \
-    u8 image[kSize];                                                                            \
-    to_image(image);                                                                            \
-    w.put_bytes(image, kSize);                                                                  \
-  }                                                                                             \
+  void Type::write(ByteWriter& w) const { to_image(w.put_space(kSize)); }                       \
   bool Type::read(ByteReader& r) {                                                              \
     const u8* in = r.take_span(kSize);                                                          \
     if (!in) return false;                                                                      \

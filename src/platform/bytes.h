@@ -211,6 +211,16 @@ class ByteWriter {
     bytes_.insert(bytes_.end(), p, p + n);
   }
   void put_zeros(size_t n) { bytes_.resize(bytes_.size() + n, 0); }
+  // `n` more bytes to be filled in place (a record's image written straight
+  // into the buffer); the pointer holds until the next put.
+  u8* put_space(size_t n) {
+    const size_t at = bytes_.size();
+    bytes_.resize(at + n);
+    return bytes_.data() + at;
+  }
+  // Room for `n` more bytes, for a writer that knows its section's size:
+  // one allocation in place of the doublings and their copies.
+  void reserve_more(size_t n) { bytes_.reserve(bytes_.size() + n); }
   // `text` in a field of `n` bytes, cut to fit and zero-padded.
   void put_text(const std::string& text, size_t n) {
     size_t len = text.size() < n ? text.size() : n;

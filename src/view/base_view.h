@@ -232,6 +232,9 @@ class BaseView {
 
   View3D* view3d = nullptr;
   CamMan* cam_man = nullptr;
+  // Picks walk every sector the ray meets in list order, as first written:
+  // the same answers, for comparison.
+  static inline bool plain_picks = false;
 
  protected:
   // The view ray through a screen point, near to far; false outside the

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "api/panels_api.h"
 #include "app/mouse.h"
@@ -367,20 +368,44 @@ Plane* BaseView::nearest_hit(const float* seg, float* hit, float* t_best, u32 ki
                              const Actor* skip) {
   Scene* scene = get_scene();
   if (!scene) return nullptr;
-  Plane* best = nullptr;
-  float best_t = 0;
-  auto consider = [&](Plane* p, float t) {
-    if (!best || t < best_t) best = p, best_t = t;  // ties keep the earlier
+  // The sectors the ray meets, nearest entry first: a sector entered past
+  // the best hit so far holds nothing nearer, so the walk stops there. Each
+  // candidate keeps its place in the list walk (sectors from the last,
+  // in each its own mesh and then its actors), so that of equal hits the
+  // one that walk meets first wins, whatever order they are tested in.
+  struct Met {
+    float entry;
+    i32 sector;
   };
-  auto kind_bit = [](const Plane* p) { return p->owner_kind < 32 ? 1u << p->owner_kind : 0u; };
+  static thread_local std::vector<Met> met;
+  met.clear();
   for (i32 n = scene->get_sector_count(); n >= 1; --n) {
     SceneSector* sector = scene->get_sector(n);
-    if (!sector || !segment_meets_box(seg, seg + 3, sector->box)) continue;
+    float entry = 0;
+    if (sector && segment_meets_box(seg, seg + 3, sector->box, &entry)) met.push_back({plain_picks ? 0 : entry, n});
+  }
+  // Stable: equal entries keep the list walk's order.
+  std::stable_sort(met.begin(), met.end(), [](const Met& a, const Met& b) { return a.entry < b.entry; });
+  Plane* best = nullptr;
+  float best_t = 0;
+  i32 best_sector = 0, best_rank = 0;
+  auto consider = [&](Plane* p, float t, i32 sector, i32 rank) {
+    // Ties go to the candidate the list walk meets first: the higher
+    // sector, then the lower rank in it.
+    const bool earlier = sector > best_sector || (sector == best_sector && rank < best_rank);
+    if (!best || t < best_t || (t == best_t && earlier)) best = p, best_t = t, best_sector = sector, best_rank = rank;
+  };
+  auto kind_bit = [](const Plane* p) { return p->owner_kind < 32 ? 1u << p->owner_kind : 0u; };
+  for (const Met& m : met) {
+    if (best && m.entry > best_t) break;
+    SceneSector* sector = scene->get_sector(m.sector);
     float t = 0;
     if (Plane* own = sector->main_plane;
         own && (kind_bit(own) & kind_mask) && own->is_renderable() && own->intersect_ray(&t, seg, true))
-      consider(own, t);
+      consider(own, t, m.sector, 0);
+    i32 rank = 0;
     for (Actor* a = sector->get_first_actor(); a; a = a->get_prev_in_sector()) {
+      ++rank;
       if (a == skip || !a->plane) continue;
       const i32 type = a->owner_type();
       if (type == 20) continue;  // item companions never pick
@@ -391,7 +416,7 @@ Plane* BaseView::nearest_hit(const float* seg, float* hit, float* t_best, u32 ki
       a->get_bounding_sphere(sphere, 1);
       if (!segment_meets_sphere(seg, seg + 3, sphere)) continue;
       if (!a->test_visible(view3d, 1)) continue;
-      if (a->plane->intersect_ray(&t, seg, true)) consider(a->plane, t);
+      if (a->plane->intersect_ray(&t, seg, true)) consider(a->plane, t, m.sector, rank);
     }
   }
   if (best) {

@@ -6,8 +6,9 @@
 
 #include "gfx/bound_box.h"
 
-// Slab test of the segment against the box.
-inline bool segment_meets_box(const float* p0, const float* p1, const BoundBox& box) {
+// Slab test of the segment against the box; `entry` (when given) takes
+// the segment parameter at which it enters (0 from inside).
+inline bool segment_meets_box(const float* p0, const float* p1, const BoundBox& box, float* entry = nullptr) {
   if (box.is_empty()) return false;
   const float lo[3] = {box.min.x, box.min.y, box.min.z};
   const float hi[3] = {box.max.x, box.max.y, box.max.z};
@@ -24,6 +25,7 @@ inline bool segment_meets_box(const float* p0, const float* p1, const BoundBox& 
     s1 = std::min(s1, t1);
     if (s0 > s1) return false;
   }
+  if (entry) *entry = s0;
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/mouse.h"
 #include "core/err.h"
@@ -507,6 +508,54 @@ TEST_F(BaseViewFollowTest, PullingBeforeOccludersStopsShortOfTheNearestMesh) {
   close.dist = 50;
   EXPECT_FALSE(city_view.pull_before_occluders(close, blocker));
   EXPECT_EQ(close.dist, 50);
+}
+
+TEST_F(BaseViewTest, NearestSectorFirstPicksWhatTheListWalkPicks) {
+  city_view.enter();
+  world_view3d.default_draw_distance = 100000;
+  // A table of rays: a grid of screen points from cameras that look at
+  // decor pieces, near and far, steep and low.
+  std::vector<Vector3> targets;
+  for (u32 number : city().decors) {
+    Decor* d = decor_array[number];
+    if (!d || !d->info) continue;
+    city_view.make_decor_actor(*d);
+    Actor* a = view_actor_list[i32(d->actor)];
+    if (!a || !a->plane || targets.size() >= 6) continue;
+    BoundSphere s;
+    a->get_bounding_sphere(s, 1);
+    targets.push_back(s.center);
+  }
+  ASSERT_FALSE(targets.empty());
+  i32 rays = 0, hits = 0, actor_hits = 0;
+  for (size_t k = 0; k < targets.size(); ++k) {
+    Camera3D look = start;
+    look.x = targets[k].x, look.y = targets[k].y, look.z = targets[k].z;
+    look.v_dir = k % 2 ? 0.4f : 1.1f;
+    look.h_dir = 0.9f * float(k);
+    look.dist = k % 3 == 0 ? 300.0f : 1400.0f;
+    install(look);
+    for (i32 j = 0; j < 9; ++j)
+      for (i32 i = 0; i < 12; ++i) {
+        const i32 sx = screen_layout.view_x1 + 8 + i * (screen_layout.view_x2 - screen_layout.view_x1 - 16) / 11;
+        const i32 sy = screen_layout.view_y1 + 8 + j * (screen_layout.view_y2 - screen_layout.view_y1 - 16) / 8;
+        float hit[3] = {0, 0, 0}, plain_hit[3] = {0, 0, 0};
+        Plane* p = city_view.pick_actor(sx, sy, hit, ~0u, ~0u);
+        BaseView::plain_picks = true;
+        Plane* plain = city_view.pick_actor(sx, sy, plain_hit, ~0u, ~0u);
+        BaseView::plain_picks = false;
+        ++rays;
+        EXPECT_EQ(p, plain) << "ray " << rays << " at " << sx << "," << sy;
+        if (!p || p != plain) continue;
+        ++hits;
+        actor_hits += p->owner_actor() != nullptr;
+        EXPECT_EQ(std::memcmp(hit, plain_hit, sizeof hit), 0) << "ray " << rays;
+      }
+  }
+  // The table meets the ground and the decor both.
+  EXPECT_GT(hits, rays / 2);
+  EXPECT_GT(actor_hits, 0);
+  EXPECT_LT(actor_hits, hits);
 }
 
 }  // namespace

@@ -228,7 +228,16 @@ bool GameFile::write_sections_2(ByteWriter& w) {
   return true;
 }
 
-bool GameFile::write_all(ByteWriter& w) { return write_sections_1(w) && write_sections_2(w); }
+bool GameFile::write_all(ByteWriter& w) {
+  // Room for as much as the last game written took: a save of tens of
+  // megabytes grows its buffer once, not by doublings that copy it.
+  static size_t last_size = 0;
+  w.reserve_more(last_size);
+  const size_t start = w.size();
+  if (!write_sections_1(w) || !write_sections_2(w)) return false;
+  last_size = w.size() - start;
+  return true;
+}
 
 bool GameFile::read_sections_1(ByteReader& r) { return read_half(r, in_first_half); }
 

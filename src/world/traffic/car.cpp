@@ -368,7 +368,10 @@ template <class Fn>
 void Car::for_cars_on(const PathLink& l, Fn&& fn) {
   // Most links hold no car: the piece is looked up only when one is filed.
   if (!car_array.plain_walks && !car_array.link_has_cars(l.number)) return;
-  const std::vector<u32>& filed = car_array.cars_on_link(l.number);
+  // A car alone on its own link meets nobody there: the piece and the
+  // link's ends are not looked up.
+  const u32 sole = car_array.plain_walks ? 0 : car_array.sole_car_on_link(l.number);
+  if (sole && sole == number && car_array[i32(number)] == this) return;
   City* c = get_city();
   const i32 owner = l.common_owner();
   RoadPiece* p = c ? roads::piece(*c, owner) : nullptr;
@@ -383,7 +386,12 @@ void Car::for_cars_on(const PathLink& l, Fn&& fn) {
   }
   // A car is in the list of exactly the piece it names, so the cars filed
   // on the link that name the link's piece are the ones the walk finds.
-  for (const u32 n : filed) {
+  if (sole) {
+    Car* other = car_array[i32(sole)];
+    if (other && other != this && other->road_piece == u32(owner) && other->path_links[1] == l.number) fn(*other);
+    return;
+  }
+  for (const u32 n : car_array.cars_on_link(l.number)) {
     Car* other = car_array[i32(n)];
     if (other && other != this && other->road_piece == u32(owner) && other->path_links[1] == l.number) fn(*other);
   }
@@ -646,16 +654,34 @@ int Car::scan_ahead(float& s, float limit, float merge_limit, PathLink* root, bo
     bool operator>(const Open& o) const { return at > o.at; }
   };
   static thread_local std::vector<Open> open;
+  // A link is seen when its stamp is this scan's: no list to search.
+  static thread_local std::vector<u32> seen_stamp;
+  static thread_local u32 stamp = 0;
+  if (++stamp == 0) {
+    std::fill(seen_stamp.begin(), seen_stamp.end(), 0);
+    stamp = 1;
+  }
+  // The literal walks keep the list, for comparison.
   static thread_local std::vector<PathLink*> seen;
-  open.assign(1, {0, root});
   seen.clear();
+  const auto seen_before = [](PathLink* x) {
+    if (car_array.plain_walks) {
+      if (std::find(seen.begin(), seen.end(), x) != seen.end()) return true;
+      seen.push_back(x);
+      return false;
+    }
+    if (x->number >= seen_stamp.size()) seen_stamp.resize(size_t(x->number) + 1, 0);
+    if (seen_stamp[x->number] == stamp) return true;
+    seen_stamp[x->number] = stamp;
+    return false;
+  };
+  open.assign(1, {0, root});
   CarStop best;
   while (!open.empty()) {
     std::pop_heap(open.begin(), open.end(), std::greater<>());
     const auto [at, x] = open.back();
     open.pop_back();
-    if (limit - at <= 0 || std::find(seen.begin(), seen.end(), x) != seen.end()) continue;
-    seen.push_back(x);
+    if (limit - at <= 0 || seen_before(x)) continue;
     CarStop here;
     float r = 0;
     if (find_car_ahead(r, x, false)) here.offer(kStopCar, r - front());

@@ -144,32 +144,34 @@ class Car : public WorldObject {
   PathLink* link(int slot) const;
 
   // ---- fields ----
-  CarLight lights[kLights];
+  // The step's fields first, together: every car's look-ahead reads them
+  // of the cars it meets; the lamps come last.
   u32 inited = 0;
   float link_pos = 0;
   float link_length = 0;
   float speed = 0;
   u32 path_nodes[4]{};
   u32 path_links[3]{};
+  u32 number = 0;
+  u32 road_piece = 0;  // the piece's number in the city's network, 0 none
+  u32 city = 0;
+  u8 extent_known = 0;
+  u8 in_view = 0;
+  float extent[6]{};
+  CityMapNode* map_object = nullptr;
   std::unique_ptr<CarPathCurve> curve;
   u32 offscreen_since = 0;
   u8 on_link = 0;
   u32 stopped_since = 0;
-  u8 extent_known = 0;
-  float extent[6]{};
   u32 car_type = 0;
-  u32 number = 0;
-  u32 city = 0;
   u32 actor = 0;
-  u32 road_piece = 0;  // the piece's number in the city's network, 0 none
   CityMap* city_map = nullptr;
-  CityMapNode* map_object = nullptr;
   u8 remove = 0;
   u32 last_update = 0;
   u8 recycle = 0;
-  u8 in_view = 0;
   u32 last_seen = 0;
   u32 filed_link = 0;  // the link the car array's list holds it under
+  CarLight lights[kLights];
 
  private:
   // Calls fn(car) for every other car that counts on the link: in the car

@@ -72,10 +72,12 @@ void CarArray::file_on_link(u32 car, u32 from, u32 to) {
       list.pop_back();
     }
     if (list.empty() && from / 64 < link_bits_.size()) link_bits_[from / 64] &= ~(u64(1) << (from % 64));
+    link_sole_[from] = list.size() == 1 ? list[0] : 0;
   }
   if (!to) return;
-  if (to >= link_cars_.size()) link_cars_.resize(size_t(to) + 1);
+  if (to >= link_cars_.size()) link_cars_.resize(size_t(to) + 1), link_sole_.resize(size_t(to) + 1, 0);
   link_cars_[to].push_back(car);
+  link_sole_[to] = link_cars_[to].size() == 1 ? car : 0;
   if (to / 64 >= link_bits_.size()) link_bits_.resize(size_t(to / 64) + 1);
   link_bits_[to / 64] |= u64(1) << (to % 64);
 }
@@ -83,6 +85,7 @@ void CarArray::file_on_link(u32 car, u32 from, u32 to) {
 void CarArray::refile_links() {
   link_cars_.clear();
   link_bits_.clear();
+  link_sole_.clear();
   cars_.for_each([&](i32 n, Car& car) {
     car.filed_link = 0;
     car.number = u32(n);
@@ -109,6 +112,7 @@ void CarArray::deinit() {
   cars_.slots().clear(0);
   link_cars_.clear();
   link_bits_.clear();
+  link_sole_.clear();
   last_removal = 0;
   last_addition = 0;
   has_addition = false;
@@ -242,6 +246,7 @@ void CarArray::delete_flagged(City& city) {
 
 bool CarArray::pick_spawn(City& city, RoadPiece*& piece, u32& node) {
   RoadPieceArray* net = city.road_system;
+  if (net) net->ensure_spawn_list();
   if (!net || !net->count() || !net->spawn_count) return false;
   float r = misc.random_real(0, net->spawn_weight_sum);
   RoadPiece* chosen = nullptr;

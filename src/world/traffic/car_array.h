@@ -71,6 +71,9 @@ class CarArray {
   bool link_has_cars(u32 link) const {
     return link / 64 < link_bits_.size() && (link_bits_[link / 64] >> (link % 64) & 1) != 0;
   }
+  // The car when exactly one is filed on the link, else 0: the common case
+  // of a car alone on its lane reads no list.
+  u32 sole_car_on_link(u32 link) const { return link < link_sole_.size() ? link_sole_[link] : 0; }
   void file_on_link(u32 car, u32 from, u32 to);
   // Files every car anew: for cars put into the array other than by
   // create_car (a saved game's cars).
@@ -103,6 +106,7 @@ class CarArray {
   ObjectArray<Car> cars_;
   std::vector<std::vector<u32>> link_cars_;
   std::vector<u64> link_bits_;
+  std::vector<u32> link_sole_;
 };
 
 extern CarArray car_array;

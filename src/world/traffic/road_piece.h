@@ -92,6 +92,8 @@ class RoadPiece : public WorldObject {
   // ---- fields ----
   u32 initialised = 0;
   u32 model = 0;
+  // Beside the model: the spawn list reads both of every piece each frame.
+  u8 in_view = 0;
   u32 number = 0;
   u32 city = 0;
   u32 actor = 0;
@@ -108,7 +110,6 @@ class RoadPiece : public WorldObject {
   u32 car_capacity = 0;
   std::vector<u32> walkers;
   u32 walker_capacity = 0;
-  u8 in_view = 0;
 
   u32 junction_count() const { return u32(junctions.size()); }
   u32 traffic_light_count() const { return u32(traffic_lights.size()); }

@@ -13,6 +13,7 @@
 #include "path/path_nodes.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/traffic/car_array.h"
 #include "world/traffic/road_res_2.h"
 
 RoadPieceArray::RoadPieceArray() = default;
@@ -168,7 +169,35 @@ i32 RoadPieceArray::join_all() {
 
 void RoadPieceArray::prepare_spawn_list() {
   const Camera3D& c = view_focus().camera;
-  prepare_spawn_list_at(D3DVECTOR{c.x, c.y, c.z});
+  const D3DVECTOR at{c.x, c.y, c.z};
+  if (car_array.plain_walks) {
+    prepare_spawn_list_at(at);
+    return;
+  }
+  // Most frames place no car: the weights wait for the first that does
+  // (ensure_spawn_list), from the same camera and pieces in view.
+  refresh_model_crossing();
+  in_view_count = 0;
+  for (u32 i = 0; i < piece_count; ++i) {
+    const RoadPiece* p = pieces[i].get();
+    if (p->in_view && !(p->model < model_crossing_.size() && model_crossing_[p->model])) ++in_view_count;
+  }
+  spawn_target_ = at;
+  spawn_stale_ = true;
+}
+
+void RoadPieceArray::ensure_spawn_list() {
+  if (spawn_stale_) prepare_spawn_list_at(spawn_target_);
+}
+
+void RoadPieceArray::refresh_model_crossing() {
+  // The crossing test once per lane model, not once per piece.
+  const i32 models = road_res_2.count();
+  model_crossing_.assign(size_t(models) + 1, 0);
+  for (i32 m = 1; m <= models; ++m) {
+    const RoadLaneModel* lanes = road_res_2.get_model_lanes(m);
+    model_crossing_[size_t(m)] = lanes && lanes->lane_set_count >= 2;
+  }
 }
 
 void RoadPieceArray::prepare_spawn_list_at(const D3DVECTOR& e) {
@@ -177,9 +206,13 @@ void RoadPieceArray::prepare_spawn_list_at(const D3DVECTOR& e) {
   spawn_weight_sum = 0;
   spawn_pieces.clear();
   spawn_weights.clear();
+  spawn_stale_ = false;
+  refresh_model_crossing();
   for (u32 i = 0; i < piece_count; ++i) {
     RoadPiece* p = pieces[i].get();
-    if (p->is_intersection_model()) continue;
+    if (car_array.plain_walks ? p->is_intersection_model()
+                              : p->model < model_crossing_.size() && model_crossing_[p->model])
+      continue;
     if (p->in_view) {
       ++in_view_count;
       continue;

@@ -63,6 +63,8 @@ class RoadPieceArray {
   void prepare_spawn_list();
   // With the camera's target point given.
   void prepare_spawn_list_at(const D3DVECTOR& target);
+  // The list prepare_spawn_list put off, made before a car is placed.
+  void ensure_spawn_list();
 
   // ---- restaurant doors ----
   void set_firm_nodes(u32 firm, u32 node_a, u32 node_b);
@@ -99,6 +101,10 @@ class RoadPieceArray {
   PathNodes* graph = nullptr;
 
  private:
+  void refresh_model_crossing();
+  std::vector<u8> model_crossing_;  // per lane model: two or more lane sets
+  D3DVECTOR spawn_target_{};
+  bool spawn_stale_ = false;
   void grow_to(u32 capacity);
   std::unique_ptr<PathNodes> own_graph_;
   std::vector<std::unique_ptr<RoadNodeGrid>> grids_;

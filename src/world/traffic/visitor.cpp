@@ -403,6 +403,9 @@ constexpr SlotFrame kVisitorFrame{4};
 }  // namespace
 
 bool VisitorArray::write(ByteWriter& w) const {
+  // The largest section of a save: its room taken at once, each record's
+  // image then written straight into it.
+  w.reserve_more(size_t(visitors_.size()) * (8 + VisitorFields::kSize + VisitorParty::kSize) + 64);
   if (!visitors_.write_frame(w, kVisitorFrame, [&](const Visitor& v) { v.write_record(w); })) return false;
   // The generation's and the departures' clocks (minutes of the day; -1
   // before the first run), so that the next parties come when they would.

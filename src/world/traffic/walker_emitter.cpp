@@ -216,8 +216,10 @@ bool WalkerEmitter::spawn_hidden() const {
 
 void WalkerEmitter::write_record(ByteWriter& w) const {
   f.write(w);
+  const std::vector<u32> waiting = waiting_.entries();
   DynArray list(sizeof(u32), kWaitingGrowth);
-  for (u32 no : waiting_.entries()) list.add(&no);
+  list.reserve_steps(i32(waiting.size()));
+  for (u32 no : waiting) list.add(&no);
   list.save(w);
 }
 
