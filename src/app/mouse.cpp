@@ -176,11 +176,13 @@ int Mouse::process_events() {
   return button_datum || key_event ? 1 : 0;
 }
 
-// The system cursor where the game's picture stands in the window's client
-// area, scaled to the screen layout. False when the position cannot be had.
-bool Mouse::window_position(bool x_axis, i32* value) const {
+// The pointer where the game's picture stands in the window's client area,
+// scaled to the screen layout: where it was at the datum's event when the
+// datum says, else the system cursor now. False when the position cannot
+// be had.
+bool Mouse::window_position(const DIDEVICEOBJECTDATA& d, bool x_axis, i32* value) const {
   POINT p{};
-  if (!plat::cursor_position(p)) return false;
+  if (!plat::datum_cursor_position(d, p) && !plat::cursor_position(p)) return false;
   plat::screen_to_client(window, p);
   int left = 0, top = 0, width = 0, height = 0;
   plat::window_picture_area(window, &left, &top, &width, &height);
@@ -189,6 +191,27 @@ bool Mouse::window_position(bool x_axis, i32* value) const {
   i64 layout = x_axis ? screen_layout.width : screen_layout.height;
   *value = size ? i32(client * layout / size) : 0;
   return true;
+}
+
+// A button datum that says where the pointer was puts the cursor there
+// first: a batch of data can hold several presses far apart, and each
+// happened where it happened (two quick clicks on two places are no double
+// click).
+void Mouse::take_press_position(const DIDEVICEOBJECTDATA& d, bool* moved) {
+  if (!sys3d.is_windowed() && plat::pointer_captured()) return;
+  POINT p{};
+  if (!plat::datum_cursor_position(d, p)) return;
+  for (bool x_axis : {true, false}) {
+    i32 v;
+    if (!window_position(d, x_axis, &v)) continue;
+    if (!sys3d.is_windowed()) v = std::clamp(v, x_axis ? min_x : min_y, x_axis ? max_x : max_y);
+    i32& pos = x_axis ? x : y;
+    if (v != pos) {
+      (x_axis ? dx : dy) += v - pos;
+      pos = v;
+      *moved = true;
+    }
+  }
 }
 
 void Mouse::handle_mouse_datum(const DIDEVICEOBJECTDATA& d, bool* button_datum, bool* moved) {
@@ -203,7 +226,7 @@ void Mouse::handle_mouse_datum(const DIDEVICEOBJECTDATA& d, bool* button_datum, 
       // pointer moves it by its motion and the mouse speed.
       if (sys3d.is_windowed() || !plat::pointer_captured()) {
         i32 v;
-        if (window_position(x_axis, &v)) {
+        if (window_position(d, x_axis, &v)) {
           if (!sys3d.is_windowed()) v = std::clamp(v, x_axis ? min_x : min_y, x_axis ? max_x : max_y);
           if (v != pos) {
             delta = v - pos;
@@ -239,6 +262,7 @@ void Mouse::handle_mouse_datum(const DIDEVICEOBJECTDATA& d, bool* button_datum, 
     }
     case DIMOFS_BUTTON0:
       *button_datum = true;
+      take_press_position(d, moved);
       if (d.dwData & kDataDown) {
         left_down = 1;
         push_mouse_event(input_kind::kLeftDown, d.dwTimeStamp);
@@ -250,6 +274,7 @@ void Mouse::handle_mouse_datum(const DIDEVICEOBJECTDATA& d, bool* button_datum, 
       break;
     case DIMOFS_BUTTON1:
       *button_datum = true;
+      take_press_position(d, moved);
       if (d.dwData & kDataDown) {
         right_down = 2;
         push_mouse_event(input_kind::kRightDown, d.dwTimeStamp);

@@ -206,7 +206,8 @@ class Mouse {
   void handle_mouse_datum(const DIDEVICEOBJECTDATA& d, bool* button_datum, bool* moved);
   bool handle_key_datum(const DIDEVICEOBJECTDATA& d);
   void move_cursor() const;
-  bool window_position(bool x_axis, i32* value) const;
+  bool window_position(const DIDEVICEOBJECTDATA& d, bool x_axis, i32* value) const;
+  void take_press_position(const DIDEVICEOBJECTDATA& d, bool* moved);
   void note_asked(i32 x1, i32 y1, i32 x2, i32 y2) const;
   void note_asked(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) const;
   // What the questions asked: they answer alike whatever it holds.

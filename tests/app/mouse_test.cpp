@@ -327,6 +327,48 @@ TEST_F(InputTest, WindowedPositionFollowsTheSystemCursorInTheClientArea) {
   plat::destroy_window(w);
 }
 
+// Presses read in one batch happened where the pointer was at each, not
+// where it is when the batch is read: two quick clicks on two places are
+// two single clicks, two on one place a double click.
+TEST_F(InputTest, WindowedPressesInOneBatchTakeTheirOwnPlaces) {
+  plat::Window* w = plat::create_window("input", 512, 384, false);
+  if (!w) GTEST_SKIP() << "no display";
+  plat::set_window_client_rect(w, 100, 50, 512, 384);
+  video_config.windowed = 1;
+  feed::set_pointer_captured(false);
+  m.init(nullptr, w);
+  struct Case {
+    i32 second_x, second_y;
+    int clicks;
+  } cases[] = {{100 + 200, 50 + 150, 1}, {100 + 51, 50 + 41, 2}};
+  u32 t = 20000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "second press at " << c.second_x << ", " << c.second_y);
+    // The system cursor already stands at the second place.
+    feed::set_cursor_position(c.second_x, c.second_y);
+    feed::mouse_move_at(3, 3, 150, 90, t);
+    feed::mouse_button_at(0, true, 150, 90, t);
+    feed::mouse_button_at(0, false, 150, 90, t + 40);
+    feed::mouse_move_at(c.second_x - 150, c.second_y - 90, c.second_x, c.second_y, t + 60);
+    feed::mouse_button_at(0, true, c.second_x, c.second_y, t + 100);
+    feed::mouse_button_at(0, false, c.second_x, c.second_y, t + 140);
+    m.process_events();
+    ASSERT_EQ(m.next_event(), 1);
+    EXPECT_EQ(m.button[0].clicks, 1);
+    EXPECT_EQ(m.button[0].down_x, 100);  // (150 - 100) * 1024 / 512
+    EXPECT_EQ(m.button[0].down_y, 80);
+    ASSERT_EQ(m.next_event(), 1);  // the up
+    ASSERT_EQ(m.next_event(), 1);
+    EXPECT_EQ(m.event_kind, input_kind::kLeftDown);
+    EXPECT_EQ(m.button[0].clicks, c.clicks);
+    EXPECT_EQ(m.button[0].down_x, (c.second_x - 100) * 2);
+    m.next_event();
+    t += 10000;
+  }
+  m.deinit();
+  plat::destroy_window(w);
+}
+
 // ---- bounds, cursor and origin -----------------------------------------------
 
 std::vector<std::string> cursor_calls;

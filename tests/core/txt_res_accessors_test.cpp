@@ -135,7 +135,7 @@ const Span spans[] = {
     {"T_BASIC", "DS", 1, 3, 3, kSpan},
     {"T_BASIC", "D-A", 1, 1, 3, kSpan},
     {"T_BASIC", "DSA", 1, 3, 3, kSpan},
-    {"T_CKCONT", "CCSTEP1", 1, 3, 2, kEntry},
+    {"T_CKCONT", "CCSTEP1", 1, 3, 1, kEntry},
     {"T_CKCONT", "CCSTEP1", 4, 15, 0, kEntry},
     {"T_CKCONT", "CCSTEP1", 16, 16, 1, kEntry},
     {"T_CKCONT", "CCSTEP1", 17, 22, 0, kEntry},

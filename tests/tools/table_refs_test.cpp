@@ -150,9 +150,9 @@ TEST(TableRefs, PendingTablesAreCheckedOnceTheyArrive) {
   EXPECT_TRUE(table_refs_any_contains(check.errors, "CCCOMNAM row 2 column MODEL: \"UNIQ_ROSSA\""));
   // A staff row without a head names a unique model; with one, a body.
   EXPECT_TRUE(table_refs_any_contains(check.errors, "STAFF row 2 column BODY: \"UNIQ_ROSSA\" is not a M_UNIQ NAME"));
-  tables["STAFF"].records[2].values[2] = "UNIQ_QUILLET";
+  tables["STAFF"].records[4].values[2] = "UNIQ_QUILLET";
   EXPECT_TRUE(table_refs_any_contains(kvtools::check_tables(tables, all_there).errors,
-                                      "STAFF row 3 column BODY: \"UNIQ_QUILLET\" is not a M_BODY NAME"));
+                                      "STAFF row 5 column BODY: \"UNIQ_QUILLET\" is not a M_BODY NAME"));
 }
 
 TEST(TableRefs, EveryMessageTypeHasItsText) {

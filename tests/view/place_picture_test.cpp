@@ -97,9 +97,9 @@ TEST_F(PlacePictureTest, TheDemoArenaAtKnownPixels) {
 
   // What the arena's script builds.
   place_view.load_floor_map("ARENA.FLM");
-  ASSERT_EQ(arena.width(), 60);
-  EXPECT_EQ(arena.cell_code(30, 30), StoreyGrid::STAGE);
-  EXPECT_EQ(arena.cell_code(0, 30), StoreyGrid::WALL_CAN_SHARE);
+  ASSERT_EQ(arena.width(), 160);
+  EXPECT_EQ(arena.cell_code(95, 95), StoreyGrid::STAGE);
+  EXPECT_EQ(arena.cell_code(0, 95), StoreyGrid::WALL_CAN_SHARE);
   ASSERT_GT(place_view.add_decor("MODEL\\EXTERIOR\\DECOR\\ARENA\\", "cooking_arena", Vector3(480, 480, 0), 0), 0u);
   ASSERT_GT(place_view.add_light("DIRECTIONAL", Vector3(480, 480, 800), 0.5f, 1.2f, 0, 0.2f, 255, 255, 255), 0);
   const i32 table = place_view.add_item("TABLE1", "N", 8, 8);

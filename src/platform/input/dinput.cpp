@@ -366,7 +366,7 @@ class Device final : public IDirectInputDevice8 {
   }
 
   // A datum for this device's kind, in arrival order.
-  void deliver(DWORD offset, DWORD value, u32 time, u32 sequence) {
+  void deliver(DWORD offset, DWORD value, u32 time, u32 sequence, std::uintptr_t where) {
     if (!acquired_) return;
     DWORD data = value;
     if (kind_ == Kind::kMouse) {
@@ -387,7 +387,7 @@ class Device final : public IDirectInputDevice8 {
       overflow_ = true;
       return;
     }
-    buffer_.push_back(DIDEVICEOBJECTDATA{offset, data, time, sequence, 0});
+    buffer_.push_back(DIDEVICEOBJECTDATA{offset, data, time, sequence, where});
   }
 
   Kind kind() const { return kind_; }
@@ -503,25 +503,44 @@ class Device final : public IDirectInputDevice8 {
   BYTE keys_[256] = {};
 };
 
-void deliver(Kind kind, DWORD offset, DWORD value, u32 time) {
+void deliver(Kind kind, DWORD offset, DWORD value, u32 time, std::uintptr_t where = 0) {
   u32 sequence = hub().next_sequence++;
   // Copy: a device cannot go away during delivery, but keep the loop simple.
   for (Device* d : std::vector<Device*>(hub().devices))
-    if (d->kind() == kind) d->deliver(offset, value, time, sequence);
+    if (d->kind() == kind) d->deliver(offset, value, time, sequence, where);
+}
+
+// Where the pointer was on the desktop when a windowing event happened,
+// packed into a datum's application word; 0 stands for unknown.
+constexpr std::uintptr_t kPointerStamped = std::uintptr_t(1) << 62;
+constexpr i64 kPointerBias = i64(1) << 30;
+std::uintptr_t pointer_stamp(i32 x, i32 y) {
+  const auto part = [](i32 v) {
+    return std::uintptr_t(std::clamp<i64>(i64(v) + kPointerBias, 0, 2 * kPointerBias - 1));
+  };
+  return kPointerStamped | part(x) << 31 | part(y);
+}
+
+// The desktop point of a window's client point.
+std::uintptr_t pointer_stamp_in(Uint32 window_id, i32 x, i32 y) {
+  SDL_Window* w = SDL_GetWindowFromID(window_id);
+  int left = 0, top = 0;
+  if (w) SDL_GetWindowPosition(w, &left, &top);
+  return pointer_stamp(x + left, y + top);
 }
 
 void deliver_key(u8 key, bool down, u32 time) {
   if (key) deliver(Kind::kKeyboard, key, down ? 0x80 : 0, time);
 }
-void deliver_motion(i32 dx, i32 dy, u32 time) {
-  if (dx) deliver(Kind::kMouse, DIMOFS_X, DWORD(dx), time);
-  if (dy) deliver(Kind::kMouse, DIMOFS_Y, DWORD(dy), time);
+void deliver_motion(i32 dx, i32 dy, u32 time, std::uintptr_t where = 0) {
+  if (dx) deliver(Kind::kMouse, DIMOFS_X, DWORD(dx), time, where);
+  if (dy) deliver(Kind::kMouse, DIMOFS_Y, DWORD(dy), time, where);
 }
 void deliver_wheel(i32 dz, u32 time) {
   if (dz) deliver(Kind::kMouse, DIMOFS_Z, DWORD(dz), time);
 }
-void deliver_button(int button, bool down, u32 time) {
-  if (button >= 0 && button < 4) deliver(Kind::kMouse, DIMOFS_BUTTON0 + button, down ? 0x80 : 0, time);
+void deliver_button(int button, bool down, u32 time, std::uintptr_t where = 0) {
+  if (button >= 0 && button < 4) deliver(Kind::kMouse, DIMOFS_BUTTON0 + button, down ? 0x80 : 0, time, where);
 }
 
 class Root final : public IDirectInput8 {
@@ -638,7 +657,8 @@ void input_handle_event(const SDL_Event& e) {
         warps.erase(warps.begin(), echo + 1);
         break;
       }
-      deliver_motion(e.motion.xrel, e.motion.yrel, time_get_time());
+      deliver_motion(e.motion.xrel, e.motion.yrel, time_get_time(),
+                     pointer_stamp_in(e.motion.windowID, e.motion.x, e.motion.y));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -648,7 +668,8 @@ void input_handle_event(const SDL_Event& e) {
               : e.button.button == SDL_BUTTON_MIDDLE ? 2
               : e.button.button == SDL_BUTTON_X1     ? 3
                                                      : -1;
-      deliver_button(b, e.type == SDL_MOUSEBUTTONDOWN, time_get_time());
+      deliver_button(b, e.type == SDL_MOUSEBUTTONDOWN, time_get_time(),
+                     pointer_stamp_in(e.button.windowID, e.button.x, e.button.y));
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -701,6 +722,13 @@ bool cursor_position(POINT& point) {
   return true;
 }
 
+bool datum_cursor_position(const DIDEVICEOBJECTDATA& d, POINT& point) {
+  if (!(d.uAppData & kPointerStamped)) return false;
+  const auto part = [](std::uintptr_t bits) { return i32(i64(bits & ((std::uintptr_t(1) << 31) - 1)) - kPointerBias); };
+  point = POINT{part(d.uAppData >> 31), part(d.uAppData)};
+  return true;
+}
+
 bool screen_to_client(Window* window, POINT& point) {
   if (!window || !window->sdl) return false;
   int x = 0, y = 0;
@@ -749,6 +777,10 @@ void key(u8 k, bool down, u32 time) { deliver_key(k, down, time); }
 void mouse_move(i32 dx, i32 dy, u32 time) { deliver_motion(dx, dy, time); }
 void mouse_wheel(i32 dz, u32 time) { deliver_wheel(dz, time); }
 void mouse_button(int button, bool down, u32 time) { deliver_button(button, down, time); }
+void mouse_move_at(i32 dx, i32 dy, i32 x, i32 y, u32 time) { deliver_motion(dx, dy, time, pointer_stamp(x, y)); }
+void mouse_button_at(int button, bool down, i32 x, i32 y, u32 time) {
+  deliver_button(button, down, time, pointer_stamp(x, y));
+}
 void set_next_sequence(u32 sequence) { hub().next_sequence = sequence; }
 
 void set_cursor_position(i32 x, i32 y) {

@@ -13,6 +13,10 @@ void key(u8 key, bool down, u32 time);
 void mouse_move(i32 dx, i32 dy, u32 time);  // an X and then a Y record; a 0 is left out
 void mouse_wheel(i32 dz, u32 time);
 void mouse_button(int button, bool down, u32 time);  // 0 left, 1 right, 2 middle, 3 fourth
+// The same records stamped with the pointer's desktop position at the
+// event, as those of the windowing system's events are.
+void mouse_move_at(i32 dx, i32 dy, i32 x, i32 y, u32 time);
+void mouse_button_at(int button, bool down, i32 x, i32 y, u32 time);
 
 // The sequence number the next record gets (to cross the 32-bit wrap).
 void set_next_sequence(u32 sequence);

@@ -2,6 +2,7 @@
 // What the input devices take from the windowing system: its events, the
 // foreground state, the system cursor position and the lock keys.
 #include "platform/d3d_types.h"
+#include "platform/input/dinput.h"
 
 union SDL_Event;
 
@@ -32,6 +33,11 @@ bool input_foreground();
 // The system cursor position in desktop pixels; false when unknown (then
 // the point is left as it was).
 bool cursor_position(POINT& point);
+// Where the pointer was on the desktop when the mouse datum's event
+// happened; false for a datum that does not say (then the point is left as
+// it was). Data read in one batch may be far apart in time: this, not the
+// present cursor, is where a press happened.
+bool datum_cursor_position(const DIDEVICEOBJECTDATA& d, POINT& point);
 // Desktop pixels to the window's client area; false without a window.
 bool screen_to_client(Window* window, POINT& point);
 // The client area's size; 0 x 0 while the window is minimised or missing.

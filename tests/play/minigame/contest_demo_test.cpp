@@ -66,7 +66,7 @@ bool chosen_is(const CookCont& c, const char* code) {
   return r && std::strcmp(recipe_res[r->catalogue_id].code, code) == 0;
 }
 
-constexpr u32 kWinSeed = 16, kLoseSeed = 6;
+constexpr u32 kWinSeed = 3, kLoseSeed = 4;
 
 u32 demo_clock = 0;
 u32 read_demo_clock() { return demo_clock; }

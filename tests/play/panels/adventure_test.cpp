@@ -22,6 +22,8 @@
 #include "play/panels/manage/advent_in.h"
 #include "play/panels/manage/bingre_in.h"
 #include "play/panels/tutor_fixture.h"
+#include "play/script/es_state.h"
+#include "play/script/script_commands.h"
 #include "mesh/actor.h"
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
@@ -37,6 +39,7 @@
 #include "world/food/inventory_array.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 
 namespace {
 
@@ -217,6 +220,61 @@ TEST_F(AdventureTest, AContestPlaceHidesThePanelAndWaitsForTheRegistration) {
   EXPECT_EQ(city_view.walk.registration_waiting, 0);
   EXPECT_EQ(city_view.walk.arrival, 1);
   if (cook_cont_reg_panel.is_visible()) cook_cont_reg_panel.close();
+}
+
+// The demo's own chef, hired as the first scenario's script hires her,
+// travels: the panel lists her, selects her as the main character and
+// shows her face. With no chef left, Go says why instead of doing nothing.
+TEST_F(AdventureTest, TheDemosChefIsListedWithHerFaceAndGoWithoutAChefSaysWhy) {
+  ASSERT_NE(pot, nullptr);
+  const auto run = [](const std::string& statements) {
+    ScriptStatementCompile root;
+    ASSERT_TRUE(root.compile(("\"t\" { " + statements + " }").c_str(), false)) << root.get_message().c_str();
+    ScriptOwner owner;
+    owner.context = kScriptGame;
+    owner.game = &game;
+    root.execute(owner);
+  };
+  // Chefs of the world from earlier tests leave for this one.
+  std::vector<std::pair<Unit*, u16>> parked;
+  for (i32 u = 1; u <= unit_array.size(); ++u)
+    if (!unit_array.is_deleted(u) && unit_array[u] && unit_array[u]->is_chef_with_unique_model()) {
+      parked.push_back({unit_array[u], unit_array[u]->f.look.unique_model});
+      unit_array[u]->f.look.unique_model = 0;
+    }
+  open_panel();
+  ASSERT_TRUE(adventure_panel.chef_rows.empty());
+  const AdventIn::PlaceRow& row = *adventure_panel.place_rows[0];
+  click(row.button.x1 + 200, row.button.y1 + 8);
+  click(adventure_panel.fly_button.x1 + 3, adventure_panel.fly_button.y1 + 3);
+  EXPECT_TRUE(adventure_panel.is_open());
+  EXPECT_EQ(city_view.walk.approach_asked, 0);
+  EXPECT_EQ(adventure_panel.notice, AdventIn::kNoChefNotice);
+  frame();
+  bool said = false;  // the notice's white letters under the rows
+  for (u32 p : kvtest::back_buffer_pixels(88, 186, 380, 199)) said |= (p & 0xFFFFFF) == 0xFFFFFF;
+  EXPECT_TRUE(said);
+
+  run("FUNC ( \"add_staff\" , \"The Copper Pot\" , \"Elsa\" , \"Bramwell\" , 1 )");
+  i32 elsa = 0;
+  for (i32 u = unit_array.size(); u >= 1 && !elsa; --u)
+    if (!unit_array.is_deleted(u) && unit_array[u] && unit_array[u]->as_chef() &&
+        unit_array[u]->as_chef()->c.main_character && unit_array[u]->get_firm() == pot)
+      elsa = u;
+  ASSERT_NE(elsa, 0) << "the demo's chef was not hired";
+  EXPECT_TRUE(unit_array[elsa]->is_chef_with_unique_model());
+  adventure_panel.close();
+  adventure_panel.close_detail();
+  open_panel();
+  EXPECT_EQ(adventure_panel.notice, 0);
+  ASSERT_FALSE(adventure_panel.chef_rows.empty());
+  EXPECT_EQ(adventure_panel.chosen_chef_unit(), elsa);
+  frame();
+  // Her face (the unique model's picture) in the panel's picture frame.
+  EXPECT_EQ(kvtest::back_buffer_pixel(24 + 28, 72 + 40) & 0xFFFFFF, 0xDCB496u);
+
+  run("FUNC ( \"del_staff\" , \"Elsa\" , \"Bramwell\" )");
+  for (auto& [unit, model] : parked) unit->f.look.unique_model = model;
 }
 
 // ---- the shop ---------------------------------------------------------------------

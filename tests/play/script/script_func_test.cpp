@@ -1045,9 +1045,9 @@ TEST_F(ScriptFunc, ScriptPlaceTheArenaScriptStagesTheArena) {
   const i32 host = var(*root, "host").as_int(), rival = var(*root, "rival").as_int();
   ASSERT_NE(host, 0);
   ASSERT_NE(rival, 0);
-  EXPECT_EQ(unit_array[host]->cell_x(), 22);
-  EXPECT_EQ(unit_array[host]->cell_y(), 21);
-  EXPECT_EQ(unit_array[rival]->cell_x(), 37);
+  EXPECT_EQ(unit_array[host]->cell_x(), 86);
+  EXPECT_EQ(unit_array[host]->cell_y(), 99);
+  EXPECT_EQ(unit_array[rival]->cell_x(), 106);
   for (const char* light : {"key_light", "fill_light"}) {
     Light3D* l = place_view.light_of(var(*root, light).as_int());
     ASSERT_NE(l, nullptr) << light;
@@ -1055,7 +1055,8 @@ TEST_F(ScriptFunc, ScriptPlaceTheArenaScriptStagesTheArena) {
   }
   EXPECT_NE(var(*root, "fountain").as_int(), 0);
   EXPECT_NE(var(*root, "sweep").as_int(), 0);
-  EXPECT_EQ(arena->cell_code(30, 20), StoreyGrid::STAGE);
+  EXPECT_EQ(arena->cell_code(95, 95), StoreyGrid::STAGE);
+  EXPECT_NE(var(*root, "hall").as_int(), 0);  // the hall's floor and stage
   auto areas = compile("\"a\" { INT on INT judged INIT { on = FUNC ( \"unit_is_in_area\" , " + std::to_string(host) +
                        " , 1 ) judged = FUNC ( \"unit_is_in_area\" , " + std::to_string(host) + " , 2 ) } }");
   place_frame(*areas);
@@ -1067,8 +1068,8 @@ TEST_F(ScriptFunc, ScriptPlaceTheArenaScriptStagesTheArena) {
 }
 
 // The arena as ARENA1.TXT stages it, drawn by the place view: the judges'
-// table shows at the pixel its top projects to, the floor beside it shows
-// the clear colour (the arena's inside is not the script's).
+// table shows at the pixel its top projects to, the hall's floor beside it
+// (the arena decor the script puts in).
 TEST_F(ScriptFunc, ScriptPlaceTheStagedArenaShowsTheJudgesTable) {
   if (!sys3d.device) GTEST_SKIP() << "no device";
   Place* arena = show_arena();
@@ -1107,7 +1108,9 @@ TEST_F(ScriptFunc, ScriptPlaceTheStagedArenaShowsTheJudgesTable) {
   ASSERT_TRUE(v.project_point(top, &x, &y, &z));
   EXPECT_NE(kvtest::back_buffer_pixel(x, y), kClear & 0xFFFFFF) << x << "," << y;
   ASSERT_TRUE(v.project_point(D3DVECTOR{top.x + 200, top.y + 120, 0}, &x, &y, &z));
-  EXPECT_EQ(kvtest::back_buffer_pixel(x, y), kClear & 0xFFFFFF) << x << "," << y;
+  const u32 hall = kvtest::back_buffer_pixel(x, y);
+  EXPECT_NE(hall, kClear & 0xFFFFFF) << x << "," << y;
+  EXPECT_GT(hall & 0xFF, (hall >> 16) & 0xFF) << std::hex << hall;  // the floor's dark blue
   colour.release();
   depth.release();
   place_view.del_unit(var(*root, "host").as_int());

@@ -109,6 +109,7 @@ void AdventIn::load() {
   if (!panel_texture) panel_texture = texture_manager.get_texture("ADVENT", TextureManager::kKind2D, 0, 0);
   if (!face_texture) face_texture = texture_manager.get_texture("CFACE", TextureManager::kKind2D, 0, 0);
   selected_place = 0;
+  notice = 0;
   build_place_list();
   build_chef_list();
   for (size_t i = 0; i < chef_rows.size(); ++i) {
@@ -123,6 +124,7 @@ void AdventIn::load() {
 
 void AdventIn::close() {
   open = 0;
+  notice = 0;
   selected_city = selected_place = 0;
   closed_at = sys.last_ms;
 }
@@ -207,6 +209,7 @@ void AdventIn::draw(u8 layer) {
     font_verdana_10_bold.put(96, 70, txt_advent.get_text("ADVENT", 2), kBlack);
     font_verdana_10_bold.put(328, 70, txt_advent.get_text("ADVENT", 3), kBlack);
     draw_place_texts();
+    if (notice) font_verdana_10_bold_outline.put(88, 186, txt_advent.get_text("ADVENT", notice), kWhite);
   }
   close_button.paint(layer);
   fly_button.paint(layer);
@@ -280,11 +283,8 @@ bool AdventIn::detect() {
     return true;
   }
   if (mouse.key_char == 27) return true;
-  auto fly_if_ready = [&] {
-    if (!chef_rows.empty() && selected_city && selected_place) fly_to_place();
-  };
   if (fly_button.detect()) {
-    fly_if_ready();
+    try_fly();
     return true;
   }
   if (detect_place_rows()) return true;
@@ -300,9 +300,10 @@ bool AdventIn::detect_place_rows() {
     b.push();
     selected_city = place_rows[k]->city;
     selected_place = place_rows[k]->place;
+    notice = 0;
     consumed = true;
     if (b.detect_double_click() == 1) {
-      if (!chef_rows.empty() && selected_city && selected_place) fly_to_place();
+      try_fly();
       return true;
     }
   }
@@ -310,6 +311,15 @@ bool AdventIn::detect_place_rows() {
 }
 
 // ---- the flight -------------------------------------------------------------------
+
+void AdventIn::try_fly() {
+  if (chef_rows.empty())
+    notice = kNoChefNotice;
+  else if (!selected_city || !selected_place)
+    notice = kNoPlaceNotice;
+  else
+    fly_to_place();
+}
 
 void AdventIn::fly_to_place() {
   City* c = selected_city && !city_array.is_deleted(selected_city) ? city_array[selected_city] : nullptr;

@@ -76,6 +76,10 @@ class AdventIn {
   i16 selected_chef = 0;
   // The chef a flight to a contest place keeps for its registration.
   u16 registration_chef = 0;
+  // Why the last Go took nobody anywhere (an ADVENT text number), shown
+  // until a place is chosen or the panel closes; 0 none.
+  static constexpr i32 kNoChefNotice = 4, kNoPlaceNotice = 5;
+  i32 notice = 0;
 
  private:
   void draw_face();
@@ -85,6 +89,9 @@ class AdventIn {
   void free_place_rows();
   void release_textures();
   const PlaceRow* pushed_row() const;
+  // Go or a double click: flies when a chef and a place are chosen, else
+  // says which is missing.
+  void try_fly();
 };
 
 extern AdventIn adventure_panel;
