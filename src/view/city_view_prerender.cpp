@@ -24,6 +24,7 @@
 #include "mesh/actor_def.h"
 #include "mesh/anim_def.h"
 #include "mesh/bone_tree.h"
+#include "mesh/model_set.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
 #include "scene/billboard.h"
@@ -499,7 +500,10 @@ TransformNode* CityView::head_bone(const Actor& body) {
   TransformNode* nodes = body.multi_part ? body.shared_nodes[0] : body.plane ? body.plane->bones : nullptr;
   const i32 count = body.multi_part ? body.bone_count : body.plane ? body.plane->node_count : 0;
   if (!nodes) return nullptr;
-  const BoneTree* tree = body.anim_def ? body.anim_def->bone_tree : nullptr;
+  // The body model's own tree numbers the plane's nodes; the animation
+  // set's may order the same bones otherwise.
+  const ActorDef* def = body.get_actor_def();
+  const BoneTree* tree = def && def->model ? def->model->bones : nullptr;
   i32 bone = tree ? tree->find_bone(1) : -999;
   if (bone < 0 || bone >= count) bone = cuhb;
   return bone >= 0 && bone < count ? &nodes[bone] : nullptr;

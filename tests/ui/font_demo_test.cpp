@@ -1,6 +1,7 @@
 // The 22 fonts of the demo data: rasterised from their source as `make data`
 // does, found as loose TGA files among the interface textures, loaded in the
 // order of the font table and drawn.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,7 +56,7 @@ TEST_F(DemoFontTest, AllFontsLoadAndDraw) {
     EXPECT_GT(f.glyph('1')->width, 1);
     EXPECT_LE(f.max_width, r.cell_width);
     EXPECT_LE(f.ink_height, r.cell_height);
-    EXPECT_GE(f.line_height, r.cell_height / 2);
+    EXPECT_GE(f.ink_height, r.cell_height / 2);
     view_2d.clear_batch();
     EXPECT_EQ(f.text_width("11"), 2 * f.glyph('1')->width + f.spacing);
     const_cast<Font2D&>(f).put(10, 10, "Kelvora 2", fonttest::kWhite);
@@ -66,6 +67,70 @@ TEST_F(DemoFontTest, AllFontsLoadAndDraw) {
   EXPECT_EQ(font_global(3), &font_verdana_10);
   EXPECT_FALSE(init_font(22, "font_verdana_10", 12, 12, 39, 33, 255, 1, 1, 0, 0));
   EXPECT_EQ(font_global(-1), nullptr);
+}
+
+// Each font drawn glyph by glyph on the screen: the signs a player tells
+// apart by their shape differ in pixels, digits stand tall enough in their
+// cells to be read, and no glyph inks outside the box its width and the
+// line height give it.
+TEST_F(DemoFontTest, EveryFontReadsItsDigitsAndLettersInsideTheirCells) {
+  init_all_fonts();
+  static const char kPairs[][3] = {"80", "86", "83", "89", "17", "56", "06", "38", "OQ",
+                                   "EF", "CG", "ae", "ce", "nh", "il", "mn", "vy"};
+  for (const FontTableRow& r : font_table) {
+    Font2D& f = *r.font;
+    SCOPED_TRACE(r.texture);
+    ASSERT_EQ(f.loaded, 1);
+    // Ink of one glyph drawn white at (100, 100), as a mask of the screen
+    // around it; the mask is empty when it inked outside its box.
+    auto drawn = [&](char c, std::vector<u8>& mask) {
+      clear_screen(0xFF000000u);
+      view_2d.clear_batch();
+      f.put(100, 100, std::string(1, c).c_str(), fonttest::kWhite);
+      view_2d.render();
+      const std::vector<u32> s = screen();
+      const FontGlyph* g = f.glyph(u8(c));
+      const int w = g ? g->width : 0;
+      mask.assign(size_t(w) * size_t(f.ink_height), 0);
+      int outside = 0;
+      for (int y = 60; y < 160; ++y)
+        for (int x = 60; x < 160; ++x) {
+          const u32 v = at(s, x, y);
+          // Texels a third covered count as ink: the eye takes them so.
+          const bool ink = ((v >> 8) & 0xFF) >= 85;
+          if (!ink) continue;
+          if (x < 100 || x >= 100 + w || y < 100 || y >= 100 + f.ink_height)
+            ++outside;
+          else
+            mask[size_t(y - 100) * size_t(w) + size_t(x - 100)] = 1;
+        }
+      EXPECT_EQ(outside, 0) << "'" << c << "' inks outside its box";
+      return w;
+    };
+    std::vector<u8> eight;
+    ASSERT_GT(drawn('8', eight), 0);
+    int top = f.ink_height, bottom = -1;
+    for (size_t i = 0; i < eight.size(); ++i)
+      if (eight[i]) {
+        const int y = int(i) / f.glyph('8')->width;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    // A digit of fewer rows than this loses its holes and strokes; one of
+    // half its cell or less is a size chosen for signs that do not matter.
+    EXPECT_GE(bottom - top + 1, std::max(7, r.cell_height / 2 + 1)) << "the digits are too small for their cells";
+    for (const char* pair : kPairs) {
+      if (u8(pair[0]) > r.last_code || u8(pair[1]) > r.last_code) continue;
+      std::vector<u8> a, b;
+      const int wa = drawn(pair[0], a), wb = drawn(pair[1], b);
+      // Pixels that differ, the narrower glyph set on the wider one's left.
+      int differ = std::abs(wa - wb) * f.ink_height;
+      for (int y = 0; y < f.ink_height; ++y)
+        for (int x = 0; x < std::min(wa, wb); ++x)
+          differ += a[size_t(y) * size_t(wa) + size_t(x)] != b[size_t(y) * size_t(wb) + size_t(x)];
+      EXPECT_GE(differ, 1) << "'" << pair[0] << "' and '" << pair[1] << "' look alike";
+    }
+  }
 }
 
 TEST_F(DemoFontTest, AMissingFontTextureStopsTheStart) {

@@ -248,10 +248,11 @@ TEST_F(CityPictureTest, TheCityAtNoonShowsGroundRoadUpgradesACarAndAPedestrian) 
   Actor* body = view_actor_list[i32(walker.f.actor)];
   ASSERT_NE(body, nullptr);
   EXPECT_NE(view_actor_list[i32(walker.f.proxy_actor)], nullptr);  // with its head
-  // The pedestrian is small from up here: a few pixels about its middle
-  // are no longer the grass of the empty frame.
+  // The pedestrian is small from up here: a few pixels near the point it
+  // stands on are no longer the grass of the empty frame (its head, on its
+  // head bone, leans a few pixels away from that point in the view).
   ASSERT_TRUE(screen_of(*body, x, y));
-  EXPECT_TRUE(near(x, y, 3, [&](const CityRgb& c) { return !greenish(c); }));
+  EXPECT_TRUE(near(x, y, 8, [&](const CityRgb& c) { return !greenish(c); })) << x << " " << y;
   EXPECT_TRUE(greenish(empty[size_t(y) * kWidth + size_t(x)]));
 }
 

@@ -11,6 +11,7 @@
 #include "game/tables/street_light_res.h"
 #include "gfx/seams/gfx_shell_seam.h"
 #include "gfx/transform_node.h"
+#include "mesh/bone_tree.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
 #include "mesh/plane.h"
@@ -426,14 +427,19 @@ TEST_F(CityPreRenderTest, PedestriansGetBodiesAndHeadsThenFollowTheStride) {
   EXPECT_EQ(first->anim_elapsed, 0u);
 
   // Without bone 1 the head goes on node CUHB, and without that node on none.
-  AnimDef* anim = first->anim_def;
+  // Bone 1 is looked up in the body model's own tree, whose order the
+  // plane's nodes follow.
+  ModelSet* model = first->get_actor_def()->model;
+  ASSERT_TRUE(model && model->bones);
+  EXPECT_EQ(CityView::head_bone(*first), &first->plane->bones[model->bones->find_bone(1)]);
+  BoneTree* tree = model->bones;
   const i16 saved_cuhb = cuhb;
-  first->anim_def = nullptr;
+  model->bones = nullptr;
   cuhb = 0;
   EXPECT_EQ(CityView::head_bone(*first), &first->plane->bones[0]);
   cuhb = i16(first->plane->node_count);
   EXPECT_EQ(CityView::head_bone(*first), nullptr);
-  first->anim_def = anim;
+  model->bones = tree;
   cuhb = saved_cuhb;
 
   Walker& third = *walker_array[i32(c.walkers[2])];

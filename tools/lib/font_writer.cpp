@@ -66,22 +66,45 @@ FontGridImage rasterise_font_grid(const std::string& name, const std::string& tt
   const int pad = 2 * style.outline + style.shadow;
   plat::FontRaster raster;
   std::vector<Rendered> glyphs(static_cast<size_t>(count));
-  int size = pixel_size, ascent = 0;
+  // The size is set by the printable ASCII alone: the few wide or tall
+  // signs of the code page (per mille, the ligatures, the em dash, the
+  // accented capitals) would otherwise shrink every digit and letter to a
+  // few pixels. Those that do not fit the cell at that size are drawn
+  // smaller, each on its own.
+  auto plain_ascii = [](u32 ch) { return ch >= 33 && ch <= 126; };
+  int size = pixel_size, descent = 0;
   for (;; --size) {
     if (size < 2) throw std::runtime_error("font " + name + ": its glyphs do not fit the cells at any size");
     if (!raster.open(ttf_path.c_str(), size)) throw std::runtime_error("font " + name + ": cannot open " + ttf_path);
-    int descent = 0, widest = 0;
-    ascent = 0;
+    int ascent = 0, widest = 0;
+    descent = 0;
     for (int i = 0; i < count; ++i) {
       Rendered& r = glyphs[size_t(i)];
       const u32 ch = cp1252_char(layout.first_code + i);
       r.present = ch != 0 && raster.render_char(ch, r.glyph) && r.glyph.width > 0 && r.glyph.rows > 0;
-      if (!r.present) continue;
+      if (!r.present || !plain_ascii(ch)) continue;
       ascent = std::max(ascent, r.glyph.top);
       descent = std::max(descent, r.glyph.rows - r.glyph.top);
       widest = std::max(widest, r.glyph.width);
     }
     if (ascent + descent + pad <= layout.cell_height && widest + pad <= layout.cell_width) break;
+  }
+  // The room the cell leaves above the letters goes to the accents.
+  const int baseline = layout.cell_height - style.outline - style.shadow - descent;
+  auto fits = [&](const plat::FontRaster::Glyph& g) {
+    return g.top <= baseline - style.outline && g.rows - g.top <= descent && g.width + pad <= layout.cell_width;
+  };
+  plat::FontRaster smaller;
+  for (int i = 0; i < count; ++i) {
+    Rendered& r = glyphs[size_t(i)];
+    if (!r.present || fits(r.glyph)) continue;
+    const u32 ch = cp1252_char(layout.first_code + i);
+    int s = size - 1;
+    for (; s >= 2; --s) {
+      if (!smaller.open(ttf_path.c_str(), s)) throw std::runtime_error("font " + name + ": cannot open " + ttf_path);
+      if (smaller.render_char(ch, r.glyph) && fits(r.glyph)) break;
+    }
+    if (s < 2) throw std::runtime_error("font " + name + ": its glyphs do not fit the cells at any size");
   }
 
   FontGridImage img;
@@ -98,7 +121,6 @@ FontGridImage rasterise_font_grid(const std::string& name, const std::string& tt
     const int cx = layout.gap + (i % layout.cells_per_row) * (layout.cell_width + layout.gap);
     const int cy = layout.gap + (i / layout.cells_per_row) * (layout.cell_height + layout.gap);
     Layer body(layout.cell_width, layout.cell_height);
-    const int baseline = style.outline + ascent;
     for (int y = 0; y < r.glyph.rows; ++y)
       for (int x = 0; x < r.glyph.width; ++x)
         body(style.outline + x, baseline - r.glyph.top + y) =

@@ -4,8 +4,9 @@
 // gap before every cell and every row, cells_per_row cells a row, the
 // texture exactly that wide; codes first_code to last_code in order, each
 // drawn as its Windows-1252 character (codes without one stay empty). All
-// glyphs stand on one baseline; the pixel size is lowered until every glyph
-// fits its cell.
+// glyphs stand on one baseline; the pixel size is lowered until the
+// printable ASCII fits its cells, and any other glyph too big for its cell
+// at that size is drawn at the largest size that fits it.
 //
 // Styles: an outline is a white glyph with a dark border `outline` texels
 // wide, the alpha covering both; a shadow is a dark copy offset `shadow`

@@ -116,6 +116,30 @@ void paint(GridFileDef& g, const LineReader& r) {
     }
 }
 
+// A subdivided cell's samples follow its four corners (bilinear), so that
+// its edges meet the plain cells beside it, whose edges run straight from
+// corner to corner: a cell flat at one corner's height left cracks the sky
+// showed through. Done once every paint has set the corners.
+void fit_subdivided_cells(GridFileDef& g) {
+  for (int x = 0; x < g.width; ++x)
+    for (int y = 0; y < g.height; ++y) {
+      GridPointDef& p = grid_point(g, x, y);
+      if (p.subdivision != 1 && p.subdivision != 2) continue;
+      const int n = p.subdivision == 1 ? 2 : 4;
+      const double h00 = std::max(0, p.height), h10 = std::max(0, grid_point(g, x + 1, y).height),
+                   h01 = std::max(0, grid_point(g, x, y + 1).height),
+                   h11 = std::max(0, grid_point(g, x + 1, y + 1).height);
+      p.samples.assign(size_t((n + 1) * (n + 1)), {p.red, p.green, p.blue, 0});
+      // Sample j * (n + 1) + i stands j / n across the cell and i / n down it.
+      for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+          const double u = double(j) / n, v = double(i) / n;
+          const double h = h00 * (1 - u) * (1 - v) + h10 * u * (1 - v) + h01 * (1 - u) * v + h11 * u * v;
+          p.samples[size_t(j * (n + 1) + i)].height = unsigned(std::lround(h));
+        }
+    }
+}
+
 SceneMapNodeSource read_node(const fs::path& file, const WorldNodeDef& node) {
   SceneMapNodeSource out;
   out.node = node;
@@ -195,6 +219,7 @@ SceneMapNodeSource read_node(const fs::path& file, const WorldNodeDef& node) {
       r.fail("unknown statement '" + w[0] + "'");
     }
   }
+  if (out.has_ground) fit_subdivided_cells(out.ground);
   return out;
 }
 

@@ -135,7 +135,9 @@ void CCRegIn::build_preview_carousel() {
     a->set_heading(angle + kPreviewPi / 2);
     for (i32 m = 0; a->plane && m < a->plane->material_count; ++m) {
       a->plane->materials[m].diffuse = kPreviewWhite;
-      a->plane->materials[m].ambient = ColorRGBA(0, 0, 0, 0);
+      // The carousel's one light is ambient: a black ambient colour would
+      // draw the chefs as black silhouettes.
+      a->plane->materials[m].ambient = kPreviewWhite;
       a->plane->materials[m].specular = ColorRGBA(0, 0, 0, 0);
     }
     start_pose(get_chef(n), a);

@@ -66,7 +66,9 @@ bool chosen_is(const CookCont& c, const char* code) {
   return r && std::strcmp(recipe_res[r->catalogue_id].code, code) == 0;
 }
 
-constexpr u32 kWinSeed = 3, kLoseSeed = 4;
+// Seeds picked on the demo content: the contest's draws depend on it (a
+// change to the chefs' models or the arena moved them), so a change may need others.
+constexpr u32 kWinSeed = 3, kLoseSeed = 1;
 
 u32 demo_clock = 0;
 u32 read_demo_clock() { return demo_clock; }

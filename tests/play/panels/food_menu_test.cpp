@@ -5,7 +5,9 @@
 // with the interior and its textures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "api/panels_api.h"
@@ -374,6 +376,22 @@ TEST_F(FoodMenuDrawing, TheSetMenuPriceBlockShowsItsButtonsOnlyWithAMarkedLine) 
   EXPECT_TRUE(fm().section1_up.visible);
   EXPECT_GT(fm().section1_up.y1, fifth.main.y2);
   EXPECT_FALSE(fm().section2_up.visible);
+  // The marked price reads on its bar: the bar's commonest colour and the
+  // letters differ well in brightness (a dark bar under the paper menu's
+  // dark letters hid them).
+  {
+    const Button2D& up = fm().section1_up;
+    const Button2D& down = fm().section1_down;
+    const std::vector<u32> bar = kvtest::back_buffer_pixels(down.x2 + 5, up.y1 - 2, up.x1 - 5, up.y1 + 14);
+    std::map<u32, int> counts;
+    for (u32 c : bar) ++counts[c];
+    const u32 ground =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const auto bright = [](u32 c) { return int((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10; };
+    int letters = 0;
+    for (u32 c : bar) letters += std::abs(bright(c) - bright(ground)) > 80;
+    EXPECT_GT(letters, 10) << "the marked price stands out from its bar";
+  }
   // The block's captions take the one amount the designer gives them.
   EXPECT_STREQ(txt_recipe.get_text("RECIPEIN", 12, 3.5f), "Ingredients: $3.50");
   // Its price steps and never goes below 0.

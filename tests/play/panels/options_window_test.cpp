@@ -24,6 +24,8 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
 #include "support/back_buffer_pixel.h"
+#include "app/interface_texts.h"
+#include "ui/font_2d.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
 
@@ -445,6 +447,19 @@ TEST_F(OptionsWindowTest, OptionsWindowPlacesByModeAndSwitchesTheResolutionBox) 
   EXPECT_STREQ(help.help_code, "OpSrnRes");
   game_option_ex.close();
   EXPECT_EQ(sys.running, 0) << "nothing resumed";
+}
+
+// The title plate ends in the frame's own colours: its end piece once
+// stood beside the title as a light tan block.
+TEST_F(OptionsWindowTest, TheTitlePlateEndsInTheFramesColours) {
+  open_title();
+  const char* title = txt_gameop.get_raw("GMOPTIIN", 44);
+  const i32 t = font_verdana_10_bold_outline.text_width(title);
+  const i32 x = game_option_ex.x1 + 23 + t, y = game_option_ex.y1;
+  int light = 0;
+  for (u32 c : kvtest::back_buffer_pixels(x, y + 4, x + 27, y + 20))
+    light += (c >> 16 & 0xFF) > 170 && (c >> 8 & 0xFF) > 130;
+  EXPECT_EQ(light, 0) << "a light block beside the title";
 }
 
 TEST_F(OptionsWindowTest, OptionsWindowDefaultThenCancelLeavesBothRecords) {

@@ -383,8 +383,9 @@ TEST_F(StaffChefPagesTest, StaffItemsRowsKindsChoiceAndTitle) {
   EXPECT_TRUE(wrote(txt_chefin.get_text("CHEFIN", 95, chefin(98).c_str()), 232 + 85, i16(y1 + 44)));
   EXPECT_TRUE(wrote(txt_chefin.get_text("CHEFIN", 96, 1)));
   const i32 t = chef_panel.item_title_width();
-  EXPECT_GT(pixels_near(239 + t + 2, 50, 239 + t + 25, 56, 0xC8A064), 100);
-  EXPECT_EQ(pixels_near(239 + t - 8, 50, 239 + t - 3, 56, 0xC8A064), 0);
+  // The end piece slopes from the dark plate into the frame's colour.
+  EXPECT_GT(pixels_near(239 + t + 14, 50, 239 + t + 25, 56, 0x603E24), 50);
+  EXPECT_EQ(pixels_near(239 + t - 8, 50, 239 + t - 3, 56, 0x603E24), 0);
   EXPECT_EQ(chef_panel.panel_x2, 610);
 
   // A row click chooses; clicking it again keeps it.

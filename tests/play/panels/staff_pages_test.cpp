@@ -15,7 +15,9 @@
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
+#include "mesh/actor_def.h"
 #include "mesh/bone_tree.h"
+#include "mesh/model_set.h"
 #include "mesh/plane.h"
 #include "play/panels/reports/vscroll_bar.h"
 #include "play/panels/staff_fixture.h"
@@ -275,7 +277,10 @@ TEST_F(StaffFigure, PortraitBodiesHeadsAndTheClip) {
   Actor* body = p.preview_body_actor();
   Actor* head = p.preview_head_actor();
   ASSERT_TRUE(body && head);
-  const i32 bone = body->anim_def && body->anim_def->bone_tree ? body->anim_def->bone_tree->find_bone(1) : -999;
+  // Bone 1 of the body model's own tree, whose order the plane's nodes
+  // follow (the animation set orders the same bones otherwise).
+  const ActorDef* def = body->get_actor_def();
+  const i32 bone = def && def->model && def->model->bones ? def->model->bones->find_bone(1) : -999;
   ASSERT_TRUE(bone >= 0 && bone < body->plane->node_count) << "the demo's bodies hold bone 1";
   EXPECT_EQ(head->get_node()->parent, &body->plane->bones[bone]);
   // Two refreshes with a seeded generator start the clip at the drawn
@@ -303,6 +308,62 @@ TEST_F(StaffFigure, PortraitBodiesHeadsAndTheClip) {
   p.refresh_preview();
   EXPECT_EQ(p.preview_body_actor(), nullptr);
   EXPECT_EQ(figure_difference(), 0);
+}
+
+// What the player sees of the portrait: a unique chef's head in skin and
+// hair above the shoulders, a waiter's head actor standing above the body,
+// both in colour, not a dark shape.
+TEST_F(StaffFigure, PortraitsShowAHeadAboveTheShouldersInColour) {
+  ChefIn& p = chef_panel;
+  const i32 unique = unique_chef_record();
+  ASSERT_GT(unique, 0);
+  const u16 chef = place(kUnitChef, unique), waiter = hire_new(kUnitServer);
+  ASSERT_TRUE(chef && waiter);
+  // The figure's pixels: the rows it covers and its colours.
+  struct Figure {
+    i32 top = 1000, bottom = -1, lit = 0, skin_in_top = 0;
+  };
+  const auto figure = [&] {
+    frame();
+    const std::vector<u32> plain = kvtest::back_buffer_pixels(26, 130, 78, 206);
+    frame_with_figure();
+    const std::vector<u32> shown = kvtest::back_buffer_pixels(26, 130, 78, 206);
+    kvtest::dump_back_buffer_if_asked("KV_DUMP", 1024, 768);
+    Figure f;
+    const i32 w = 78 - 26 + 1;
+    for (size_t i = 0; i < plain.size() && i < shown.size(); ++i)
+      if (plain[i] != shown[i]) {
+        f.top = std::min(f.top, i32(i) / w), f.bottom = std::max(f.bottom, i32(i) / w);
+        const u32 c = shown[i];
+        f.lit += std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}) > 90;
+      }
+    // Skin: warm, red above green above blue, in the figure's top half.
+    for (size_t i = 0; i < plain.size() && i < shown.size(); ++i) {
+      const i32 y = i32(i) / w;
+      const u32 c = shown[i], r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+      if (plain[i] != c && y <= f.top + (f.bottom - f.top) / 2 && r > 80 && r > g + 15 && g > b) ++f.skin_in_top;
+    }
+    return f;
+  };
+  open_on(ChefIn::TAB_CHEF, ChefIn::VIEW_MAIN);
+  select_chef(chef);
+  p.refresh_preview();
+  const Figure c = figure();
+  ASSERT_GT(c.bottom, c.top) << "the chef stands in the portrait";
+  EXPECT_GT(c.skin_in_top, 3) << "a face above the chef's shoulders";
+  EXPECT_GT(c.lit, 20) << "the chef is lit, not a dark shape";
+
+  p.tab = ChefIn::TAB_STAFF;
+  p.sel_staff = i16(waiter), p.staff_auto_selected = 1;
+  p.refresh_preview();
+  ASSERT_NE(p.preview_head_actor(), nullptr);
+  const Figure with_head = figure();
+  EXPECT_GT(with_head.skin_in_top, 3) << "a face above the waiter's shoulders";
+  EXPECT_GT(with_head.lit, 20) << "the waiter is lit, not a dark shape";
+  // Without its head actor the figure ends lower: the head stood on top.
+  p.preview_scene->remove_actor(p.preview_head_actor());
+  const Figure without = figure();
+  EXPECT_LT(with_head.top, without.top - 2) << "the head hangs above the shoulders";
 }
 
 TEST_F(StaffFigure, NotRenderedUnderThePauseMenuOfATutorial) {

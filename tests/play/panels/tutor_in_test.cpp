@@ -92,6 +92,18 @@ TEST_F(TutorInTest, OpenShowsStepZeroWhereTheTutorialPlacedIt) {
   EXPECT_TRUE(tutorial_panel.button_next.visible);
   EXPECT_FALSE(tutorial_panel.button_complete.visible);
   EXPECT_FALSE(tutorial_panel.button_max.visible);
+  // The white labels NEXT and Hide stand on a dark band, not on the cream.
+  for (const Button2D* b : {&tutorial_panel.button_next, &tutorial_panel.button_min}) {
+    const std::vector<u32> row = kvtest::back_buffer_pixels(b->x1, b->y1 + 2, b->x2, b->y1 + 12);
+    int white = 0, light = 0;
+    for (u32 c : row) {
+      const u32 r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, bl = c & 0xFF;
+      white += r > 240 && g > 240 && bl > 240;
+      light += r > 200 && g > 200 && bl > 180;
+    }
+    EXPECT_GT(white, 5) << "the label's ink";
+    EXPECT_LT(light, white * 2) << "a light ground around the white label";
+  }
   // A step on the right half keeps its distance from the right edge.
   tutorial.next_step();
   const TutorialStep& s1 = *tutorial.cur_step_rec();

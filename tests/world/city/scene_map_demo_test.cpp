@@ -124,3 +124,34 @@ TEST(SceneMapSource, BadStatementsNameFileAndLine) {
 }
 
 }  // namespace
+
+// A subdivided cell by a raised corner: its samples follow its four corners,
+// so that its edges meet the plain cells beside it (a cell flat at one
+// corner's height left cracks the sky showed through), also when the
+// corners are painted after it.
+TEST(SceneMapSource, SubdividedCellsMeetTheirNeighbours) {
+  const std::string dir = kvtest::fresh_dir("scene_map_subdivide") + "/SUB.scenemap";
+  kvtest::write_text(dir + "/map.txt", "cell 128\nworld 1 1\nnode N 10 10 20 20\n");
+  kvtest::write_text(dir + "/N.node",
+                     "grid 4 4\nground gri 1\npaint 1 1 1 1 subdivide 2\npaint 1 1 1 1 height 40\n"
+                     "paint 2 2 2 2 height 80\n");
+  const kvtools::SceneMapSource source = kvtools::read_scene_map_source(dir);
+  ASSERT_EQ(source.nodes.size(), 1u);
+  kvtools::GridFileDef ground = source.nodes[0].ground;
+  const kvtools::GridPointDef& p = kvtools::grid_point(ground, 1, 1);
+  ASSERT_EQ(p.samples.size(), 25u);
+  // Sample j * 5 + i stands j / 4 across and i / 4 down: corners (1, 1) 40,
+  // (2, 1) 0, (1, 2) 0 and (2, 2) 80.
+  auto at = [&](int j, int i) { return int(p.samples[size_t(j * 5 + i)].height); };
+  EXPECT_EQ(at(0, 0), 40);
+  EXPECT_EQ(at(4, 0), 0);
+  EXPECT_EQ(at(0, 4), 0);
+  EXPECT_EQ(at(4, 4), 80);
+  for (int k = 0; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(at(k, 0), 40 - 10 * k) << "the top edge runs straight";
+    EXPECT_EQ(at(0, k), 40 - 10 * k) << "the left edge";
+    EXPECT_EQ(at(4, k), 20 * k) << "the right edge";
+    EXPECT_EQ(at(k, 4), 20 * k) << "the bottom edge";
+  }
+}

@@ -21,6 +21,7 @@
 #include "gfx/texture_manager.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
+#include "mesh/plane.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/menu_common.h"
 #include "scene/bmp_res.h"
@@ -281,7 +282,8 @@ std::unique_ptr<StagePlayer> Credits::make_player(const StageInfo& stage, u32 no
     light->set_type(1);
     light->set_enabled(1);
     light->intensity = 1.0f;
-    light->color = ColorRGBA{0, 0, 0, 0};
+    // A black light would leave the figure a dark shape.
+    light->color = ColorRGBA{255, 255, 255, 255};
     light->switch_on();
   }
 
@@ -292,6 +294,10 @@ std::unique_ptr<StagePlayer> Credits::make_player(const StageInfo& stage, u32 no
     a->set_scale(1.0f);
     a->set_draw_callback(BaseView::preview_item_callback);
     a->owner = &p->model;
+    // The stage's one light is ambient: the model's own ambient colour (none
+    // in a model that gives only its diffuse one) would leave it dark.
+    for (i32 m = 0; a->plane && m < a->plane->material_count; ++m)
+      a->plane->materials[m].ambient = ColorRGBA(255, 255, 255, 255);
     if (!a->anim_def)
       if (const ModelClassInfo* cls = model_res.get_model_class(info->model_class); cls && cls->anim_set > 0)
         a->anim_def = animation_res(cls->anim_set);

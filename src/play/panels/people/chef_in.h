@@ -402,7 +402,7 @@ class ChefIn {
   void make_preview();
   void free_preview();
   void remove_preview_actors();
-  void aim_at_figure(const Actor& figure);
+  void aim_at_figure(const Actor& figure, const Actor* head);
   i32 add_preview_actor(ActorDef* model, ActorOwner* owner, i32 owner_type);
   void clear_pending_command();
   bool step_person(bool chef, int dir);

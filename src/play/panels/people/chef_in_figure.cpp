@@ -15,7 +15,9 @@
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
+#include "mesh/actor_def.h"
 #include "mesh/bone_tree.h"
+#include "mesh/model_set.h"
 #include "mesh/plane.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/people/chef_in_util.h"
@@ -41,11 +43,13 @@ constexpr float kFigureBounds[6] = {-10, -10, -1000, 50000, 50000, 3000};
 // Idle clips of the basic order table: body 5 (men) or 6, unique 3 or 4.
 constexpr i32 kBodyIdleMale = 5, kBodyIdleFemale = 6, kUniqueIdleMale = 3, kUniqueIdleFemale = 4;
 
+// The portrait's one light is ambient: a black ambient colour would draw
+// the figure as a black silhouette.
 void reset_materials(Actor& a) {
   Plane* p = a.plane;
   for (i32 m = 0; p && m < p->material_count; ++m) {
     p->materials[m].diffuse = ColorRGBA(255, 255, 255, 255);
-    p->materials[m].ambient = ColorRGBA(0, 0, 0, 0);
+    p->materials[m].ambient = ColorRGBA(255, 255, 255, 255);
     p->materials[m].specular = ColorRGBA(0, 0, 0, 0);
   }
 }
@@ -201,7 +205,7 @@ void ChefIn::refresh_preview() {
   }
   preview_scene->add_actor(a);
   a->set_highlight(1);
-  aim_at_figure(*a);
+  aim_at_figure(*a, nullptr);
 
   ActorDef* head_model = head ? head->get_model() : nullptr;
   if (!head_model) return;
@@ -211,21 +215,29 @@ void ChefIn::refresh_preview() {
   preview_scene->add_actor(h);
   h->set_highlight(1);
   // Bone 1 holds the head; without it the table's fallback bone, and a
-  // bone outside the skeleton leaves the head at the body's origin.
-  const BoneTree* tree = a->anim_def ? a->anim_def->bone_tree : nullptr;
+  // bone outside the skeleton leaves the head at the body's origin. The
+  // bone is looked up in the body model's own tree, whose order its nodes
+  // follow: an animation set may order the same bones otherwise.
+  const BoneTree* tree = figure->model ? figure->model->bones : nullptr;
   i32 bone = tree ? tree->find_bone(1) : -999;
   if (bone == -999) bone = chef_tab ? chhb : cuhb;
   TransformNode* parent = body_bone(*a, bone);
   if (parent && h->get_node()) h->get_node()->set_parent(parent);
   if (head->source == kUserModel) h->set_position_xyz(1.0f, 0.0f, 0.0f);
+  aim_at_figure(*a, h);
 }
 
-void ChefIn::aim_at_figure(const Actor& figure) {
+void ChefIn::aim_at_figure(const Actor& figure, const Actor* head) {
   // The camera's height frames people taller than it; a shorter figure
   // (the demo's people) would stand below the view, so it is aimed at the
-  // figure's middle instead.
+  // figure's middle instead. A head on top counts to the figure's height.
   BoundSphere bounds;
   figure.get_bounding_sphere(bounds, 1);
+  if (head) {
+    BoundSphere top;
+    head->get_bounding_sphere(top, 1);
+    bounds.radius += top.radius;
+  }
   Camera3D cam;
   preview_view->get_camera(&cam);
   cam.z = bounds.center.z + bounds.radius >= kFigureHeight ? kFigureHeight : bounds.center.z;

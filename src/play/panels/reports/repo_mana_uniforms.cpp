@@ -18,7 +18,9 @@
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "mesh/anim_def.h"
+#include "mesh/actor_def.h"
 #include "mesh/bone_tree.h"
+#include "mesh/model_set.h"
 #include "mesh/plane.h"
 #include "play/panels/menus/menu_common.h"
 #include "play/panels/reports/repo_in.h"
@@ -220,8 +222,9 @@ void UniformPreview::set_look(UnitLook look) {
   scene.add_actor(h);
   h->set_highlight(1);
   // Bone 1 holds the head; without it the table's head bone. A bone
-  // outside the body's skeleton attaches nothing.
-  const BoneTree* tree = a->anim_def ? a->anim_def->bone_tree : nullptr;
+  // outside the body's skeleton attaches nothing. The body model's own
+  // tree numbers its nodes; the animation set's may order them otherwise.
+  const BoneTree* tree = body_model->model ? body_model->model->bones : nullptr;
   i32 bone = tree ? tree->find_bone(1) : kUniformNoBone;
   if (bone == kUniformNoBone) bone = cuhb;
   TransformNode* parent = uniform_body_bone(*a, bone);
