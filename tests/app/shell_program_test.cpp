@@ -238,7 +238,8 @@ TEST_F(ProgramTest, AMathLibraryThatDoesNotSuitTheProcessorEndsTheStart) {
   EXPECT_EQ(sys.window, nullptr);
 }
 
-TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
+// The status says a fault ended it: 128 + the signal, as a shell gives it.
+TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsAsACrash) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   seams().crash.on_report = [](const plat::ExceptionInfo& info, int write_file, int second) {
     std::fprintf(stderr, "reported %08X %d %d\n", info.exception_code, write_file, second);
@@ -248,9 +249,9 @@ TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
     volatile int* nowhere = nullptr;
     return *nowhere;
   };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "reported C0000005 1 1");
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(128 + SIGSEGV), "reported C0000005 1 1");
   seams().crash.on_report = nullptr;
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "Unhandled exception C0000005.*Call stack");
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(128 + SIGSEGV), "Unhandled exception C0000005.*Call stack");
 }
 
 TEST_F(ProgramTest, AFailedSystemStartClosesTheWindowAndEndsWithItsCode) {
