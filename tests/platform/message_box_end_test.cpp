@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -116,9 +117,11 @@ struct XServer {
   setenv("DISPLAY", display.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   plat::set_message_box_responder(nullptr);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) _exit(3);
-  SDL_Window* window = SDL_CreateWindow("game", 0, 0, 320, 200, 0);
-  if (!window) _exit(3);
+  SDL_Window* window = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? SDL_CreateWindow("game", 0, 0, 320, 200, 0) : nullptr;
+  if (!window) {
+    std::fprintf(stderr, "no game window: %s\n", SDL_GetError());
+    _exit(3);
+  }
   [[maybe_unused]] const ssize_t w = write(ready_fd, "x", 1);
   const int answer = plat::message_box(nullptr, "Go on?", "Question", plat::MB_YESNO);
   SDL_Event e;
@@ -136,10 +139,15 @@ TEST(MessageBoxEnd, ATerminationRequestWhileABoxIsUpEndsTheGameWithinTwoSeconds)
   if (game == 0) ask_and_wait(x.display, fds[1]);
   close(fds[1]);
   char c = 0;
-  ASSERT_EQ(read(fds[0], &c, 1), 1);
+  const bool window_up = read(fds[0], &c, 1) == 1;
   close(fds[0]);
-  // The box comes up and stays: nobody answers it.
   int status = 0;
+  if (!window_up) {
+    ASSERT_TRUE(ended_within(game, &status, 10000));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no window on the X server";
+    FAIL() << "the stand-in ended before its window: " << status;
+  }
+  // The box comes up and stays: nobody answers it.
   if (ended_within(game, &status, 1500)) GTEST_SKIP() << "the X server could not show the box: " << status;
   const auto asked = Clock::now();
   ASSERT_EQ(kill(game, SIGTERM), 0);
