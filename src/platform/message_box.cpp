@@ -123,7 +123,7 @@ bool show_box(const std::shared_ptr<ShownBox>& box, int& answer, bool& ended) {
     lk.lock();
     // A box shown in this process cannot be taken down: it stays until the
     // process ends, its thread left to itself.
-    box->done_changed.wait_for(lk, std::chrono::milliseconds(500), [&] { return box->done; });
+    box->done_changed.wait_for(lk, std::chrono::milliseconds(100), [&] { return box->done; });
     return true;
   }
   answer = box->answer;
