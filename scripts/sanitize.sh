@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test programs under AddressSanitizer and UndefinedBehaviorSanitizer
 # (tree build-asan/), then those of them that start a thread of ours under
-# ThreadSanitizer (tree build-tsan/), five runs each. The first report of
-# any of them fails the run. Not part of `make test` (docs/build.md).
+# ThreadSanitizer (tree build-tsan/), five runs each. Every program of both
+# halves runs; the failed ones are listed at the end, and any of them fails
+# the run. Not part of `make test` (docs/build.md).
 #
 #   sanitize.sh                   every test program (the whole run)
 #   sanitize.sh view world_unit   the named ones only (make sanitize FOLDERS=...)
@@ -35,6 +36,7 @@ tests_of() { ctest --test-dir "$1" -N | sed -n 's/^ *Test *#[0-9]*: //p'; }
 target_of() {
   case "$1" in
     fuzz_*) echo fuzz_replay ;;
+    *_[0-9]*of[0-9]*) target_of "${1%_*of*}" ;;
     kvdata_build_and_check | demo_data) echo kvdata ;;
     *) echo "test_$1" ;;
   esac
@@ -64,7 +66,8 @@ choose() {  # tree, names...
   done
 }
 
-pattern_of() { echo "^($(IFS='|'; echo "$*"))\$"; }
+# A program's name matches its shards too (play_panels_1of4).
+pattern_of() { echo "^($(IFS='|'; echo "$*"))(_[0-9]+of[0-9]+)?\$"; }
 
 # The targets of the tests, once each; kvdata builds the demo data that
 # several programs need (ctest adds that fixture by itself).
@@ -92,10 +95,36 @@ else
   cmake --build build-asan -j "$jobs"
   asan_select=()
 fi
+failed=()
+# Runs ctest with the given options; a failing program joins the list with
+# its half's name.
+run_ctest() {  # half, tree, ctest options...
+  local half="$1" tree_dir="$2" log
+  shift 2
+  log="$tree_dir/Testing/Temporary/LastTestsFailed.log"
+  rm -f "$log"
+  if ! ctest --test-dir "$tree_dir" --output-on-failure "$@"; then
+    if [ -s "$log" ]; then
+      while IFS=: read -r _ name; do failed+=("$half: $name"); done <"$log"
+    else
+      failed+=("$half: ctest $*")
+    fi
+  fi
+}
+report() {
+  if [ "${#failed[@]}" -gt 0 ]; then
+    echo "sanitize: ${#failed[@]} failed:"
+    printf '  %s\n' "${failed[@]}"
+    exit 1
+  fi
+  echo "sanitize: no reports"
+  exit 0
+}
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" "${asan_select[@]}"
+run_ctest address build-asan -j "$jobs" "${asan_select[@]+"${asan_select[@]}"}"
 
 # Test programs that start a thread of ours: their folder's code or tests
 # start one directly, or start the background file reader (its manager's
@@ -105,9 +134,38 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" "${asan_select[@]}"
 # their own (tests/world/unit/ is world_unit, with the code of
 # src/world/unit/).
 starts_thread='plat::Thread|std::j?thread\b|async_file_man\.init\(|start_engine\(|\bsys\.init\(|direct_music\.init\(|set_pump_thread\(true\)|start_music\('
+# Helpers are test headers (named as included, from tests/) that start one
+# themselves or through their .cpp, or that include such a helper; a
+# stand-in that overrides a starter starts nothing.
 helpers=()
-for f in tests/support/*.cpp; do
-  if grep -qE "$starts_thread" "$f"; then helpers+=("support/$(basename "${f%.cpp}").h"); fi
+starts_own() {  # header
+  local f
+  for f in "$1" "${1%.h}.cpp"; do
+    [ -f "$f" ] && grep -E "$starts_thread" "$f" | grep -qv override && return 0
+  done
+  return 1
+}
+includes_helper() {  # header
+  local f
+  [ "${#helpers[@]}" -gt 0 ] || return 1
+  for f in "$1" "${1%.h}.cpp"; do
+    [ -f "$f" ] && grep -qE "#include \"($(IFS='|'; echo "${helpers[*]}"))\"" "$f" && return 0
+  done
+  return 1
+}
+headers=()
+while read -r f; do headers+=("$f"); done < <(find tests -name '*.h' | sort)
+for f in "${headers[@]}"; do
+  if starts_own "$f"; then helpers+=("${f#tests/}"); fi
+done
+while :; do
+  more=()
+  for f in "${headers[@]}"; do
+    [[ " ${helpers[*]-} " == *" ${f#tests/} "* ]] && continue
+    if includes_helper "$f"; then more+=("${f#tests/}"); fi
+  done
+  [ "${#more[@]}" -eq 0 ] && break
+  helpers+=("${more[@]}")
 done
 uses_helper='^$'
 [ "${#helpers[@]}" -gt 0 ] && uses_helper="#include \"($(IFS='|'; echo "${helpers[*]}"))\""
@@ -143,14 +201,14 @@ done
 if [ "$#" -gt 0 ]; then
   picked=()
   for t in "${threaded[@]}"; do
-    for c in "${chosen[@]}"; do [ "$t" = "$c" ] && picked+=("$t"); done
+    for c in "${chosen[@]}"; do [[ "$c" =~ $(pattern_of "$t") ]] && picked+=("$t") && break; done
   done
   threaded=("${picked[@]+"${picked[@]}"}")
   for t in "${!only[@]}"; do [[ " ${threaded[*]-} " == *" $t "* ]] || unset "only[$t]"; done
 fi
 if [ "${#threaded[@]}" -eq 0 ]; then
-  echo "sanitize: no reports (none of these programs starts a thread of ours)"
-  exit 0
+  echo "sanitize: none of these programs starts a thread of ours"
+  report
 fi
 
 echo "== ThreadSanitizer, five runs each: ${threaded[*]} (${!only[*]}: the suites that start threads)"
@@ -161,10 +219,10 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/
 whole=()
 for t in "${threaded[@]}"; do [ -z "${only[$t]+x}" ] && whole+=("$t"); done
 if [ "${#whole[@]}" -gt 0 ]; then
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "$(pattern_of "${whole[@]}")" --repeat until-fail:5
+  run_ctest thread build-tsan -j "$jobs" -R "$(pattern_of "${whole[@]}")" --repeat until-fail:5
 fi
 for t in "${!only[@]}"; do
   echo "== ThreadSanitizer, $t: ${only[$t]}"
-  GTEST_FILTER="${only[$t]}" ctest --test-dir build-tsan --output-on-failure -R "^$t\$" --repeat until-fail:5
+  GTEST_FILTER="${only[$t]}" run_ctest thread build-tsan -j "$jobs" -R "$(pattern_of "$t")" --repeat until-fail:5
 done
-echo "sanitize: no reports"
+report

@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "play/script/es_state.h"
 #include "play/script/script_link.h"
+#include "ui/dlg_sys.h"
 #include "view/place.h"
 
 namespace {
@@ -25,20 +26,35 @@ void event_script_include() {
   std::ofstream("TUTORIAL/tut01.res") << "[MESSAGE]One\r\n[POSITION]10,10\r\n[DIMENSION]200,0\r\n";
 }
 
+// What a run leaves behind goes before the next input, also when a fatal
+// report ended the run: the compiled script, and the dialogue it opened.
+struct EventScriptRun {
+  ScriptLink link;
+  ScriptStatementCompile* root = nullptr;
+  ~EventScriptRun() {
+    release();
+    dialog_system.del_all_dialogs();
+  }
+  void release() {
+    if (root) link.release_script(root);
+    root = nullptr;
+  }
+};
+
 void event_script_run(const u8* data, size_t size) {
   event_script_include();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  ScriptLink link;
+  EventScriptRun run;
   char error[512];
-  ScriptStatementCompile* root = link.compile_script(text.c_str(), error, sizeof error);
-  if (!root) return;
+  run.root = run.link.compile_script(text.c_str(), error, sizeof error);
+  if (!run.root) return;
   kvfuzz::reached();
-  for (int frame = 0; frame < 5; ++frame) link.execute_script(root, kScriptGame, game);
-  link.release_script(root);
+  for (int frame = 0; frame < 5; ++frame) run.link.execute_script(run.root, kScriptGame, game);
+  run.release();
   Place place;
-  root = link.compile_script(text.c_str(), error, sizeof error);
-  for (int frame = 0; frame < 5; ++frame) link.execute_place_script(root, kScriptPlace, place);
-  link.release_script(root);
+  run.root = run.link.compile_script(text.c_str(), error, sizeof error);
+  for (int frame = 0; frame < 5; ++frame) run.link.execute_place_script(run.root, kScriptPlace, place);
+  run.release();
 }
 
 void event_script_add(kvfuzz::Seeds& out, const char* name, const std::string& text, bool refused = false) {

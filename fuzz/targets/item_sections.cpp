@@ -204,6 +204,7 @@ void item_sections_run(const u8* data, size_t size) {
   if (whole) kvfuzz::reached();
 }
 
+// Takes the writer's bytes (it is empty after).
 kvfuzz::Bytes section(u8 which, ByteWriter& w) {
   kvfuzz::Bytes bytes = w.take();
   bytes.insert(bytes.begin(), which);
@@ -290,8 +291,12 @@ void item_sections_seeds(kvfuzz::Seeds& out) {
     room_array.del(2);
     ByteWriter rooms;
     if (!room_array.write(rooms)) std::abort();
-    add_with_cut(out, "room_section.bin", section(4, rooms));
-    kvfuzz::Bytes elsewhere = section(4, rooms);
+    const kvfuzz::Bytes room_section = section(4, rooms);
+    add_with_cut(out, "room_section.bin", room_section);
+    // After the kind byte: the count (2 bytes), room 1's deleted flag, then
+    // its record number.
+    kvfuzz::Bytes elsewhere = room_section;
+    if (elsewhere.size() < 1 + 5 || elsewhere[1 + 3] != 1 || elsewhere[1 + 4] != 0) std::abort();
     elsewhere[1 + 3] = 3;  // room 1 says it is room 3
     out.push_back({"room_section_elsewhere.bin", elsewhere, true});
     room_array.deinit();

@@ -123,7 +123,11 @@ void Sys::quick_load() {
   SaveSeam& saves = save_seam();
   PanelSeam& panels = panel_seam();
   i32 entry = saves.find(kQuickSave);
-  if (entry == 0) return;
+  if (entry == 0) {
+    // Left out of the list as unreadable: refused as a load of it would be.
+    if (saves.check_unlisted(kQuickSave)) err.message("%s", saves_error());
+    return;
+  }
   // A save that cannot be read is refused while the running game is whole.
   if (!saves.check_quick_load(entry)) {
     err.message("%s", saves_error());

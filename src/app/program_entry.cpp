@@ -160,7 +160,7 @@ int program_main(int argc, char** argv) {
     instance_mutex.release();
     return kExitNoData;
   }
-  return plat::run_guarded(run_game, nullptr, report_crash, 0);
+  return plat::run_guarded(run_game, nullptr, report_crash);
 }
 
 void enter_dialog_mode() {

@@ -181,7 +181,8 @@ void Sys::release_fonts() {
   game_seam().release_help();
   ui_seam().release_fonts();
   release_interface_texts();
-  if (loop_started) game_config.save();
+  // The settings are written once, by the engine's stop that follows: a
+  // full disk says so once.
 }
 
 void Sys::deinit() {

@@ -99,8 +99,10 @@ int Sound3D::init() {
     device_ = nullptr;
     plat::log_line("sound: the sound device cannot be opened");
     // The caller ends the start: everything started so far is stopped
-    // once, in order, instead of by the exit handlers.
-    if (!msg_box.ask(kNoSoundQuestion, nullptr, plat::MB_YESNO | plat::MB_ICONASTERISK)) return kNoSoundExitCode;
+    // once, in order, instead of by the exit handlers. Nobody there to
+    // answer: the game goes on without sound rather than end unseen.
+    if (!msg_box.ask(kNoSoundQuestion, nullptr, plat::MB_YESNO | plat::MB_ICONASTERISK, plat::IDYES))
+      return kNoSoundExitCode;
     plat::log_line("sound: going on without sound effects");
     return 0;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
@@ -38,6 +39,18 @@ Err::FatalHandler Err::set_fatal_handler(FatalHandler handler) {
   return old;
 }
 
+namespace {
+
+// A text naming a path of this system ("/home/...") writes the game's own
+// part of it with the same separator: one separator throughout.
+void one_separator(char* text) {
+  if (!std::strchr(text, '/')) return;
+  for (char* c = text; *c; ++c)
+    if (*c == '\\') *c = '/';
+}
+
+}  // namespace
+
 void Err::throwing_fatal_handler(const char* text) { throw FatalError(text); }
 
 void Err::end_process(const char* text) {
@@ -69,6 +82,7 @@ void Err::fatal_report(const char* fixed_text, const char* fmt, va_list* args) {
       std::snprintf(text, sizeof text, "%s", fixed_text);
     else
       std::vsnprintf(text, sizeof text, fmt, *args);
+    one_separator(text);
     plat::output_debug_string(text);
     plat::output_debug_string("\n");
     end_process(text);
@@ -79,6 +93,7 @@ void Err::fatal_report(const char* fixed_text, const char* fmt, va_list* args) {
     std::snprintf(text, sizeof text, "%s", fixed_text);
   else
     std::vsnprintf(text, sizeof text, fmt, *args);
+  one_separator(text);
   if (before_box_) before_box_();
   plat::output_debug_string(text);
   plat::output_debug_string("\n");
@@ -115,6 +130,7 @@ void Err::message(const char* fmt, ...) {
   va_start(args, fmt);
   std::vsnprintf(text, sizeof text, fmt, args);
   va_end(args);
+  one_separator(text);
   if (capture_) {
     if (capture_->text_.empty()) capture_->text_ = text;
     return;
@@ -135,14 +151,14 @@ void MsgBox::set_guard_hooks(Hook enter, Hook leave) {
   g_guard_leave = leave;
 }
 
-int MsgBox::run(const char* text, plat::Window* owner, u32 style, u32 default_style) {
+int MsgBox::run(const char* text, plat::Window* owner, u32 style, u32 default_style, int unseen_answer) {
   if (!owner) owner = plat::main_window();
   if (style == 0) {
     style = default_style;
     if (!owner) style |= plat::MB_TASKMODAL;
   }
   if (g_guard_enter) g_guard_enter();
-  int answer = plat::message_box(owner, text, Err::kTitle, style);
+  int answer = plat::message_box(owner, text, Err::kTitle, style, unseen_answer);
   if (g_guard_leave) g_guard_leave();
   return answer;
 }
@@ -151,7 +167,7 @@ void MsgBox::show(const char* text, plat::Window* owner, u32 style) {
   run(text, owner, style, plat::MB_OK | plat::MB_ICONQUESTION);
 }
 
-int MsgBox::ask(const char* text, plat::Window* owner, u32 style) {
-  int answer = run(text, owner, style, plat::MB_YESNO | plat::MB_ICONEXCLAMATION);
+int MsgBox::ask(const char* text, plat::Window* owner, u32 style, int unseen_answer) {
+  int answer = run(text, owner, style, plat::MB_YESNO | plat::MB_ICONEXCLAMATION, unseen_answer);
   return (answer == plat::IDOK || answer == plat::IDYES) ? 1 : 0;
 }

@@ -88,8 +88,9 @@ class MsgBox {
   constexpr MsgBox() = default;
 
   void show(const char* text, plat::Window* owner = nullptr, u32 style = 0);
-  // 1 when the player chose OK or Yes, else 0.
-  int ask(const char* text, plat::Window* owner = nullptr, u32 style = 0);
+  // 1 when the player chose OK or Yes, else 0. A box nobody can answer takes
+  // `unseen_answer` (0: its way out; see plat::message_box).
+  int ask(const char* text, plat::Window* owner = nullptr, u32 style = 0, int unseen_answer = 0);
 
   // The cursor guard held around every box: shows the system cursor and
   // readies the display on entry, undoes both on leave. The display layer
@@ -97,7 +98,7 @@ class MsgBox {
   static void set_guard_hooks(Hook enter, Hook leave);
 
  private:
-  int run(const char* text, plat::Window* owner, u32 style, u32 default_style);
+  int run(const char* text, plat::Window* owner, u32 style, u32 default_style, int unseen_answer = 0);
 };
 
 extern Err err;

@@ -19,6 +19,7 @@ struct ServerDelivery {
   CommServer* server;
   u32 player;
   CommServer::ReceiveHandler handler;
+  u32 delivered = 0;
 };
 
 }  // namespace
@@ -157,6 +158,7 @@ void CommServer::close() {
   waiter_->give_back_slot(waiter_->server_slot(this), listen_event_);
   listen_event_ = nullptr;
   waiter_ = nullptr;
+  accept_paused_ = false;
   plat::closesocket(listen_socket_);
   listen_socket_ = plat::INVALID_SOCKET;
   sender_.records().release();
@@ -189,9 +191,47 @@ bool CommServer::get_player_socket(u32 player, plat::SOCKET* socket) const {
   return c != nullptr;
 }
 
+void CommServer::pause_accepting() {
+  if (accept_paused_) return;
+  accept_paused_ = true;
+  paused_at_ = clock_();
+  log_(102, "[out of descriptors: accepting again when one frees]");
+  // Until then the waiting connection would signal at every wait, and the
+  // players' closes, which free descriptors, would never be seen.
+  plat::WSAEventSelect(listen_socket_, listen_event_, plat::FD_CLOSE);
+}
+
+void CommServer::resume_accepting() {
+  if (!accept_paused_ || !started_) return;
+  accept_paused_ = false;
+  plat::WSAEventSelect(listen_socket_, listen_event_, plat::FD_ACCEPT | plat::FD_CLOSE);
+}
+
+u32 CommServer::drop_stalled() {
+  if (!started_) return 0;
+  const u32 now = clock_();
+  // Descriptors may have freed elsewhere in the process: try again now and
+  // then.
+  if (accept_paused_ && now != paused_at_) resume_accepting();
+  u32 dropped = 0;
+  for (size_t i = 0; started_ && i < connections_.size();) {
+    Connection& c = *connections_[i];
+    const bool part_held = c.buffer.write_position() != c.buffer.read_position() || c.buffer.overflow_length() != 0;
+    const bool stalled = part_held && now - c.quiet_since >= kStalledSeconds;
+    if (stalled) log_(302, "[player %d held part of a message %d seconds: dropped]", c.player, kStalledSeconds);
+    // A removed player's place is taken by the last one: look at it again.
+    if (stalled && drop(u32(i)))
+      ++dropped;
+    else
+      ++i;
+  }
+  return dropped;
+}
+
 void CommServer::on_listen_event() {
   plat::WSANETWORKEVENTS events{};
   if (plat::WSAEnumNetworkEvents(listen_socket_, listen_event_, &events) != 0) return;
+  drop_stalled();
   if (!(events.lNetworkEvents & plat::FD_ACCEPT)) return;
   if (int e = events.iErrorCode[plat::FD_ACCEPT_BIT]) {
     log_(102, "[accept error %d]", e);
@@ -199,7 +239,9 @@ void CommServer::on_listen_event() {
   }
   plat::SOCKET s = plat::accept(listen_socket_, nullptr, nullptr);
   if (s == plat::INVALID_SOCKET) {
-    log_(102, "[accept error %d]", plat::WSAGetLastError());
+    const int e = plat::WSAGetLastError();
+    log_(102, "[accept error %d]", e);
+    if (e == plat::WSAEMFILE || e == plat::WSAENOBUFS) pause_accepting();
     return;
   }
   log_(302, "[accept connection success]");
@@ -237,6 +279,7 @@ u32 CommServer::add_player(plat::SOCKET s) {
   c->link.init(Misc::get_time());
   c->socket = s;
   u32 now = clock_();
+  c->quiet_since = now;
   u32 index = u32(connections_.size());
   c->player = players_.next_id(now, kReuseSeconds);
   players_.take(c->player, index, now);
@@ -258,6 +301,7 @@ void CommServer::on_connection_event(int) {
     // A removed player's place is taken by the last one: look at it again.
     if (!closed || !drop(u32(i))) ++i;
   }
+  drop_stalled();
 }
 
 bool CommServer::drop(u32 index) {
@@ -269,6 +313,8 @@ bool CommServer::drop(u32 index) {
   }
   plat::closesocket(c.socket);
   remove_player(index);
+  // A descriptor freed.
+  resume_accepting();
   return true;
 }
 
@@ -356,6 +402,7 @@ void CommServer::receive_routine(u32 error, u32 bytes, plat::WSAOVERLAPPED* over
 
 void CommServer::deliver(void* context, const u8* data, u32 n) {
   auto* d = static_cast<ServerDelivery*>(context);
+  ++d->delivered;
   if (d->handler) d->handler(d->server, d->player, data, n);
 }
 
@@ -383,6 +430,7 @@ void CommServer::on_receive_completed(CommSendRecord* r, u32 error, u32 bytes) {
     }
     --receiving_;
     c->link.flags &= u8(~CommLink::kInReceive);
+    if (d.delivered || c->buffer.write_position() == c->buffer.read_position()) c->quiet_since = clock_();
   }
   receives_.give(r);
   if (close_asked_ && receiving_ == 0) {

@@ -31,6 +31,9 @@ class CommServer final : public WaiterServer, public CommSendOwner {
 
   // A released id is handed out again only after this many seconds.
   static constexpr u32 kReuseSeconds = 600;
+  // A connection that has held part of a message this many seconds (since
+  // it came, or since its last whole one) is dropped.
+  static constexpr u32 kStalledSeconds = 60;
 
   // Player records of at least 20 bytes.
   explicit CommServer(u32 record_size = 20);
@@ -64,6 +67,11 @@ class CommServer final : public WaiterServer, public CommSendOwner {
   void get_statistics(u32* send_records, u32* send_bytes, u32* receive_records, u32* receive_bytes) const;
   // Takes a word and does nothing (kept for callers of the interface).
   void notify(u32) {}
+  // Drops the stalled connections (see kStalledSeconds); the owner's loop
+  // calls it now and then, the server's events do too. The count dropped.
+  u32 drop_stalled();
+  // True while out of descriptors: accepting waits for one to free.
+  bool accepting_paused() const { return accept_paused_; }
 
   // Before start: the dotted IPv4 address to listen on (127.0.0.1 by
   // default); false, and nothing changed, for text that is no address.
@@ -107,6 +115,7 @@ class CommServer final : public WaiterServer, public CommSendOwner {
     CommLink link;
     CommRecvBuffer buffer;
     bool removing = false;  // its disconnect handler runs
+    u32 quiet_since = 0;    // when it came, last sent a whole message or held nothing
   };
 
   static void receive_routine(u32 error, u32 bytes, plat::WSAOVERLAPPED* overlapped, u32 flags);
@@ -123,6 +132,9 @@ class CommServer final : public WaiterServer, public CommSendOwner {
   // handling only asks for that.
   bool drop(u32 index);
   void remove_player(u32 index);
+  // Out of descriptors: stops the accept events until one frees.
+  void pause_accepting();
+  void resume_accepting();
   // 0 posted (finished or pending), else the error of a post that failed.
   int post_receive(Connection& c);
   void flush(Connection& c, int reason);
@@ -138,6 +150,8 @@ class CommServer final : public WaiterServer, public CommSendOwner {
   void* user_data_ = nullptr;
   plat::SOCKET listen_socket_ = plat::INVALID_SOCKET;
   plat::WSAEVENT listen_event_ = nullptr;
+  bool accept_paused_ = false;
+  u32 paused_at_ = 0;
   plat::WSAEVENT shared_event_ = nullptr;  // every player's close notification
   EventWaiter* waiter_ = nullptr;
   u32 bind_address_;

@@ -402,6 +402,7 @@ void CommServerThread::run_worker(const WorkerSettings& s) {
     // returns before it sees the work event.
     handle_inbox(server);
     waiter.dispatch(r, 10);
+    server.drop_stalled();
     sends_completed_ += server.sends_completed();
     receives_completed_ += server.receives_completed();
     server.clear_completion_counts();

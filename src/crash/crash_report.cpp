@@ -9,6 +9,7 @@
 #include "crash/event_waiter.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
+#include "platform/text_window.h"
 
 CrashReport crash_report;
 const char* report_text = nullptr;
@@ -323,8 +324,8 @@ bool CrashReport::dialog_proc(plat::BugReportDialogBox& box, int control, int co
       box.end(0);
       return true;
     case plat::kBugViewId:
-      plat::message_box(nullptr, report_text ? report_text : "", "Kelvora 2 Call Stack",
-                        plat::MB_OK | plat::MB_ICONHAND);
+      // However long its lines, the window fits the screen and scrolls.
+      plat::show_text_window(nullptr, report_text ? report_text : "", "Kelvora 2 Call Stack");
       return true;
     case 102:
     case plat::kBugEmailId:

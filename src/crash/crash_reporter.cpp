@@ -134,6 +134,7 @@ int run_bug_reporter(int argc, char** argv) {
     std::fprintf(stderr, "bug report: usage: %s %s FILE SAVE-FOLDER\n", argc > 0 ? argv[0] : "kelvora", kBugReportWord);
     return 2;
   }
+  plat::crash_name_process(argv[0]);
   // The folders are the reporter's own, as the game's handler named them.
   crash_report.init();
   if (std::strcmp(argv[3], crash_report.save_folder()) != 0) {

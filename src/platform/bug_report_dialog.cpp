@@ -32,48 +32,6 @@ constexpr BugControl kBugControls[] = {
 
 bool is_edit(int id) { return id == kBugDetailsId || id == kBugEmailId; }
 
-// Lines of `text` that fit `width`, broken at spaces and line ends.
-std::vector<std::string> wrap_lines(const FontRaster& font, const std::string& text, int width) {
-  std::vector<std::string> lines;
-  std::string line;
-  size_t i = 0;
-  while (i <= text.size()) {
-    if (i == text.size() || text[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      ++i;
-      continue;
-    }
-    if (text[i] == '\r') {
-      ++i;
-      continue;
-    }
-    size_t end = text.find_first_of(" \r\n", i);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(i, end - i);
-    // A word wider than the line (a path) is broken where it has to be.
-    while (font.text_width(word) > width && word.size() > 1) {
-      if (!line.empty()) {
-        lines.push_back(line);
-        line.clear();
-      }
-      size_t fit = 1;
-      while (fit < word.size() && font.text_width(word.substr(0, fit + 1)) <= width) ++fit;
-      lines.push_back(word.substr(0, fit));
-      word.erase(0, fit);
-    }
-    std::string tried = line.empty() ? word : line + " " + word;
-    if (!line.empty() && font.text_width(tried) > width) {
-      lines.push_back(line);
-      line = word;
-    } else {
-      line = tried;
-    }
-    i = end < text.size() && text[end] == ' ' ? end + 1 : end;
-  }
-  return lines;
-}
-
 void print_texts(const char* title, const BugReportDialogBox& box) {
   std::fprintf(stderr, "%s\n", title ? title : "");
   for (int id : {kBugTitleId, kBugInfoId, kBugPromptId, kBugEmailLabelId})
@@ -204,7 +162,7 @@ void BugReportDialogView::draw(Canvas& canvas) {
   canvas.fill({0, 0, canvas.width, canvas.height}, kDialogFace);
   auto lines_in = [&](Rect r, const std::string& text, u32 color, bool centred, bool middle, bool field = false) {
     if (!font_) return;
-    std::vector<std::string> lines = wrap_lines(*font_, text, r.w - 8);
+    std::vector<std::string> lines = wrap_text_lines(*font_, text, r.w - 8);
     const int lh = font_->line_height();
     // A field scrolls so that its end (where the player types) shows.
     const size_t room = size_t(std::max((r.h - 6) / std::max(lh, 1), 1));

@@ -19,7 +19,6 @@ constexpr size_t kAltStackSize = 256 * 1024;
 struct GuardState {
   bool active = false;
   CrashReporter reporter = nullptr;
-  int exit_code = 0;
   struct sigaction previous[kSignalCount] = {};
   stack_t previous_stack{};
   void* alt_stack = nullptr;
@@ -103,7 +102,7 @@ void restore_handlers() {
 }
 
 void on_fault(int sig, siginfo_t* si, void* context) {
-  if (g_in_handler) _exit(g_guard.exit_code);  // a fault inside the report
+  if (g_in_handler) _exit(128 + sig);  // a fault inside the report
   g_in_handler = 1;
   ExceptionInfo info;
   info.signal = sig;
@@ -116,7 +115,7 @@ void on_fault(int sig, siginfo_t* si, void* context) {
     g_guard.reporter(info);
   else
     write_crash_report(STDERR_FILENO, info);
-  _exit(g_guard.exit_code);
+  _exit(128 + sig);
 }
 
 // Text output without the heap.
@@ -154,14 +153,13 @@ struct Out {
 
 }  // namespace
 
-int run_guarded(int (*body)(void* context), void* context, CrashReporter reporter, int exit_code) {
+int run_guarded(int (*body)(void* context), void* context, CrashReporter reporter) {
   if (g_guard.active) return body(context);
   // backtrace loads its unwinder on first use; do it here, not in the handler.
   void* warm[1];
   backtrace(warm, 1);
 
   g_guard.reporter = reporter;
-  g_guard.exit_code = exit_code;
   g_guard.alt_stack = std::malloc(kAltStackSize);
   stack_t ss{};
   ss.ss_sp = g_guard.alt_stack;

@@ -45,9 +45,10 @@ using CrashReporter = void (*)(const ExceptionInfo& info);
 
 // Runs body(context) inside the guard and returns its result. A fault in the
 // calling thread meanwhile calls `reporter` (write_crash_report to standard
-// error when null) and ends the process with `exit_code`. The previous
-// handlers are back in place when body returns.
-int run_guarded(int (*body)(void* context), void* context, CrashReporter reporter, int exit_code);
+// error when null) and ends the process with 128 + the signal, the status a
+// shell gives a process a signal ended. The previous handlers are back in
+// place when body returns.
+int run_guarded(int (*body)(void* context), void* context, CrashReporter reporter);
 
 // True while run_guarded is running its body.
 bool guard_active();

@@ -5,11 +5,14 @@
 #include <stdlib.h>
 #include <cerrno>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cstring>
 
 // The sanitizers' own vfork assumes the thread's normal stack; the report
 // starts the reporter from the fault handler's alternate stack, so their
@@ -273,6 +276,13 @@ int crash_start_self(char* const argv[], char* const envp[]) {
     _exit(127);
   }
   return pid > 0 ? int(pid) : -1;
+}
+
+void crash_name_process(const char* path) {
+  if (!path || !*path) return;
+  const char* slash = std::strrchr(path, '/');
+  // The kernel keeps the first 15 bytes.
+  prctl(PR_SET_NAME, slash ? slash + 1 : path, 0, 0, 0);
 }
 
 CrashDate crash_date(i64 seconds) {

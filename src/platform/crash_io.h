@@ -88,6 +88,9 @@ void crash_close(int fd);
 // has the signals unblocked and only the standard streams open); its process
 // id, or -1 when it could not start.
 int crash_start_self(char* const argv[], char* const envp[]);
+// Names this process after the file of `path` (started through
+// /proc/self/exe it would be called "exe" in process lists).
+void crash_name_process(const char* path);
 
 // Calendar fields of a count of seconds since 1970 (already shifted to the
 // local time), without the C library's time zone state.

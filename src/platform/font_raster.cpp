@@ -143,4 +143,45 @@ void FontRaster::draw(Canvas& canvas, int x, int y, const std::string& text, u32
   }
 }
 
+std::vector<std::string> wrap_text_lines(const FontRaster& font, const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i <= text.size()) {
+    if (i == text.size() || text[i] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      ++i;
+      continue;
+    }
+    if (text[i] == '\r') {
+      ++i;
+      continue;
+    }
+    size_t end = text.find_first_of(" \r\n", i);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(i, end - i);
+    // A word wider than the line (a path) is broken where it has to be.
+    while (font.text_width(word) > width && word.size() > 1) {
+      if (!line.empty()) {
+        lines.push_back(line);
+        line.clear();
+      }
+      size_t fit = 1;
+      while (fit < word.size() && font.text_width(word.substr(0, fit + 1)) <= width) ++fit;
+      lines.push_back(word.substr(0, fit));
+      word.erase(0, fit);
+    }
+    std::string tried = line.empty() ? word : line + " " + word;
+    if (!line.empty() && font.text_width(tried) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = tried;
+    }
+    i = end < text.size() && text[end] == ' ' ? end + 1 : end;
+  }
+  return lines;
+}
+
 }  // namespace plat

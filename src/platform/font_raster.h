@@ -54,4 +54,8 @@ class FontRaster {
   std::unique_ptr<Impl> impl_;
 };
 
+// Lines of `text` that fit `width`, broken at spaces and line ends; a word
+// wider than the line (a path) is broken where it has to be.
+std::vector<std::string> wrap_text_lines(const FontRaster& font, const std::string& text, int width);
+
 }  // namespace plat

@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/child_guard.h"
@@ -55,6 +59,77 @@ int escape_answer(u32 style) {
   }
 }
 
+const char* label_of(u32 style, int answer) {
+  for (const ButtonDef& b : buttons_for(style))
+    if (b.id == answer) return b.label;
+  return "?";
+}
+
+// A box shown by its own thread, so that the caller's can watch for an end
+// of the game meanwhile.
+struct ShownBox {
+  std::string title, text;
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  SDL_MessageBoxData data{};
+  std::mutex lock;
+  std::condition_variable done_changed;
+  bool done = false;
+  int result = -1;
+  int answer = 0;
+};
+
+// A termination request or a closed game window waiting in the event queue
+// (left there for the game's loop to end the game with).
+bool end_requested() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+  SDL_PumpEvents();
+  SDL_Event events[32];
+  if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  const int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; ++i)
+    if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+  return false;
+}
+
+// Shows the box; false when it could not be shown. `ended` is set when the
+// game was asked to end meanwhile: the box is gone then, unanswered.
+bool show_box(const std::shared_ptr<ShownBox>& box, int& answer, bool& ended) {
+  ended = false;
+  // The box may run in a forked helper: it goes when the game goes.
+  ChildrenEndWithUs helper_ends_with_us;
+  std::thread([box] {
+    SDL_MessageBoxData data = box->data;
+    data.title = box->title.c_str();
+    data.message = box->text.c_str();
+    data.buttons = box->buttons.data();
+    int answer = 0;
+    const int result = SDL_ShowMessageBox(&data, &answer);
+    std::lock_guard<std::mutex> lk(box->lock);
+    box->result = result;
+    box->answer = answer;
+    box->done = true;
+    box->done_changed.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lk(box->lock);
+  while (!box->done) {
+    if (box->done_changed.wait_for(lk, std::chrono::milliseconds(50), [&] { return box->done; })) break;
+    lk.unlock();
+    const bool end = end_requested();
+    lk.lock();
+    if (!end) continue;
+    ended = true;
+    lk.unlock();
+    helper_ends_with_us.kill_forked();
+    lk.lock();
+    // A box shown in this process cannot be taken down: it stays until the
+    // process ends, its thread left to itself.
+    box->done_changed.wait_for(lk, std::chrono::milliseconds(100), [&] { return box->done; });
+    return true;
+  }
+  answer = box->answer;
+  return box->result == 0;
+}
+
 }  // namespace
 
 int default_answer(u32 style) {
@@ -79,8 +154,8 @@ bool display_available() {
   return (x && *x) || (w && *w);
 }
 
-int message_box(Window* owner, const char* text, const char* title, u32 style) {
-  MessageBoxCall call{owner, text ? text : "", title ? title : "", style};
+int message_box(Window* owner, const char* text, const char* title, u32 style, int unseen_answer) {
+  MessageBoxCall call{owner, text ? text : "", title ? title : "", style, unseen_answer};
   MessageBoxResponder responder;
   {
     std::lock_guard<std::mutex> lk(g_message_box_mutex);
@@ -106,23 +181,28 @@ int message_box(Window* owner, const char* text, const char* title, u32 style) {
     Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
     if ((style & MB_ICONMASK) == MB_ICONHAND) kind = SDL_MESSAGEBOX_ERROR;
     if ((style & MB_ICONMASK) == MB_ICONEXCLAMATION) kind = SDL_MESSAGEBOX_WARNING;
-    SDL_MessageBoxData box{};
-    box.flags = kind;
-    box.window = owner ? sdl_window_of(owner) : nullptr;
-    box.title = call.title.c_str();
-    box.message = call.text.c_str();
-    box.numbuttons = int(data.size());
-    box.buttons = data.data();
+    auto box = std::make_shared<ShownBox>();
+    box->title = call.title;
+    box->text = call.text;
+    box->buttons = std::move(data);
+    box->data.flags = kind;
+    box->data.window = owner ? sdl_window_of(owner) : nullptr;
+    box->data.numbuttons = int(box->buttons.size());
     int answer = 0;
-    // The box may run in a forked helper: it goes when the game goes.
-    ChildrenEndWithUs helper_ends_with_us;
-    if (SDL_ShowMessageBox(&box, &answer) == 0) {
+    bool ended = false;
+    if (show_box(box, answer, ended)) {
+      if (ended) {
+        std::fprintf(stderr, "[%s] the game ends: taken as %s\n", call.title.c_str(), label_of(style, esc));
+        return esc;
+      }
       // Closing the box without a button counts as its escape answer.
       return answer > 0 ? answer : esc;
     }
+    std::fprintf(stderr, "[%s] the box cannot be shown (%s)\n", call.title.c_str(), SDL_GetError());
   }
 
-  int answer = default_answer(style);
+  const int answer = unseen_answer ? unseen_answer : default_answer(style);
+  std::fprintf(stderr, "[%s] nobody to answer: taken as %s\n", call.title.c_str(), label_of(style, answer));
   std::fflush(stderr);
   return answer;
 }

@@ -46,12 +46,18 @@ struct MessageBoxCall {
   std::string text;
   std::string title;
   u32 style;
+  int unseen_answer = 0;  // the answer taken when nobody can answer (0: default_answer)
 };
 
 using MessageBoxResponder = std::function<int(const MessageBoxCall&)>;
 
-// Shows the box and returns the answer.
-int message_box(Window* owner, const char* text, const char* title, u32 style);
+// Shows the box and returns the answer. Where it cannot be shown (no
+// display, or the display refuses it) the question and the answer taken go
+// to standard error: `unseen_answer`, or default_answer when 0 — a question
+// whose declining answer would end the game names the one that goes on. A
+// termination request or a closed game window while the box is up takes the
+// box away and answers its way out; the request stays for the game's loop.
+int message_box(Window* owner, const char* text, const char* title, u32 style, int unseen_answer = 0);
 
 // The answer a box gives when nobody can answer it: OK for a one-button box,
 // otherwise the box's way out (Cancel, No or Abort), so a headless run can

@@ -635,6 +635,10 @@ int bind(SOCKET s, const SOCKADDR* address, int length) {
   if (fd < 0) return SOCKET_ERROR;
   sockaddr_in in;
   if (!to_posix(address, length, in)) return wsa_fail(WSAEFAULT);
+  // A port whose old connections wait out their close can be bound again
+  // at once, as there; one still listening is refused all the same.
+  const int reuse = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   return ::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) == 0 ? 0 : wsa_fail_errno();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "app/mouse.h"
 #include "app/sys.h"
@@ -147,7 +148,9 @@ void DlgSys::deinit() {
 
 i32 DlgSys::add_dialog(i32 speaker_unit, const Str& text, i16 x1, i16 y1, i16 x2, i16 y2) {
   if (!queue) queue = new DlgList;
-  auto* e = new DlgEntry;
+  // Held here until the queue takes it: the speaker's name may end in a
+  // fatal report.
+  auto e = std::make_unique<DlgEntry>();
   copy_text(e->name, ui_unit_seam().speaker_name(speaker_unit));
   copy_text(e->text, text.c_str());
   if (x1 != -1) {
@@ -157,7 +160,7 @@ i32 DlgSys::add_dialog(i32 speaker_unit, const Str& text, i16 x1, i16 y1, i16 x2
     e->x = kTextLeft, e->y = kTextTop;
     e->w = i16(w - 44), e->h = i16(h - 69);
   }
-  const i32 index = queue->add(e);
+  const i32 index = queue->add(e.release());
   ui_view_seam().close_city_interfaces(1, 1, 0);
   layout();
   return index;

@@ -307,6 +307,21 @@ TEST_F(QuickSaveTest, QuickLoadRunsItsStepsAndRefusesAnUnreadableSave) {
   EXPECT_EQ(calls.back(), "game.end_wait");
   ASSERT_EQ(boxes.calls.size(), 2u);
   EXPECT_EQ(boxes.calls[1].text, "The disk is full.");
+
+  // A quick save the list left out as unreadable gets the same refusal; with
+  // none there at all Ctrl+L stays quiet.
+  found_entry = 0;
+  for (const bool damaged : {true, false}) {
+    seams().saves.on_check_unlisted = [damaged](const char* name) {
+      EXPECT_STREQ(name, "SAVE\\QUICKSAV.SAV");
+      return damaged;
+    };
+    calls.clear();
+    s.quick_load();
+    EXPECT_EQ(position("game.begin_wait"), -1);
+  }
+  ASSERT_EQ(boxes.calls.size(), 3u);
+  EXPECT_EQ(boxes.calls[2].text, "The disk is full.");
 }
 
 }  // namespace

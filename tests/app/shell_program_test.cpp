@@ -239,7 +239,8 @@ TEST_F(ProgramTest, AMathLibraryThatDoesNotSuitTheProcessorEndsTheStart) {
   EXPECT_EQ(sys.window, nullptr);
 }
 
-TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
+// The status says a fault ended it: 128 + the signal, as a shell gives it.
+TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsAsACrash) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   seams().crash.on_report = [](const plat::ExceptionInfo& info, int write_file, int second) {
     std::fprintf(stderr, "reported %08X %d %d\n", info.exception_code, write_file, second);
@@ -249,9 +250,9 @@ TEST_F(ProgramTest, AFaultInTheGameGoesToTheCrashReporterAndEndsWithZero) {
     volatile int* nowhere = nullptr;
     return *nowhere;
   };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "reported C0000005 1 1");
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(128 + SIGSEGV), "reported C0000005 1 1");
   seams().crash.on_report = nullptr;
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "Unhandled exception C0000005.*Call stack");
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(128 + SIGSEGV), "Unhandled exception C0000005.*Call stack");
 }
 
 TEST_F(ProgramTest, AFailedSystemStartClosesTheWindowAndEndsWithItsCode) {
@@ -426,6 +427,39 @@ TEST_F(ProgramTest, ATerminationSignalInTheBackgroundEndsTheGameAndSavesTheSetti
   GameConfig saved{};
   ASSERT_EQ(saved.load(), 1);
   EXPECT_EQ(saved.music_volume, 64);
+}
+
+// A disk with no room left at the quit: the settings file that cannot be
+// written is said once, and the game still ends in order.
+TEST_F(ProgramTest, ASettingsFileThatCannotBeWrittenAtTheQuitIsSaidOnce) {
+  init_save_folder(nullptr);
+  game_config.reset();
+  game_config.screen_mode = 0;
+  ASSERT_EQ(game_config.save(), 1);
+  static std::string config;
+  config = std::string(save_folder) + "CONFIG.DAT";
+  updates = waits = 0;
+  clock_now = 100000;
+  plat::set_wait_hook([](u32 ms) {
+    clock_now += ms ? ms : 1;
+    if (++waits == 200000) plat::post_quit_message(0);
+  });
+  seams().panels.on_update = [](int step) {
+    if (step != panel_step::main_menu || ++updates != 20) return;
+    // Nothing can replace it now, as on a full disk.
+    plat::delete_file(config.c_str());
+    plat::create_directory(config.c_str());
+    plat::post_message(sys.window, plat::WM_CLOSE, 0, 0);
+  };
+  kvtest::BoxRecorder boxes;
+  EXPECT_EQ(run(), 1);
+  plat::remove_directory(config.c_str());
+  int said = 0;
+  for (const plat::MessageBoxCall& box : boxes.calls)
+    said +=
+        box.text.find("Error creating file") != std::string::npos && box.text.find("CONFIG.DAT") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(sys.window, nullptr);
 }
 
 u32 multisample_at_start = 99;

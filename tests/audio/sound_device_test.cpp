@@ -82,6 +82,16 @@ TEST(SoundDeviceStartTest, QuestionWhenTheDeviceCannotOpen) {
         std::exit(declined && !sound_3d.is_open() && mem.block_count() == blocks ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+  // Nobody to answer (no display to show the box on): the question and the
+  // answer taken go to standard error and the game goes on without sound.
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+        plat::set_message_box_responder(nullptr);
+        const bool goes_on = sound_3d.init() == 0;
+        std::exit(goes_on && !sound_3d.is_open() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "continue without sound effects.*nobody to answer: taken as Yes");
   ::testing::FLAGS_gtest_death_test_style = style;
 }
 

@@ -26,6 +26,16 @@ TEST(Err, MessageShowsBoxAndReturns) {
   EXPECT_EQ(rec.calls[1].text, "again");  // the flag was cleared
 }
 
+TEST(Err, APathOfThisSystemIsShownWithOneSeparator) {
+  kvtest::BoxRecorder rec;
+  err.message("Error creating file %s", "/home/ann/kelvora/data\\MUSIC\\script1.spt");
+  // The game's own names alone keep theirs.
+  err.message("Saved in %s.", "Screenshot\\KV05.BMP");
+  ASSERT_EQ(rec.calls.size(), 2u);
+  EXPECT_EQ(rec.calls[0].text, "Error creating file /home/ann/kelvora/data/MUSIC/script1.spt");
+  EXPECT_EQ(rec.calls[1].text, "Saved in Screenshot\\KV05.BMP.");
+}
+
 TEST(Err, ReportInsideABoxHookIsDropped) {
   kvtest::BoxRecorder rec;
   g_hook_calls = 0;

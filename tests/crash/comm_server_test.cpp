@@ -1,5 +1,12 @@
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -359,6 +366,105 @@ TEST(CommServer, DisconnectsAndACloseInsideTheReceiveHandlerWaitForTheHandling) 
     EXPECT_EQ(rig.server.is_player(second), std::string(word) == "bye") << word;
     for (const ServerEvent& e : events_of('d')) EXPECT_EQ(e.closing, end ? 1u : 0u) << word;
   }
+}
+
+// A plain client socket connected to the server's port; -1 when the process
+// has no descriptor left.
+int raw_client(u16 port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(port);
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int open_descriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+TEST(CommServer, OutOfDescriptorsItSeesItsClientsCloseAndAcceptsAgainWhenOneFrees) {
+  ServerRig rig(1);
+  ASSERT_EQ(rig.start(), 1);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit low = before;
+  low.rlim_cur = rlim_t(open_descriptors() + 40);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  // Clients and accepted ends share the limit: connect until it is reached,
+  // faster than the server takes them, so that some wait unaccepted.
+  std::vector<int> clients;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 2 == 0) rig.waiter.wait(1);
+    const int fd = raw_client(rig.server.port());
+    if (fd < 0) break;
+    clients.push_back(fd);
+  }
+  for (int i = 0; i < 50; ++i) rig.waiter.wait(2);
+  const bool paused = rig.server.accepting_paused();
+  const size_t accepted = events_of('a').size();
+  for (int fd : clients) ::close(fd);
+  // Every close is seen, also of those accepted only now.
+  const bool all_gone =
+      rig.until([&] { return rig.server.connection_count() == 0 && events_of('a').size() == clients.size(); }, 2000);
+  const int next = all_gone ? raw_client(rig.server.port()) : -1;
+  const bool served = next >= 0 && rig.until([&] { return rig.server.connection_count() == 1; }, 2000);
+  if (next >= 0) ::close(next);
+  setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_TRUE(paused);
+  EXPECT_LT(accepted, clients.size());
+  EXPECT_TRUE(all_gone) << rig.server.connection_count() << " connections left of " << clients.size();
+  EXPECT_TRUE(served);
+  EXPECT_TRUE(server_logged("[out of descriptors: accepting again when one frees]"));
+  // It waits for a descriptor instead of trying again at every wait.
+  EXPECT_LE(std::count(g_server_log.begin(), g_server_log.end(), "[accept error 10024]"), 2);
+}
+
+TEST(CommServer, AConnectionHoldingHalfAMessageForAMinuteIsDropped) {
+  ServerRig rig(1, 2);
+  ASSERT_EQ(rig.start(), 1);
+  const u32 talker = rig.join(0);
+  const ServerBytes whole = server_frames(1, {ServerBytes{'h', 'i'}});
+  ASSERT_EQ(rig.clients[0]->write(whole.data(), u16(whole.size())), 1);
+  ASSERT_TRUE(rig.until([] { return events_of('m').size() == 1; }));
+  // The other sends the first half of a message and no more.
+  const int half = raw_client(rig.server.port());
+  ASSERT_GE(half, 0);
+  ASSERT_TRUE(rig.until([&] { return rig.server.connection_count() == 2; }));
+  const ServerBytes frame = server_frames(1, {server_noise(100, 4)});
+  ASSERT_EQ(::send(half, frame.data(), frame.size() / 2, 0), ssize_t(frame.size() / 2));
+  for (int i = 0; i < 20; ++i) rig.pump();
+  g_server_now += CommServer::kStalledSeconds - 1;
+  EXPECT_EQ(rig.server.drop_stalled(), 0u);
+  g_server_now += 1;
+  EXPECT_EQ(rig.server.drop_stalled(), 1u);
+  EXPECT_TRUE(rig.server.is_player(talker));
+  EXPECT_EQ(rig.server.connection_count(), 1u);
+  ::close(half);
+}
+
+TEST(CommServer, ItsPortOpensAgainAtOnceWhileOldConnectionsWaitOutTheirClose) {
+  u16 port = 0;
+  {
+    ServerRig rig(1, 1);
+    ASSERT_EQ(rig.start(), 1);
+    port = rig.server.port();
+    rig.join(0);
+    // The server's end closes first and waits out the close.
+    rig.server.close();
+  }
+  ServerRig again(1);
+  EXPECT_EQ(again.start(port), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -134,7 +135,7 @@ TEST(CrashReporterEndToEnd, HeadlessTheDialogGoesToStandardErrorAndNothingIsSent
   run.serve();
   run.run("fault", nullptr);
   ASSERT_TRUE(WIFEXITED(run.status));
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_EQ(WEXITSTATUS(run.status), 128 + SIGSEGV);
   const std::vector<std::string> files = files_in(run.bin, ".dmz");
   ASSERT_EQ(files.size(), 1u) << run.err;
   EXPECT_EQ(files[0].rfind(run.probe + "-", 0), 0u);
@@ -162,8 +163,10 @@ TEST(CrashReporterEndToEnd, SendDeliversOneMessageOfTheReport) {
   run.serve();
   run.run("fault", ("send|it crashed on the menu|" + std::string(40, 'm')).c_str());
   ASSERT_TRUE(WIFEXITED(run.status));
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_EQ(WEXITSTATUS(run.status), 128 + SIGSEGV);
   EXPECT_TRUE(run.said("bug report: sent to 127.0.0.1")) << run.err;
+  // Started through /proc/self/exe, it still carries the program's name.
+  EXPECT_TRUE(run.said("reporter process: crash_probe\n")) << run.err;
   kvtest::pump_until([] { return !g_reports_received.empty(); }, [&] { run.waiter.wait(1); }, 2000);
   run.drain();
   ASSERT_EQ(g_reports_received.size(), 1u) << run.err;
@@ -196,7 +199,7 @@ TEST(CrashReporterEndToEnd, WithoutItsFolderTheFileGoesToTheSaveFolder) {
   ProbeRun run("reporter_orphan");
   run.run("fault-orphan", nullptr);
   ASSERT_TRUE(WIFEXITED(run.status));
-  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_EQ(WEXITSTATUS(run.status), 128 + SIGSEGV);
   const std::vector<std::string> files = files_in(run.save, ".dmz");
   ASSERT_EQ(files.size(), 1u) << run.err;
   EXPECT_EQ(files[0].rfind(run.save + "/crash_probe-", 0), 0u);

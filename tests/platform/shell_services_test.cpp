@@ -135,11 +135,11 @@ TEST(CrashGuard, ReturnsTheBodysResultAndPutsTheHandlersBack) {
                   *static_cast<bool*>(c) = plat::guard_active();
                   return 5;
                 },
-                &inside, nullptr, 0),
+                &inside, nullptr),
             5);
   EXPECT_TRUE(inside);
   EXPECT_FALSE(plat::guard_active());
-  EXPECT_EQ(plat::run_guarded(answer_body, &value, nullptr, 0), 42);
+  EXPECT_EQ(plat::run_guarded(answer_body, &value, nullptr), 42);
   struct sigaction after {};
   sigaction(SIGSEGV, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
@@ -165,13 +165,15 @@ __attribute__((no_sanitize("undefined"))) int divide_by_zero(void* context) {
 
 TEST(CrashGuardDeathTest, FaultsAreReportedWithTheirCodeAndEndTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(plat::run_guarded(null_write, nullptr, report_code, 3), ::testing::ExitedWithCode(3),
+  // The status says a signal ended it, as a shell gives it.
+  EXPECT_EXIT(plat::run_guarded(null_write, nullptr, report_code), ::testing::ExitedWithCode(128 + SIGSEGV),
               "code C0000005 with [1-9][0-9]* frames, [1-9][0-9]* registers");
 #if defined(__x86_64__)
   int zero = 0;
-  EXPECT_EXIT(plat::run_guarded(divide_by_zero, &zero, report_code, 0), ::testing::ExitedWithCode(0), "code C0000094");
+  EXPECT_EXIT(plat::run_guarded(divide_by_zero, &zero, report_code), ::testing::ExitedWithCode(128 + SIGFPE),
+              "code C0000094");
 #endif
-  EXPECT_EXIT(plat::run_guarded(null_write, nullptr, nullptr, 0), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(plat::run_guarded(null_write, nullptr, nullptr), ::testing::ExitedWithCode(128 + SIGSEGV),
               "Unhandled exception C0000005.*address 0000000000000000.*Registers:.*Call stack:");
 }
 

@@ -321,6 +321,7 @@ class RecordingSaveSeam : public SilentSaveSeam {
   KV_SEAM_FN(const char*, error_text, (), ())
   KV_SEAM_FN(void, scan, (), ())
   KV_SEAM_FN(bool, check_quick_load, (i32 entry), (entry))
+  KV_SEAM_FN(bool, check_unlisted, (const char* file_name), (file_name))
   KV_SEAM_FN(bool, load_game, (i32 entry), (entry))
 };
 

@@ -198,6 +198,7 @@ class SilentSaveSeam : public SaveSeam {
   const char* error_text() override { return nullptr; }
   void scan() override {}
   bool check_quick_load(i32) override { return true; }
+  bool check_unlisted(const char*) override { return false; }
   bool load_game(i32) override { return false; }
 };
 

@@ -17,6 +17,9 @@ class SaveSeam {
   // Reads the save's header before anything is released; false refuses the
   // load with the error text.
   virtual bool check_quick_load(i32 entry) = 0;
+  // True when a save of this name lies in the save folder though the list
+  // left it out, as one that does not read: the error text says why.
+  virtual bool check_unlisted(const char* file_name) = 0;
   virtual bool load_game(i32 entry) = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
+#include "platform/file_io.h"
 #include "view/city_view.h"
 #include "view/place_view.h"
 
@@ -45,6 +46,18 @@ bool SaveLink::check_quick_load(i32 entry) {
   GameFile* file = game_file_array[entry];
   std::vector<u8> image;
   return file && file->read_image(image);
+}
+
+bool SaveLink::check_unlisted(const char* file_name) {
+  if (!file_name || game_file_array.search_recno(file_name) != 0) return false;
+  if (!plat::file_exists(save_path_of(file_name).c_str())) return false;
+  GameFile file;
+  file.set_name(file_name);
+  std::vector<u8> image;
+  if (file.read_image(image) && file.read_info()) return false;
+  // The reader's own words, or the damaged load's.
+  if (!error_text()) game_file_array.record_error(save_error_text(9));
+  return true;
 }
 
 bool SaveLink::load_game(i32 entry) { return game_file_array.load_game(entry, 0); }

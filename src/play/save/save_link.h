@@ -22,5 +22,6 @@ class SaveLink final : public SaveApi, public SaveSeam {
   const char* error_text() override;
   void scan() override;
   bool check_quick_load(i32 entry) override;
+  bool check_unlisted(const char* file_name) override;
   bool load_game(i32 entry) override;
 };

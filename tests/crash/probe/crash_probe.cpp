@@ -6,6 +6,7 @@
 // unset: nobody answers, as without a display).
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,7 +37,15 @@ void answer_as_told() {
   const size_t b = a == std::string::npos ? a : t.find('|', a + 1);
   if (a != std::string::npos) answer.details = t.substr(a + 1, b == std::string::npos ? b : b - a - 1);
   if (b != std::string::npos) answer.email = t.substr(b + 1);
-  plat::set_bug_report_responder([answer](const plat::BugReportDialogBox&) { return answer; });
+  plat::set_bug_report_responder([answer](const plat::BugReportDialogBox&) {
+    char name[32] = {};
+    if (FILE* f = std::fopen("/proc/self/comm", "r")) {
+      if (!std::fgets(name, sizeof name, f)) name[0] = 0;
+      std::fclose(f);
+    }
+    std::fprintf(stderr, "reporter process: %s", name);
+    return answer;
+  });
 }
 
 }  // namespace
@@ -53,7 +62,7 @@ int main(int argc, char** argv) {
       unlink(self.c_str());
       rmdir(self.substr(0, self.rfind('/')).c_str());
     }
-    return plat::run_guarded(probe_fault, nullptr, probe_report, 0);
+    return plat::run_guarded(probe_fault, nullptr, probe_report);
   }
   return 2;
 }

@@ -2,6 +2,7 @@
 // search, the automatic save, and the shell's quick keys over the real
 // saved games.
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "app/mouse.h"
@@ -154,6 +155,26 @@ TEST_F(QuickKeysTest, ControlSSavesAndControlLLoads) {
   ASSERT_EQ(boxes.calls.size(), 1u);
   EXPECT_EQ(boxes.calls[0].text.rfind(save_error_text(9), 0), 0u) << boxes.calls[0].text;
   EXPECT_EQ(state(), running);
+  sys.view_mode = 0;
+}
+
+TEST_F(QuickKeysTest, AQuickSaveDamagedBeforeTheStartIsRefusedWithTheMessage) {
+  sys.view_mode = 5;
+  press(dik::S);
+  ASSERT_TRUE(boxes.calls.empty()) << boxes.calls[0].text;
+  // Cut short while the game was away: the list read at the start leaves it out.
+  std::vector<u8> bytes = file("SAVE\\QUICKSAV.SAV");
+  bytes.resize(bytes.size() / 2);
+  kvtest::write_file(path("SAVE\\QUICKSAV.SAV"), bytes);
+  link.scan();
+  ASSERT_EQ(game_file_array.search(Sys::kQuickSave), nullptr);
+  const State running = state();
+  press(dik::L);
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text.rfind(save_error_text(9), 0), 0u) << boxes.calls[0].text;
+  EXPECT_EQ(state(), running);
+  // The file stays for the player to look at.
+  EXPECT_TRUE(std::filesystem::exists(path("SAVE/QUICKSAV.SAV")));
   sys.view_mode = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/sys.h"
 #include "app/interface_texts.h"
 #include "app/seams/script_seam.h"
 #include "core/misc.h"
@@ -352,6 +353,8 @@ i32 InterIn::add_preview_actor(i32 item_id, bool animate) {
                       0, 0);
   preview_scene.add_actor(a);
   a->set_highlight(1);
+  // Its first frame may build the driver's programs: drawn unshown.
+  sys.want_unshown_frame();
   return slot;
 }
 

@@ -7,6 +7,7 @@
 #include "scene/light3d.h"
 #include "scene/scene.h"
 #include "scene/view3d.h"
+#include "app/sys.h"
 #include "app/vga_buf.h"
 #include "ui/panel_actor_list.h"
 #include "view/base_view.h"
@@ -58,6 +59,10 @@ i32 add_model(PanelActorList& actors, Scene& scene, ActorDef* model, ColorRGBA s
     }
   scene.add_actor(a);
   a->set_highlight(1);
+  // Its first frame may build the driver's programs for it, which on a
+  // software driver takes seconds: that frame is drawn under the wait
+  // cursor and not shown.
+  sys.want_unshown_frame();
   return slot;
 }
 

@@ -443,6 +443,8 @@ void IDetaiIn::build_preview() {
                         1, 0, 0);
     preview_scene.add_actor(a);
     a->set_highlight(1);
+    // Its first frame may build the driver's programs: drawn unshown.
+    sys.want_unshown_frame();
     radius = i32(float(radius) + a->model_sphere().radius);
   };
   if (!kind) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/sys.h"
 #include "app/mouse.h"
 #include "app/vga_buf.h"
 #include "core/err.h"
@@ -194,6 +195,8 @@ void UgExtIn::build_upgrade_preview() {
   ug_plain_materials(*a);
   upgrade_scene.add_actor(a);
   a->set_highlight(1);
+  // Its first frame may build the driver's programs: drawn unshown.
+  sys.want_unshown_frame();
   const BoundSphere s = a->model_sphere();
   a->set_position_xyz(-s.center.x, -s.center.y, -s.center.z);
   fit_camera(*upgrade_view, kUgUpgradeStart, s.radius, kUgUpgradePixels, kUgUpgradeShare, kUgUpgradeNearest);
@@ -275,6 +278,7 @@ void UgExtIn::build_building_preview() {
     points += u.rating;
     building_scene.add_actor(a);
     a->set_highlight(1);
+    sys.want_unshown_frame();
   }
   // The door stands where the storey's plan has it, outside the box.
   if (ItemDoor* door = f->get_door(); door && item_res.has_id(door->item_id)) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/sys.h"
 #include "app/key_translate.h"
 #include "app/mouse.h"
 #include "core/camera3d.h"
@@ -153,6 +154,7 @@ void SandBoxP::build_preview() {
     }
     preview_scene.add_actor(a);
     a->set_highlight(1);
+    sys.want_unshown_frame();
     return;
   }
   if (city_boxes.empty()) return;
@@ -194,6 +196,8 @@ void SandBoxP::build_preview() {
   a->set_position_xyz(0, kBuildingY, 0);
   preview_scene.add_actor(a);
   a->set_highlight(1);
+  // Its first frame may build the driver's programs: drawn unshown.
+  sys.want_unshown_frame();
 }
 
 void SandBoxP::reset_preview_camera() {

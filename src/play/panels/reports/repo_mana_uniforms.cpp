@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "app/sys.h"
 #include "app/interface_texts.h"
 #include "app/vga_buf.h"
 #include "core/camera3d.h"
@@ -214,6 +215,8 @@ void UniformPreview::set_look(UnitLook look) {
   }
   scene.add_actor(a);
   a->set_highlight(1);
+  // Its first frame may build the driver's programs: drawn unshown.
+  sys.want_unshown_frame();
 
   if (!head_model) return;
   head_ = add_actor(head_model, head, kOwnerModelSet);
