@@ -5,6 +5,7 @@
 // the automatic save and the carried score, the end of the campaign, the
 // texture kept after a close; the goal list's ranges, cells, headings,
 // months left and gauge, with its stripes and gauge read back.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -488,6 +489,9 @@ TEST_F(GoalList, CellsByGoalType) {
       {goal_type::monthly_profit, 1500, -20.7f, 0, "$1,500", "($20)", true},
       {goal_type::star_chef_ranking, 3, 5, 0, "3", "5", false},
       {goal_type::employees, 12, 3.9f, 0, "12", "3", true},
+      // A target made in play may be no number or beyond i32.
+      {goal_type::employees, std::nanf(""), 2, 0, "0", "2", true},
+      {goal_type::cooking_competition, 3e9f, 0, 0, "", "Not yet", false},
   };
   for (const Case& c : cases) {
     EndCond g;

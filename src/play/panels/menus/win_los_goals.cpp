@@ -30,6 +30,13 @@ void keep(char (&cell)[N], const char* text) {
   std::snprintf(cell, N, "%s", text ? text : "");
 }
 
+// A goal's figure as a whole number for its cell: a target made in play
+// (a scenario's growth factor, say) can be beyond i32 or not a number.
+i32 cell_int(float f) {
+  if (!(f == f)) return 0;
+  return f >= 2147483520.0f ? INT32_MAX : f <= -2147483648.0f ? INT32_MIN : i32(f);
+}
+
 }  // namespace
 
 WinLosIn::GoalCells WinLosIn::goal_cells(const EndCond& g, u8 type, float v) const {
@@ -42,8 +49,8 @@ WinLosIn::GoalCells WinLosIn::goal_cells(const EndCond& g, u8 type, float v) con
     case goal_type::profit_margin:
     case goal_type::market_share:
     case goal_type::courses_on_time:
-      keep(c.target, misc.format_int(i32(t), 3));
-      keep(c.value, misc.format_int(i32(v), 3));
+      keep(c.target, misc.format_int(cell_int(t), 3));
+      keep(c.value, misc.format_int(cell_int(v), 3));
       break;
     case goal_type::star_status:
     case goal_type::average_rating:
@@ -57,18 +64,18 @@ WinLosIn::GoalCells WinLosIn::goal_cells(const EndCond& g, u8 type, float v) con
     case goal_type::monthly_profit:
     case goal_type::spending_per_customer:
     case goal_type::profit_per_customer:
-      keep(c.target, misc.format_int(i32(t), 2));
-      keep(c.value, misc.format_int(i32(v), 2));
+      keep(c.target, misc.format_int(cell_int(t), 2));
+      keep(c.value, misc.format_int(cell_int(v), 2));
       break;
     case goal_type::star_chef_ranking:
     case goal_type::celebrity_rating:
-      keep(c.target, misc.format_int(i32(t), 1));
-      keep(c.value, misc.format_int(i32(v), 1));
+      keep(c.target, misc.format_int(cell_int(t), 1));
+      keep(c.value, misc.format_int(cell_int(v), 1));
       c.two_lines = false;
       break;
     case goal_type::cooking_competition: {
       // Only the three places have texts.
-      const i32 place = i32(t);
+      const i32 place = cell_int(t);
       keep(c.target, place >= 1 && place <= 3 && places[place - 1] ? places[place - 1] : "");
       keep(c.value, txt_basic.get_text("REPORT", v != 0 ? 146 : 147));
       c.two_lines = false;
@@ -80,8 +87,8 @@ WinLosIn::GoalCells WinLosIn::goal_cells(const EndCond& g, u8 type, float v) con
       c.two_lines = g.restaurant != 0;
       break;
     default:
-      keep(c.target, misc.format_int(i32(t), 1));
-      keep(c.value, misc.format_int(i32(v), 1));
+      keep(c.target, misc.format_int(cell_int(t), 1));
+      keep(c.value, misc.format_int(cell_int(v), 1));
       break;
   }
   return c;
