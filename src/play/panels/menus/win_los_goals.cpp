@@ -34,7 +34,7 @@ void keep(char (&cell)[N], const char* text) {
 // (a scenario's growth factor, say) can be beyond i32 or not a number.
 i32 cell_int(float f) {
   if (!(f == f)) return 0;
-  return f >= 2147483520.0f ? INT32_MAX : f <= -2147483648.0f ? INT32_MIN : i32(f);
+  return f >= 2147483648.0f ? INT32_MAX : f <= -2147483648.0f ? INT32_MIN : i32(f);
 }
 
 }  // namespace
