@@ -5,7 +5,7 @@
 // tutorial level; the tutorial's pointed swap and its pages, then level 1
 // played by the swaps the board's hint shows, to the result panel and back
 // into the place. Input only from the platform's feed, time from the wait
-// hook.
+// hook. The stage's first lesson is left through the pause menu.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +28,7 @@
 #include "play/panels/manage/advent_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/sel_cmp.h"
+#include "play/script/tutorial.h"
 #include "scene/view3d.h"
 #include "support/road_input.h"
 #include "ui/dlg_sys.h"
@@ -146,6 +147,10 @@ void plan_tile_road() {
       });
   add_wait(
       "the scenario's line gone", [] { return dialog_system.count() == 0 && after_frames(5); }, kTileLongWait);
+  // The stage opens with its coffee-shop lesson; the player leaves it for the stage.
+  add_wait(
+      "the stage's first lesson", [] { return tutorial.is_running() && after_frames(5); }, kTileLongWait);
+  add_skip_tutorial("the stage's first lesson", BotBarIn::speed1);
   add_click_button(
       "the adventure button", [] { return &bot_menu_bar.buttons[BotBarIn::adventure]; },
       [] { return bot_menu_bar.buttons[BotBarIn::adventure].enabled && after_frames(5); });

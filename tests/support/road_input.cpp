@@ -18,6 +18,9 @@
 #include "platform/input/dik.h"
 #include "platform/input/input_feed.h"
 #include "platform/timer.h"
+#include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/menus/option_menu.h"
+#include "play/script/tutorial.h"
 #include "support/back_buffer_pixel.h"
 #include "support/demo_city.h"
 #include "support/test_support.h"
@@ -155,6 +158,27 @@ void add_drag(const std::string& name, std::function<std::pair<i32, i32>()> from
   add_point(name + ": to", std::move(to), [] { return after_frames(3); });
   flow.steps.push_back({name + ": release", [] { return after_frames(3); },
                         [] { plat::input_feed::mouse_button(0, false, flow_clock); }});
+}
+
+void add_skip_tutorial(const std::string& what, int speed) {
+  add_key(what + ": the pause menu", dik::ESCAPE, [] { return playerflow::after_frames(5); });
+  add_click_at(
+      what + ": skip it",
+      [] {
+        const OptionMenu& m = option_menu;
+        const OptionMenu::Layout l = OptionMenu::layout(m.y1, true, 0);
+        i16 r[4];
+        OptionMenu::row_rect(m.x1, l.row_y[OptionMenu::save], r);
+        return std::pair<i32, i32>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+      },
+      [] { return option_menu.is_visible() && option_menu.save_row_state() == 2 && playerflow::after_frames(3); });
+  add_click_button(
+      what + ": skipped", [] { return &option_menu.popups[OptionMenu::skip_confirm].ok_button; },
+      [] { return option_menu.popups[OptionMenu::skip_confirm].is_open() && playerflow::after_frames(3); });
+  add_check(
+      what + " left", [] { return !option_menu.is_visible() && playerflow::after_frames(5); },
+      [what] { playerflow::flow.check(!tutorial.is_running(), what + " still runs"); });
+  add_click_button(what + ": the speed again", [speed] { return &bot_menu_bar.buttons[speed]; });
 }
 
 void add_screen(const std::string& name, std::function<bool()> ready) {

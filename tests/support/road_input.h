@@ -89,6 +89,11 @@ void add_act(const std::string& name, std::function<bool()> ready, std::function
 // README); otherwise the step only waits.
 void add_screen(const std::string& name, std::function<bool()> ready);
 
+// A running tutorial left as a player leaves it: Esc opens the pause menu,
+// its save row offers to skip the tutorial, OK confirms; then `speed` (a
+// bottom-bar button), since a skipped lesson leaves the game paused.
+void add_skip_tutorial(const std::string& what, int speed);
+
 // The DirectInput key of a letter, digit or space; 0 for another character.
 u8 key_of(char c);
 

@@ -339,7 +339,8 @@ TEST_F(StaffCandidatesTest, StaffCandidatesChosenChefAndDressing) {
   EXPECT_EQ(chosen.salary, -1);
   EXPECT_EQ(chosen.role, kChefRole);
   EXPECT_STREQ(chosen.full_name, "Picked One");
-  EXPECT_EQ(staff_res[staff_res.add_chosen_chef(other, 1, "Picked Two")]->age, 30);
+  // The first row of the table with that model: the demo's Arno Tollan.
+  EXPECT_EQ(staff_res[staff_res.add_chosen_chef(other, 1, "Picked Two")]->age, 33);
 
   // Waiters of both genders in the vest, a woman captain has no coat.
   Floor& floor = firm_floor();
