@@ -20,6 +20,7 @@
 #include "core/screen_mode.h"
 #include "core/view_focus.h"
 #include "game/tables/campaign_res.h"
+#include "game/tables/city_res.h"
 #include "game/economy.h"
 #include "game/end_cond.h"
 #include "game/game.h"
@@ -80,6 +81,15 @@ void trimmed_part(char* out, size_t size, const char* begin, const char* end) {
 i32 firm_named(const char* name) {
   const i16 id = restaurant_name_res.search(name);
   return id ? game_firm_seam().find_firm_by_name_id(id) : 0;
+}
+
+// The live city made from the same CITY record as the file, 0 when none.
+i32 open_city_of_file(GameCitySeam& cities, const char* file) {
+  const i16 id = city_res.search_prefix(file);
+  if (id <= 0) return 0;
+  for (i32 c = 1, n = cities.city_array_size(); c <= n; ++c)
+    if (!cities.city_deleted(c) && cities.city_res_id(c) == id) return c;
+  return 0;
 }
 
 }  // namespace
@@ -203,6 +213,10 @@ void Game::setup_world(const ScenarioDef* s) {
   GameCitySeam& cities = game_city_seam();
   for (u16 i = 0; i < s->city_count; ++i) {
     if (!s->city_files || !s->city_files[i]) continue;
+    // A later stage goes on in the world of the one before: the city of
+    // that map it holds is kept, as a second copy would double its
+    // restaurants, places and people (and its removals were made).
+    if (stage > 1 && open_city_of_file(cities, s->city_files[i])) continue;
     const i32 city = cities.open_city_file(s->city_files[i]);
     for (i32 m = 1, n = cities.map_item_count(city); m <= n; ++m) {
       const MapItemUse item = cities.map_item(city, m);

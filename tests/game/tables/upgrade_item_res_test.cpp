@@ -96,6 +96,23 @@ TEST_F(UpgradeItemTest, ColumnsNamesAndRatings) {
   EXPECT_EQ(firm_upgrade_item_res.model_cursor(), 1);  // four records: round and back
 }
 
+// The demo's items: an item that replaces another on installing replaces
+// one of its own restaurant kind, which alone can carry both.
+TEST_F(UpgradeItemTest, DemoItemsReplaceOnlyItemsOfTheirOwnKind) {
+  csv = tabletest::demo_csv();
+  load();
+  ASSERT_GT(firm_upgrade_item_res.record_count(), 10);
+  i32 replacing = 0;
+  for (i32 id = 1; id <= firm_upgrade_item_res.record_count(); ++id) {
+    const FirmUpgradeItem& u = firm_upgrade_item_res[id];
+    if (!u.replaced) continue;
+    ++replacing;
+    EXPECT_EQ(u.firm_kind, firm_upgrade_item_res[u.replaced].firm_kind)
+        << u.model_name << " replaces " << firm_upgrade_item_res[u.replaced].model_name;
+  }
+  EXPECT_GT(replacing, 0);
+}
+
 TEST_F(UpgradeItemTest, AllZeroBaseValuesKeepTheTablesRatings) {
   csv["FUPGRADE"] = std::string(kUpgradeHeader) + "A,A,,,STEAK,gf,N,,0,0,1,1,42,,,,,,\n";
   load();

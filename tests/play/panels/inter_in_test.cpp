@@ -32,6 +32,10 @@
 #include "game/tables/texture_table.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
+#include "play/panels/bars/mini_map.h"
+#include "play/panels/manage/recipe_in.h"
+#include "play/panels/people/chef_in.h"
+#include "play/panels/reports/repo_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
@@ -594,6 +598,38 @@ TEST_F(InterInTest, AnotherRestaurantReopensTheStripOnTheOpenStorey) {
   interior_panel.open(2);
   interior_panel.update();
   EXPECT_EQ(interior_panel.room_kind, 2);
+  city_view.enter_firm_floor(pot_, 1);
+}
+
+// The strip reopened for another restaurant closes the panels that share
+// the screen with it: the staff panel and the recipe book with their close
+// times, the mini map and the report window.
+TEST_F(InterInTest, ReopeningForAnotherRestaurantClosesThePanelsBesideIt) {
+  open_strip();
+  Firm* other = nullptr;
+  for (u16 o : city_view.get_city()->firms)
+    if (Firm* g = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; g && g != firm_ && !other) other = g;
+  ASSERT_NE(other, nullptr);
+  report_panel.open();  // first: it closes the staff panel itself
+  chef_panel.open();
+  recipe_menu_interface.open_for_selected_firm();
+  recipe_menu_interface.set_open_flag();
+  mini_map.show();
+  constexpr u32 kUnstamped = 12345;
+  chef_panel.close_time = recipe_menu_interface.close_time = kUnstamped;
+  ASSERT_NE(sys.last_ms, kUnstamped);
+  ASSERT_TRUE(chef_panel.is_open() && recipe_menu_interface.is_open() && mini_map.is_open() &&
+              report_panel.is_visible());
+  city_view.enter_firm_floor(other->record_no, 1);
+  interior_panel.update();
+  ASSERT_TRUE(interior_panel.is_visible());
+  EXPECT_FALSE(chef_panel.is_open());
+  EXPECT_EQ(chef_panel.close_time, sys.last_ms);
+  EXPECT_FALSE(recipe_menu_interface.is_open());
+  EXPECT_NE(recipe_menu_interface.close_time, kUnstamped);
+  EXPECT_FALSE(mini_map.is_open());
+  EXPECT_FALSE(report_panel.is_visible());
+  city_view.record_viewed_firm();
   city_view.enter_firm_floor(pot_, 1);
 }
 

@@ -24,6 +24,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/panels_fixture.h"
+#include "play/panels/people/chef_in.h"
 #include "play/panels/reports/line_chart.h"
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/reports/vscroll_bar.h"
@@ -544,6 +545,23 @@ TEST_F(ReportWindow, KeysTheBottomBarAndEscape) {
   EXPECT_TRUE(b.pushed);
   click(b.x1 + 4, b.y1 + 4);
   EXPECT_FALSE(w.is_visible());
+}
+
+// The report window opened over the staff panel closes it, stamping when.
+// The keys and the bottom bar close every panel first; the window's own
+// opening (the city view's report operation) must close it too.
+TEST_F(ReportWindow, OpeningOverTheStaffPanelClosesIt) {
+  chef_panel.open();
+  ASSERT_TRUE(chef_panel.is_open());
+  constexpr u32 kUnstamped = 12345;
+  chef_panel.close_time = kUnstamped;
+  frame();
+  ASSERT_NE(sys.last_ms, kUnstamped);
+  panels_api().city_panel_op(CityPanelOp::report_open, 0, 0);
+  ASSERT_TRUE(report_panel.is_visible());
+  EXPECT_FALSE(chef_panel.is_open());
+  EXPECT_EQ(chef_panel.close_time, sys.last_ms);
+  chef_panel.close();
 }
 
 // The player's way in a game from the title: a campaign 2 game, where the

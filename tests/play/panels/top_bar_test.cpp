@@ -337,6 +337,39 @@ TEST_F(TopBarTest, StepsThroughTheRestaurantsThatNoComputerCompanyRuns) {
   EXPECT_EQ(top_menu_bar.current_firm, 0);
 }
 
+// The recipe book open while the top bar steps to another restaurant shows
+// that restaurant's recipes: its cuisine's, as the book opened there would.
+TEST_F(TopBarTest, TheRecipeBookFollowsTheRestaurantTheBarStepsTo) {
+  City* c = city_view.get_city();
+  Firm* other = nullptr;
+  for (i32 i = 1; i <= c->firm_count(); ++i)
+    if (Firm* f = c->get_firm(i); f && f != pot_ && f->group_recno == 0) other = f;
+  ASSERT_NE(other, nullptr);
+  for (u8 k = 1; other->cuisine_class == pot_->cuisine_class; ++k) other->cuisine_class = k;
+  RecipeIn& book = recipe_menu_interface;
+  auto rows = [&] {
+    std::vector<std::vector<u32>> tags;
+    for (const RecipeTypeSlot& s : book.slots) {
+      tags.emplace_back();
+      for (const auto& r : s.rows) tags.back().push_back(r->tag);
+    }
+    return tags;
+  };
+  enter(pot_);
+  frame();
+  book.open_for_selected_firm();
+  book.set_open_flag();
+  const auto at_pot = rows();
+  ASSERT_TRUE(top_menu_bar.next_firm());
+  ASSERT_EQ(city_view.get_viewed_firm(), other);
+  EXPECT_TRUE(book.is_open());
+  const auto followed = rows();
+  book.open_for_selected_firm();
+  EXPECT_EQ(followed, rows());
+  EXPECT_NE(followed, at_pot);
+  book.close();
+}
+
 TEST_F(TopBarTest, TheNextButtonEntersAndStepsAgainWhileHeld) {
   Firm* second = add_firm(1, "Second Pot");
   ASSERT_NE(second, nullptr);

@@ -96,6 +96,34 @@ class CampaignStartTest : public ::testing::Test {
   static inline bool entered_ = false;
 };
 
+// A campaign's world holds one Harbourton: the first stage opens it on a
+// new world, as the title's campaign start does, and the second stage goes
+// on in it.
+TEST_F(CampaignStartTest, EveryStageGoesOnInTheOneHarbourton) {
+  const i32 harbourton = city_res.search("Harbourton");
+  ASSERT_GT(harbourton, 0);
+  auto count = [&] {
+    i32 n = 0;
+    for (i32 c = 1; c <= city_array.size(); ++c)
+      if (city_array[c] && city_array[c]->city_res_id == harbourton) ++n;
+    return n;
+  };
+  game.deinit_ingame_data();
+  game.init_ingame_data();
+  game.ingame_ready = 1;
+  game.create_groups();
+  game.campaign = 1;
+  game.stage = 1;
+  game.setup_world();
+  EXPECT_EQ(count(), 1);
+  Firm* pot = firm_named("The Copper Pot");
+  ASSERT_NE(pot, nullptr);
+  game.stage = 2;
+  game.setup_world();
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(firm_named("The Copper Pot"), pot);
+}
+
 TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   ASSERT_EQ(campaign_res[1]->scenario_count(), 2);
   ASSERT_EQ(campaign_res[2]->scenario_count(), 2);

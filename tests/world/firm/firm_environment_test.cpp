@@ -1,6 +1,7 @@
 // The environment rating: comfort from seats and floor space, decoration
 // from the kinds and numbers of decorations, music, the view from the
 // building's upgrades, and the live shows of hired groups.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "game/game.h"
@@ -145,13 +146,16 @@ TEST_F(FirmEnvironmentTest, FirmEnvironmentMusicAndView) {
   const double third = firm_upgrade_item_res.kind_total(f.firm_kind) / 3.0;
   ASSERT_GT(third, 0);
   const i16 small = firm_upgrade_item_res.search_by_model_name("SIGN1");
-  const i16 large = firm_upgrade_item_res.search_by_model_name("AWNING1");
-  ASSERT_TRUE(small > 0 && large > 0);
+  const i16 awning = firm_upgrade_item_res.search_by_model_name("AWNING2");
+  const i16 sign = firm_upgrade_item_res.search_by_model_name("sign_blink");
+  ASSERT_TRUE(small > 0 && awning > 0 && sign > 0);
   ASSERT_LT(firm_upgrade_item_res[small].rating, third);
-  ASSERT_GE(firm_upgrade_item_res[large].rating, third);
+  // The blinking sign replaces the small one: the two large items alone.
+  ASSERT_GE(firm_upgrade_item_res[awning].rating + firm_upgrade_item_res[sign].rating, third);
   supplier_link_array.add(small, f.record_no);
   EXPECT_EQ(f.calc_view(), i8(firm_upgrade_item_res[small].rating * 100 / third));
-  supplier_link_array.add(large, f.record_no);
+  supplier_link_array.add(awning, f.record_no);
+  supplier_link_array.add(sign, f.record_no);
   EXPECT_EQ(f.calc_view(), 100);
   // The site's view weighs in too.
   firm_const.viewattr = 0.5f, firm_const.upgradei = 0.5f;
@@ -168,11 +172,13 @@ TEST_F(FirmEnvironmentTest, FirmEnvironmentUpgradesBoughtAndRemovedRateTheViewAt
   const i8 before = f.view_rating;
   const i8 environment = f.environment_rating;
   EXPECT_EQ(before, 0);
-  const i16 large = firm_upgrade_item_res.search_by_model_name("AWNING1");
+  const i16 large = firm_upgrade_item_res.search_by_model_name("sign_blink");
   ASSERT_GT(large, 0);
+  const double third = firm_upgrade_item_res.kind_total(f.firm_kind) / 3.0;
   // Bought: the view and environment ratings are the restaurant's own at once.
   const i32 link = supplier_link_array.add(large, f.record_no);
-  EXPECT_EQ(f.view_rating, 100);
+  EXPECT_EQ(f.view_rating, i8(std::min(100.0, firm_upgrade_item_res[large].rating * 100 / third)));
+  EXPECT_GT(f.view_rating, before);
   const i8 with_upgrade = f.environment_rating;
   EXPECT_EQ(f.calc_environment_rating(), with_upgrade);  // already current
   // Removed: back as they were.

@@ -197,6 +197,26 @@ TEST_F(RecipeTest, StartRecipesKeepTheirIngredientsAndCostBelowTheirPrice) {
   EXPECT_GT(start, 0);
 }
 
+// Every demo dish and cocktail, cooked with all its catalogue ingredients,
+// costs a plausible share of its price: a cocktail of a few cents or a
+// juice dearer than its price makes every sales figure meaningless.
+TEST_F(RecipeTest, EveryDemoRecipeCostsAPlausibleShareOfItsPrice) {
+  citytest::set_constants("{GROUP}\n[DEFTC]1000\n[CLMULT]0.5\n" + firmtest::firm_constants());
+  ASSERT_EQ(group_array.add_group(1, "Harbour Foods", "HF", ColorRGBA(0, 128, 255, 255)), 1);
+  ASSERT_GT(recipe_res.count(), 20);
+  // Each recipe as the company cooks it once it knows every ingredient.
+  PlayerGroup& player = *group_array[1]->as_player_group();
+  for (i32 i = 1; i <= ingred_res.count(); ++i) player.learn_ingredient(u16(i));
+  for (i32 id = 1; id <= recipe_res.count(); ++id) {
+    const RecipeInfo& info = recipe_res[id];
+    if (info.price <= 0) continue;
+    const Recipe& r = *recipe_array[recipe_array.add(u16(id), true, 0)];
+    const float share = r.ingredient_cost() / r.price;
+    EXPECT_GE(share, 0.05f) << info.code << " costs " << r.ingredient_cost() << " of " << r.price;
+    EXPECT_LE(share, 0.6f) << info.code << " costs " << r.ingredient_cost() << " of " << r.price;
+  }
+}
+
 TEST_F(RecipeTest, RecipeMatchesCatalogueAndFindsMissingOptionals) {
   Recipe& r = add(false);
   EXPECT_EQ(r.missing_optional_ingredient(), tomato);

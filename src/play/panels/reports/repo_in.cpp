@@ -1,4 +1,5 @@
 #include "play/panels/people/chef_as_in.h"
+#include "play/panels/people/chef_in.h"
 #include "play/panels/reports/repo_in.h"
 
 #include <algorithm>
@@ -174,6 +175,7 @@ void RepoIn::take_texture() { menus::take_texture(texture, "REPORT"); }
 void RepoIn::open() {
   if ((page == management || page == lists) && goals_forced()) page = goals;
   take_texture();
+  if (chef_panel.is_open()) chef_panel.close_and_stamp();
   if (chef_assignment_panel.is_visible()) chef_assignment_panel.close();
   show_page(page);
   Panel2D::show();
