@@ -1,7 +1,7 @@
 // The decor and map item paths, each against the plain alternative (ratios
 // printed at the end):
-// - MapItemRes::find of 20,000 scene object names over 500 types (the
-//   linear search from the last type) against a hash lookup of the same
+// - MapItemRes::find of 20,000 scene object names over 500 types (its
+//   index of folded names) against a hash lookup of the same
 //   upper-case names;
 // - building a 200-part facade (two columns, one row each, merging strips)
 //   into a plane against loading a static model of the same triangles.

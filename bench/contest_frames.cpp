@@ -20,6 +20,7 @@
 #include "game/tables/animation_res.h"
 #include "game/tables/game_play_const.h"
 #include "game/tables/model_res.h"
+#include "gfx/sys3d.h"
 #include "headless_screen.h"
 #include "support/demo_arena.h"
 #include "lib/content_build.h"
@@ -114,9 +115,16 @@ void place_frame() {
   crowd_on();
 }
 
+// The renderer may hold a frame's drawing until a fence: every measured
+// frame ends with one, so each pays for its own drawing.
+void fence() { plat::gfx_finish(sys3d.device); }
+
 void bare_frame(benchmark::State& state) {
   stage->step = 0;
-  for (auto _ : state) place_frame();
+  for (auto _ : state) {
+    place_frame();
+    fence();
+  }
 }
 
 // Step 4 with the panel: the carousel turns to the next chef whenever the
@@ -134,6 +142,7 @@ void registration_frame(benchmark::State& state) {
       reg.draw_skill_table(layer);
     }
     view_2d.clear_batch();
+    fence();
   }
 }
 
@@ -153,6 +162,7 @@ void walking_frame(benchmark::State& state) {
     stage->step = 11;
     stage->unit = team.empty() ? 0 : u16(team.front()->f.record_no);
     place_frame();
+    fence();
   }
 }
 
@@ -169,6 +179,7 @@ void score_board_frame(benchmark::State& state) {
     board.update();
     for (u8 layer : {1, 2, 4}) board.dispatch_draw(layer);
     view_2d.clear_batch();
+    fence();
   }
   board.close();
   stage->results.entries.clear();
@@ -192,6 +203,7 @@ void result_page_frame(benchmark::State& state) {
     place_frame();
     for (u8 layer : {1, 2, 4}) result.dispatch_draw(layer);
     view_2d.clear_batch();
+    fence();
   }
   result.close();
   stage->chefs.clear(1);

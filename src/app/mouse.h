@@ -108,7 +108,8 @@ class Mouse {
 
   // ---- questions about the current event (mouse_query.cpp) ----
   static int point_in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, i32 px, i32 py);
-  int in_area(i32 x1, i32 y1, i32 x2, i32 y2) const;
+  // Inline: every panel asks it of every element each frame.
+  int in_area(i32 x1, i32 y1, i32 x2, i32 y2) const { return x1 <= x && x <= x2 && y1 <= y && y <= y2 ? 1 : 0; }
   int in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) const;
   int held_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) const;
   int single_click_in_area(i32 x1, i32 y1, i32 x2, i32 y2, int selector) const;

@@ -47,8 +47,6 @@ void Mouse::note_asked(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) const {
   note_asked(std::min({x1, x2, x3}), std::min({y1, y2, y3}), std::max({x1, x2, x3}), std::max({y1, y2, y3}));
 }
 
-int Mouse::in_area(i32 x1, i32 y1, i32 x2, i32 y2) const { return in_rect(x1, y1, x2, y2, x, y) ? 1 : 0; }
-
 int Mouse::in_triangle(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) const {
   return point_in_triangle(x1, y1, x2, y2, x3, y3, x, y);
 }

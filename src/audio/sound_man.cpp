@@ -362,11 +362,12 @@ void SoundMan::stop_all(bool only_owned, bool with_voice) {
 }
 
 void SoundMan::free_finished() {
+  // The state first: a playing channel then costs the device one question.
   for (SoundChannel& c : channels) {
     SoundSource* s = c.source;
-    if (s && !s->looping && s->buffers_queued() > 0 && s->get_state() == SoundSource::kStopped) c.stop();
+    if (s && !s->looping && s->get_state() == SoundSource::kStopped && s->buffers_queued() > 0) c.stop();
   }
-  if (voice_source && voice_source->buffers_queued() > 0 && voice_source->get_state() == SoundSource::kStopped)
+  if (voice_source && voice_source->get_state() == SoundSource::kStopped && voice_source->buffers_queued() > 0)
     stop_voice();
 }
 

@@ -193,12 +193,8 @@ void GameClock::next_year() {
 
 bool GameClock::skip_closed_hours() {
   if (!skipping_allowed) return false;
-  PanelSeam& panels = panel_seam();
-  if (panels.visible(panel_step::main_menu) || panels.visible(panel_step::select_campaign_panel) ||
-      panels.visible(panel_step::sand_box_panel) || panels.visible(panel_step::credits_screen) ||
-      game_seam().demo_screen_open())
-    return false;
-
+  // Runs every frame: the restaurants' hours first, as most frames fall in
+  // open hours, and the screens only when a skip is due.
   const PlayerHours hours = game_firm_seam().player_hours();
   const float e = hours.earliest_open;
   const float now = minute < e ? minute + kDayMinutes : minute;
@@ -211,6 +207,11 @@ bool GameClock::skip_closed_hours() {
   if (sleep < e) sleep += kDayMinutes;
 
   if (wake <= now && now <= sleep) return false;
+  PanelSeam& panels = panel_seam();
+  if (panels.visible(panel_step::main_menu) || panels.visible(panel_step::select_campaign_panel) ||
+      panels.visible(panel_step::sand_box_panel) || panels.visible(panel_step::credits_screen) ||
+      game_seam().demo_screen_open())
+    return false;
   if (sleep < now && now < day_end) {
     minute = kDayMinutes;  // the next advance starts the new day
     return true;

@@ -100,18 +100,32 @@ bool ModelStepReader::read_strip(Plane& target, i32 material, i32 n, i32 vertex_
   if (n <= 0) return true;
   const u8* bytes = in_.in.take_span(size_t(n + 2) * 2);
   if (!bytes) return false;
-  for (i32 k = 0; k < n + 2; ++k)
-    if (le::u16_at(bytes + 2 * k) >= vertex_count) return false;
+  // Loops without early exits or calls: a strip holds thousands of corners.
+  u16 highest = 0;
+  for (i32 k = 0; k < n + 2; ++k) highest = std::max(highest, le::u16_at(bytes + 2 * k));
+  if (highest >= vertex_count) return false;
   const u32 start = target.add_strip_indices(material, u16(n));
   u16* strip = target.strip_indices + start;
   for (i32 k = 0; k < n + 2; ++k) strip[k] = u16(le::u16_at(bytes + 2 * k) + vertex_base);
-  const i32 count = decode_strip(strip, n, [](u16, u16, u16) {});
+  // The triangles decode_strip emits: those with three different corners.
+  i32 count = 0;
+  for (i32 k = 0; k < n; ++k) {
+    const u16 p = strip[k], q = strip[k + 1], r = strip[k + 2];
+    count += i32((r != p) & (r != q) & (p != q));
+  }
   if (!plane_triangles_fit(target, count)) return false;
-  i32 t = target.add_triangles(count, 7);
+  const i32 t = target.add_triangles(count, 7);
   st_.first_triangle = t;
   st_.strip_start = start;
   st_.strip_triangle_count = count;
-  decode_strip(strip, n, [&](u16 a, u16 b, u16 c) { target.set_triangle(t++, u16(material), a, b, c); });
+  if (target.shares_geometry) target.unshare();
+  u16* corners = target.triangles + size_t(t) * 3;
+  u16* materials = target.triangle_materials + t;
+  decode_strip(strip, n, [&](u16 a, u16 b, u16 c) {
+    corners[0] = a, corners[1] = b, corners[2] = c;
+    corners += 3;
+    *materials++ = u16(material);
+  });
   return true;
 }
 

@@ -168,9 +168,9 @@ i16 FirmUpgradeItemRes::search_by_code(const char* code) const {
 void FirmUpgradeItemRes::process_models() {
   const i32 n = record_count();
   if (model_cursor_ < 1 || model_cursor_ > n) model_cursor_ = 1;
-  // The visit itself changes nothing: models stay until released.
-  for (i32 visited = 0; visited < std::min(30, n); ++visited)
-    if (++model_cursor_ > n) model_cursor_ = 1;
+  // The visit itself changes nothing: models stay until released, so the
+  // cursor moves 30 records in one step.
+  if (n > 0) model_cursor_ = (model_cursor_ - 1 + std::min(30, n)) % n + 1;
 }
 
 void FirmUpgradeItemRes::write_cache(ByteWriter& out) const {

@@ -328,9 +328,9 @@ i32 RecipeRes::type_count() { return game.campaign == 1 ? 5 : 15; }
 void RecipeRes::process_models() {
   const i32 n = count();
   if (model_cursor_ < 1 || model_cursor_ > n) model_cursor_ = 1;
-  // The visit itself changes nothing: models stay until released.
-  for (i32 visited = 0; visited < std::min(20, n); ++visited)
-    if (++model_cursor_ > n) model_cursor_ = 1;
+  // The visit itself changes nothing: models stay until released, so the
+  // cursor moves 20 records in one step.
+  if (n > 0) model_cursor_ = (model_cursor_ - 1 + std::min(20, n)) % n + 1;
 }
 
 void RecipeRes::read_classes() {

@@ -85,26 +85,6 @@ D3DMATRIX& matrix_multiply_translation(D3DMATRIX& m, const D3DVECTOR& v) {
   return m;
 }
 
-D3DVECTOR& point_transform(D3DVECTOR& out, const D3DVECTOR& p, const D3DMATRIX& m) {
-  const float x = p.x, y = p.y, z = p.z;
-  out.x = x * m._11 + y * m._21 + z * m._31 + m._41;
-  out.y = x * m._12 + y * m._22 + z * m._32 + m._42;
-  out.z = x * m._13 + y * m._23 + z * m._33 + m._43;
-  return out;
-}
-
-D3DVECTOR& point_transform(D3DVECTOR& p, const D3DMATRIX& m) { return point_transform(p, p, m); }
-
-D3DVECTOR& vector_transform(D3DVECTOR& out, const D3DVECTOR& v, const D3DMATRIX& m) {
-  const float x = v.x, y = v.y, z = v.z;
-  out.x = x * m._11 + y * m._21 + z * m._31;
-  out.y = x * m._12 + y * m._22 + z * m._32;
-  out.z = x * m._13 + y * m._23 + z * m._33;
-  return out;
-}
-
-D3DVECTOR& vector_transform(D3DVECTOR& v, const D3DMATRIX& m) { return vector_transform(v, v, m); }
-
 D3DVECTOR& vector_normalize(D3DVECTOR& out, const D3DVECTOR& v) {
   const float len = length(v);
   if (len == 0.0f) {

@@ -26,12 +26,25 @@ D3DMATRIX& matrix_transpose(D3DMATRIX& m);
 // m = m x translation(v); for an affine m this adds v to the translation row.
 D3DMATRIX& matrix_multiply_translation(D3DMATRIX& m, const D3DVECTOR& v);
 
-// (p, 1) x m, translation included (no division by w).
-D3DVECTOR& point_transform(D3DVECTOR& out, const D3DVECTOR& p, const D3DMATRIX& m);
-D3DVECTOR& point_transform(D3DVECTOR& p, const D3DMATRIX& m);
+// (p, 1) x m, translation included (no division by w). Inline: callers
+// transform points in loops.
+inline D3DVECTOR& point_transform(D3DVECTOR& out, const D3DVECTOR& p, const D3DMATRIX& m) {
+  const float x = p.x, y = p.y, z = p.z;
+  out.x = x * m._11 + y * m._21 + z * m._31 + m._41;
+  out.y = x * m._12 + y * m._22 + z * m._32 + m._42;
+  out.z = x * m._13 + y * m._23 + z * m._33 + m._43;
+  return out;
+}
+inline D3DVECTOR& point_transform(D3DVECTOR& p, const D3DMATRIX& m) { return point_transform(p, p, m); }
 // (v, 0) x m: a direction, no translation.
-D3DVECTOR& vector_transform(D3DVECTOR& out, const D3DVECTOR& v, const D3DMATRIX& m);
-D3DVECTOR& vector_transform(D3DVECTOR& v, const D3DMATRIX& m);
+inline D3DVECTOR& vector_transform(D3DVECTOR& out, const D3DVECTOR& v, const D3DMATRIX& m) {
+  const float x = v.x, y = v.y, z = v.z;
+  out.x = x * m._11 + y * m._21 + z * m._31;
+  out.y = x * m._12 + y * m._22 + z * m._32;
+  out.z = x * m._13 + y * m._23 + z * m._33;
+  return out;
+}
+inline D3DVECTOR& vector_transform(D3DVECTOR& v, const D3DMATRIX& m) { return vector_transform(v, v, m); }
 
 // Unit vector; the zero vector stays zero.
 D3DVECTOR& vector_normalize(D3DVECTOR& out, const D3DVECTOR& v);

@@ -392,8 +392,9 @@ bool TileGameIn::tutorial_input() {
 
 void TileGameIn::update_frozen_note() {
   // Never in a tutorial level: its input and drawing have no note.
-  if (tile_game.tutorial || campaign_vars.find(kFrozenVar) || !tile_game.has_frozen_cell ||
-      !tile_game.waiting_for_player())
+  // The flags before the variable's look-up: this runs every frame.
+  if (tile_game.tutorial || !tile_game.has_frozen_cell || !tile_game.waiting_for_player() ||
+      campaign_vars.find(kFrozenVar))
     return;
   tile_game.pause();
   tutor.note_shown = 1;

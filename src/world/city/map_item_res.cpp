@@ -23,6 +23,12 @@ MapItemRes map_item_res;
 
 namespace {
 
+std::string folded_name(const char* name) {
+  std::string key(name);
+  for (char& ch : key) ch = plat::fold_ascii(ch);
+  return key;
+}
+
 struct KindRow {
   const char* name;
   const char* archive;
@@ -333,6 +339,7 @@ void MapItemRes::read_archive(const char* path) {
     const u8* data = archive.read(i);
     FileTxt txt(data, size);
     list_.push_back(read_property(txt, u32(count_ + i), kind_archives_));
+    by_name_[folded_name(list_.back()->name)] = count_ + i;
   }
   count_ += n;
   archive.close();
@@ -342,6 +349,7 @@ void MapItemRes::deinit() {
   for (MapItemInfo* info : list_) delete info;
   list_.clear();
   list_.shrink_to_fit();
+  by_name_.clear();
   count_ = capacity_ = 0;
   loaded_ = 0;
 }
@@ -351,9 +359,15 @@ MapItemInfo* MapItemRes::operator[](i32 number) const {
 }
 
 i32 MapItemRes::find(const char* name) const {
-  for (i32 i = count_; i >= 1; --i)
-    if (equal_nocase(list_[size_t(i - 1)]->name, name)) return i;
-  return 0;
+  if (!name) return 0;
+  char key[sizeof(MapItemInfo::name)] = {};
+  size_t n = 0;
+  for (; name[n]; ++n) {
+    if (n == sizeof key - 1) return 0;  // longer than any stored name
+    key[n] = plat::fold_ascii(name[n]);
+  }
+  const auto it = by_name_.find(std::string_view(key, n));
+  return it == by_name_.end() ? 0 : it->second;
 }
 
 ActorDef* acquire_road_actor(RoadLaneModel& model) {

@@ -5,6 +5,10 @@
 // one archive per kind under RESOURCE\. Types are numbered from 1 in the
 // order read. It lives with the city rather than the tables because the
 // road types write their number into the traffic folder's road models.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
@@ -171,6 +175,12 @@ class MapItemRes {
   void read_archive(const char* path);
 
   std::vector<MapItemInfo*> list_;
+  // Folded name to the last type of that name: every scene object asks.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, i32, NameHash, std::equal_to<>> by_name_;
   i32 count_ = 0;
   i32 capacity_ = 0;
   u8 loaded_ = 0;

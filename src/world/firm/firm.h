@@ -500,6 +500,16 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // a multi-day step (bill payment booked them once); the menu sections'
   // customer counters times days.
   void settle_done_orders(i32 days);
+  // While held, the food ratings the settled dishes add leave the overall
+  // ratings and the means to its end.
+  struct SettlingRatings {
+    explicit SettlingRatings(Firm& f);
+    ~SettlingRatings();
+    SettlingRatings(const SettlingRatings&) = delete;
+    SettlingRatings& operator=(const SettlingRatings&) = delete;
+    Firm& firm;
+    bool owner = false;
+  };
 
   // ---- uniforms, training, licence (firm_staff.cpp) ----
   static constexpr i32 kUniformSlots = 4;

@@ -97,10 +97,13 @@ void Firm::settle_done_orders(i32 days) {
   // recipes of its kind; settling changes no recipe.
   const RecipeArray::KindCountScope counted;
   FoodMenu* menu = food_menu_array.is_deleted(food_menu_recno) ? nullptr : food_menu_array[food_menu_recno];
-  for (i32 d = 2; d <= days; ++d) {
-    for (i32 i = 1; i <= get_done_order_count(); ++i)
-      if (const FoodOrder* order = food_order_array[get_done_order(i)]) settle_order(*order, menu);
-    if (menu) menu->rank_dishes();
+  {
+    const SettlingRatings rated(*this);
+    for (i32 d = 2; d <= days; ++d) {
+      for (i32 i = 1; i <= get_done_order_count(); ++i)
+        if (const FoodOrder* order = food_order_array[get_done_order(i)]) settle_order(*order, menu);
+      if (menu) menu->rank_dishes();
+    }
   }
   if (!menu) return;
   for (i32 number : {FoodMenu::kLunch, FoodMenu::kDinner}) {

@@ -153,6 +153,27 @@ float Firm::get_star_rating(i16 months_ago) const {
   return Game::rating_to_stars(rating, nullptr);
 }
 
+namespace {
+// The restaurant whose closing settles its orders: its ratings and the
+// means over its partners are worked out once when the settling ends, as
+// every step only rewrites them from the current figures.
+const Firm* g_settling = nullptr;
+bool g_settled_rating = false;
+}  // namespace
+
+Firm::SettlingRatings::SettlingRatings(Firm& f) : firm(f) {
+  if (!g_settling) g_settling = &f, g_settled_rating = false, owner = true;
+}
+
+Firm::SettlingRatings::~SettlingRatings() {
+  if (!owner) return;
+  g_settling = nullptr;
+  if (!g_settled_rating) return;
+  g_settled_rating = false;
+  share_rating_means(firm);
+  rate_with_partners(firm);
+}
+
 float Firm::add_food_rating(float score, bool keep_count) {
   if (get_ai_group()) return food_rating;
   score *= firm_late::firmfrmu();
@@ -162,6 +183,10 @@ float Firm::add_food_rating(float score, bool keep_count) {
   if (keep_count) --n;
   food_rating_samples = i8(n);
   food_rating_history[kThisMonth] = food_rating;
+  if (g_settling == this) {
+    g_settled_rating = true;
+    return food_rating;
+  }
   share_rating_means(*this);
   rate_with_partners(*this);
   return food_rating;

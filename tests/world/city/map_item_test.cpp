@@ -233,6 +233,35 @@ TEST_F(MapItemTest, ArchivesNumberOnAndGrowTheList) {
   EXPECT_EQ(map_item_res[23]->number, 23u);
 }
 
+// The name index answers as the plain search from the last type: the last
+// of a repeated name, any case, nothing for an absent, cut or empty name.
+TEST_F(MapItemTest, FindAnswersAsTheSearchFromTheLastType) {
+  std::vector<MapItemText> first, second;
+  for (int i = 1; i <= 30; ++i) first.push_back(item("Road", "OBJECT\\R" + std::to_string(i), "A.SMO"));
+  for (int i = 25; i <= 40; ++i) second.push_back(item("Road", "object\\r" + std::to_string(i), "B.SMO"));
+  second.push_back(item("Road", "Caf\xe9", "C.SMO"));
+  write_archive("ITEM/OBJECT/A_pro.res", first);
+  write_archive("ITEM/OBJECT/SUB/B_pro.res", second);
+  map_item_res.init();
+  ASSERT_EQ(map_item_res.count(), 47);
+  const auto plain = [](const std::string& name) {
+    for (i32 i = map_item_res.count(); i >= 1; --i)
+      if (equal_nocase(map_item_res[i]->name, name.c_str())) return i;
+    return 0;
+  };
+  std::vector<std::string> names = {
+      "", "object", "OBJECT\\R", "caf\xe9", "CAF\xc9", std::string(64, 'A'), std::string(200, 'r')};
+  for (int i = 0; i <= 45; ++i) {
+    names.push_back("object\\r" + std::to_string(i));
+    names.push_back("OBJECT\\R" + std::to_string(i) + " ");
+  }
+  for (const std::string& n : names) EXPECT_EQ(map_item_res.find(n.c_str()), plain(n)) << n;
+  EXPECT_EQ(map_item_res.find("OBJECT\\R26"), 32);  // the second archive's, read after the first
+  EXPECT_EQ(map_item_res.find(nullptr), 0);
+  map_item_res.deinit();
+  EXPECT_EQ(map_item_res.find("OBJECT\\R1"), 0);
+}
+
 // Reads one text straight from its bytes.
 MapItemInfo* read_text(const std::string& text) {
   FileTxt txt(text.data(), u32(text.size()));

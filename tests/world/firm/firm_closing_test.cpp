@@ -10,6 +10,7 @@
 #include "game/tables/staff_attrib.h"
 #include "support/silent_seams.h"
 #include "support/test_support.h"
+#include "world/firm/firm_const.h"
 #include "world/firm/firm_game_link.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
@@ -218,6 +219,51 @@ TEST_F(FirmClosingTest, FirmClosingSeveralDaysWithKnownNumbers) {
   EXPECT_FLOAT_EQ(f.revenue_history[kThisMonth - 1], revenue);
   EXPECT_EQ(f.rating_history[kThisMonth], rating);
   EXPECT_EQ(f.rating_history[kThisMonth - 1], rating);
+}
+
+// A multi-day step works the ratings out once its settling ends; the
+// figures are those of rating after every settled dish (the settling of
+// another restaurant held around the closing gives that path).
+TEST_F(FirmClosingTest, FirmClosingSettlesRatingsAsAfterEveryDish) {
+  struct Figures {
+    i8 rating, partner_rating;
+    float food;
+    u8 chain_rating;
+    float chain_food;
+  };
+  // The partner's rating counts the franchise's consistency.
+  const FirmConst kept = firm_const;
+  firm_const.food = firm_const.service = firm_const.envir = firm_const.francons = 1;
+  const auto run = [&](i32 x, u16 cook, bool per_dish) {
+    Firm& f = menu_firm(x);
+    Firm& partner = menu_firm(x + 3);
+    Franchise& chain = *franchise_array[franchise_array.add(u16(f.record_no), 1)];
+    partner.set_franchise(chain.recno);
+    partner.food_rating = 35, partner.service_rating = 80, partner.environment_rating = 20;
+    f.food_rating = 60, f.service_rating = 45;
+    hire_cook(f, cook);
+    FoodMenu& menu = menu_of(f);
+    const i32 steak_dish = menu.add_dish(costed_recipe(steak), 10, 1, 0, 0);
+    for (int i = 0; i < 6; ++i) pay(f, menu, steak_dish, 0, cook);
+    StaffRoster staff(1);
+    staff[0].unit = cook, staff[0].type = kUnitChef, staff[0].chef = true;
+    if (per_dish) {
+      const Firm::SettlingRatings elsewhere(menu_firm(x + 6));
+      f.close_day(3, staff);
+    } else {
+      f.close_day(3, staff);
+    }
+    return Figures{f.overall_rating, partner.overall_rating, f.food_rating, chain.rating_history[kThisMonth],
+                   chain.food_rating_history[kThisMonth]};
+  };
+  const Figures once = run(1, kCook, false), every = run(10, 9, true);
+  firm_const = kept;
+  EXPECT_NE(once.food, 60.0f);  // the settled dishes moved the food rating
+  EXPECT_EQ(once.rating, every.rating);
+  EXPECT_EQ(once.partner_rating, every.partner_rating);
+  EXPECT_FLOAT_EQ(once.food, every.food);
+  EXPECT_EQ(once.chain_rating, every.chain_rating);
+  EXPECT_FLOAT_EQ(once.chain_food, every.chain_food);
 }
 
 TEST_F(FirmClosingTest, FirmClosingStaffLeavingMidDayArePaidOnceToTheThreeBooks) {

@@ -295,6 +295,7 @@ void CloseIn::start_rebuild(Firm& f) {
 }
 
 void CloseIn::update() {
+  if (!visible && !closed_at) return;  // nothing waits on the clock
   const u32 now = Misc::get_time();
   if (!visible) {
     if (closed_at && now - closed_at > kTextureHoldMs) {

@@ -368,6 +368,7 @@ void Credits::layout(StagePlayer& p, u32 now, i16 sw, i16 sh) const {
 }
 
 void Credits::update() {
+  if (!visible && !art.texture) return;  // nothing waits on the clock
   const u32 now = Misc::get_time();
   if (art.texture && now - art.last_use > CreditsArt::kIdleMs) art.release();
   if (!visible) return;

@@ -191,13 +191,14 @@ void EndMonthIn::close() {
 
 void EndMonthIn::update() {
   company = group_array.size() >= kEndMonthPlayerGroup ? group_array[kEndMonthPlayerGroup] : nullptr;
-  const u32 now = Misc::get_time();
   if (!visible) {
-    if (closed_at && now - closed_at > kTextureHoldMs) {
+    // Hidden, the clock is read only while a texture waits to go back.
+    if (closed_at && Misc::get_time() - closed_at > kTextureHoldMs) {
       menus::give_back_texture(texture);
       closed_at = 0;
     }
   } else {
+    const u32 now = Misc::get_time();
     if (active && !music_pending) {
       if (mouse.x != last_x || mouse.y != last_y || mouse.key_code != 0) {
         last_activity = now;
