@@ -236,6 +236,8 @@ int main(int argc, char** argv) {
   std::printf("synthetic city: %d x %d tiles, %zu road pieces, %zu decor, %zu cars, %zu pedestrians\n", synth.size_x,
               synth.size_y, size_t(synth.road_system ? synth.road_system->count() : 0), synth.decors.size(),
               synth.cars.size(), synth.walkers.size());
+  kvbench::expect_setup("the synthetic city's cars", double(synth.cars.size()), small ? 100 : 2000);
+  kvbench::expect_setup("the synthetic city's pedestrians", double(synth.walkers.size()), small ? 200 : 10000);
 
   register_city("demo_city", demo_record, demo_camera);
   benchmark::RegisterBenchmark("demo_city/input_step", input_step, demo_record, demo_camera)
@@ -253,5 +255,5 @@ int main(int argc, char** argv) {
   std::printf("  synthetic city after the runs: %zu cars, %zu pedestrians\n", synth.cars.size(), synth.walkers.size());
   kvbench::close_demo_city_view(true);
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }
