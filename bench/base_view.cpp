@@ -29,6 +29,7 @@
 namespace {
 
 constexpr i32 kGrid = 8;  // screen points a side
+i32 demo_record = 0;
 
 std::vector<std::pair<i32, i32>> screen_points() {
   std::vector<std::pair<i32, i32>> out;
@@ -111,12 +112,29 @@ void draw_callbacks(benchmark::State& state, i32 record, Camera3D camera) {
     for (Actor* a : drawn) a->on_draw(a, &world_view3d, 1, nullptr, nullptr, nullptr);
 }
 
+// How the shown scene's actors fall into its sectors: a pick walks the
+// actors of each sector the ray meets.
+void print_sector_counts(const char* name) {
+  Scene* scene = city_view.get_scene();
+  if (!scene) return;
+  i32 total = 0, fullest = 0, fullest_at = 0, holding = 0;
+  for (i32 n = 1; n <= scene->get_sector_count(); ++n) {
+    const SceneSector* sector = scene->get_sector(n);
+    const i32 count = sector ? sector->actor_count() : 0;
+    total += count, holding += count > 0;
+    if (count > fullest) fullest = count, fullest_at = n;
+  }
+  std::printf("%s: %d actors in %d of %d sectors; the fullest, sector %d, holds %d\n", name, total, holding,
+              scene->get_sector_count(), fullest_at, fullest);
+}
+
 // The points at which both picks give the same mesh. The visibility test
 // fades far actors a step at each call: nothing fades while they are
 // compared. They differ where an actor reaches out of its sector's box,
 // which the sector walk then passes by.
 i32 same_answers(i32 record, const Camera3D& camera) {
   kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
+  print_sector_counts(record == demo_record ? "demo city" : "synthetic city");
   const float kept = world_view3d.default_draw_distance;
   const float kept_people[2] = {world_view3d.person_draw_distances[0], world_view3d.person_draw_distances[1]};
   world_view3d.default_draw_distance = world_view3d.person_draw_distances[0] = world_view3d.person_draw_distances[1] =
@@ -159,7 +177,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   kvbench::SyntheticViewCity synthetic("SYNPICK");
-  const i32 demo = kvbench::open_demo_city_view(true);
+  const i32 demo = demo_record = kvbench::open_demo_city_view(true);
   if (!demo) {
     std::printf("no demo city: nothing measured\n");
     return 0;

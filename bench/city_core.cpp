@@ -362,6 +362,13 @@ int main(int argc, char** argv) {
                               "the city core on a 256 x 256-tile city of 3,800 occupiers, each against its plain "
                               "alternative (ratios printed at the end)");
   write_world();
+  // Every occupier of the layout placed, as the runs place them.
+  new_city();
+  city_array[1]->land_values();
+  add_all();
+  i32 placed = 0;
+  for (i32 n = 1; n <= occupier_array.size(); ++n) placed += occupier_array[n] ? 1 : 0;
+  kvbench::expect_setup("the city's occupiers", placed, kBuildings + kFirms + kPlots);
   benchmark::RegisterBenchmark("occupiers/add", add_occupiers)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("occupiers/plain", add_plain)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("occupiers/bitmap_read", bitmap_read)->Unit(benchmark::kMillisecond);
@@ -388,5 +395,5 @@ int main(int argc, char** argv) {
   city_array.deinit();
   fs::remove_all(world_dir);
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

@@ -15,6 +15,8 @@
 // - frames a second by the wall clock, each frame fenced (glFinish), and a
 //   profile of each pass of the demo city's frame: its time, the fragments
 //   it wrote (against the screen's pixels: the overdraw) and its draws.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -41,6 +43,16 @@ namespace {
 
 constexpr int kCarsPerPiece = 4;
 i32 demo_record = 0, synthetic_record = 0;
+// The fewest cars and pedestrians the synthetic city held at the end of a
+// run of its frames or of its profile.
+size_t synthetic_fewest_cars = SIZE_MAX, synthetic_fewest_walkers = SIZE_MAX;
+
+void note_synthetic_crowd(i32 record) {
+  if (record != synthetic_record) return;
+  const City& c = *city_array[record];
+  synthetic_fewest_cars = std::min(synthetic_fewest_cars, c.cars.size());
+  synthetic_fewest_walkers = std::min(synthetic_fewest_walkers, c.walkers.size());
+}
 
 // The city shown after its warm-up frames, their drawing done: the driver
 // may hold a frame's work until a fence, which the first measured frame
@@ -60,6 +72,7 @@ void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
     city_view.render();
     plat::gfx_finish(sys3d.device);
   }
+  note_synthetic_crowd(record);
 }
 
 // The same scene and actors drawn by the 3D view alone.
@@ -126,6 +139,7 @@ void profile_passes(i32 record, const Camera3D& camera, const char* name) {
     city_view.render();
   }
   meter.stop();
+  note_synthetic_crowd(record);
   double total = 0;
   for (int p = 0; p < int(FramePass::count); ++p) total += meter.figures(p).ms;
   const double pixels = 1024.0 * 768.0;
@@ -236,6 +250,8 @@ int main(int argc, char** argv) {
   std::printf("synthetic city: %d x %d tiles, %zu road pieces, %zu decor, %zu cars, %zu pedestrians\n", synth.size_x,
               synth.size_y, size_t(synth.road_system ? synth.road_system->count() : 0), synth.decors.size(),
               synth.cars.size(), synth.walkers.size());
+  kvbench::expect_setup("the synthetic city's cars", double(synth.cars.size()), small ? 100 : 2000);
+  kvbench::expect_setup("the synthetic city's pedestrians", double(synth.walkers.size()), small ? 200 : 10000);
 
   register_city("demo_city", demo_record, demo_camera);
   benchmark::RegisterBenchmark("demo_city/input_step", input_step, demo_record, demo_camera)
@@ -246,12 +262,21 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  // The synthetic city's profile first: the game time the demo city's
+  // frames run on afterwards takes the synthetic city's cars off the roads.
+  profile_passes(synthetic_record, synthetic_camera, "synthetic_city");
   print_figures(reporter, "demo_city", " (aim: at least 30)");
   profile_passes(demo_record, demo_camera, "demo_city");
   reporter.print_ratio("input step / camera step alone (us)", "demo_city/input_step", "demo_city/input_camera_only", 2);
   print_figures(reporter, "synthetic_city", " (reported)");
   std::printf("  synthetic city after the runs: %zu cars, %zu pedestrians\n", synth.cars.size(), synth.walkers.size());
+  if (synthetic_fewest_cars != SIZE_MAX) {
+    kvbench::expect_setup("the synthetic city's cars through its frames", double(synthetic_fewest_cars),
+                          small ? 100 : 2000);
+    kvbench::expect_setup("the synthetic city's pedestrians through its frames", double(synthetic_fewest_walkers),
+                          small ? 200 : 10000);
+  }
   kvbench::close_demo_city_view(true);
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

@@ -210,6 +210,8 @@ int main(int argc, char** argv) {
   build_city();
   std::printf("firm process: %zu restaurants of %d storeys, %d customers and %d orders each\n", firms.size(),
               shown->get_floor_count(), kCustomers, shown->get_food_order_count());
+  kvbench::expect_setup("the restaurants", double(firms.size()), kFirms);
+  kvbench::expect_setup("the shown restaurant's orders", shown->get_food_order_count(), kOrders);
   const double seconds = kvbench::min_time(0.5);
   const std::string min_time = std::to_string(seconds) + "s";
   benchmark::RegisterBenchmark("firm_array_process", firm_array_call)->MinTime(seconds);
@@ -225,8 +227,9 @@ int main(int argc, char** argv) {
   auto share = [](const char* what, double ns) {
     if (ns > 0) std::printf("  %-48s %10.0f ns = %.4f of a frame\n", what, ns, ns / kFrameNs);
   };
-  std::printf("  open restaurants: %d of %zu\n",
-              i32(std::count_if(firms.begin(), firms.end(), [](Firm* f) { return f->is_open(); })), firms.size());
+  const i32 open = i32(std::count_if(firms.begin(), firms.end(), [](Firm* f) { return f->is_open(); }));
+  std::printf("  open restaurants: %d of %zu\n", open, firms.size());
+  kvbench::expect_setup("the open restaurants", open, kFirms);
   share("one FirmArray::process call", call);
   share("per processed restaurant", per);
   share("shown restaurant alone", reporter.times["shown_restaurant_alone"]);
@@ -247,5 +250,5 @@ int main(int argc, char** argv) {
   unit_array.clear();
   std::error_code ec;
   fs::remove_all(work_dir, ec);
-  return 0;
+  return kvbench::exit_status();
 }

@@ -79,6 +79,8 @@ bool open_demo_arena() {
   avatars = kvbench::add_walking_crowd(*arena, kAvatars);
   kvbench::watch_arena();
   std::printf("demo arena: %d items, %zu avatars\n", arena->item_count(), avatars.size());
+  kvbench::expect_setup("the arena's placed items", items, kItems);
+  kvbench::expect_setup("the walking avatars", double(avatars.size()), kAvatars);
   return true;
 }
 
@@ -196,5 +198,5 @@ int main(int argc, char** argv) {
   GamePlayConst::reset();
   kvbench::release_set_and_tables();
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

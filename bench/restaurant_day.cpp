@@ -451,6 +451,7 @@ int main(int argc, char** argv) {
     const std::vector<Firm*> firms = start_world(day, many, smoke ? kWindowStart : 0);
     std::printf("restaurant day: %zu restaurants of The Copper Pot's building, %zu staff, on Harbourton\n",
                 firms.size(), firms.size() * std::size(kStaff));
+    kvbench::expect_setup("the restaurants", double(firms.size()), many);
     whole = run_frames(day, firms, smoke ? 10 : 2 * GameClock::kDayMinutes, 0, &day_sampler);
     day.stop();
   }
@@ -507,5 +508,5 @@ int main(int argc, char** argv) {
   DemoDay::bring_down();
   std::error_code ec;
   std::filesystem::remove_all(work_dir, ec);
-  return 0;
+  return kvbench::exit_status();
 }

@@ -203,6 +203,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_unit_class(kBenchType, [] { return static_cast<Unit*>(new BenchUnit); });
   walkrmul = kDemoWalk;
+  // Every storey takes its units, as each run builds them.
+  build_world();
+  kvbench::expect_setup("the walking units", double(units.size()), kFloors * kUnitsPerFloor);
   const benchmark::IterationCount n = kvbench::iterations(3);
   benchmark::RegisterBenchmark("unit_walk_frame", walk)->UseManualTime()->Iterations(n)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("plain_loop_frame", plain_loop)
@@ -234,5 +237,5 @@ int main(int argc, char** argv) {
   floor_array.deinit();
   register_unit_class(kBenchType, nullptr);
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

@@ -111,6 +111,12 @@ int main(int argc, char** argv) {
   const std::string walker_constants = "{GVISITOR}\n[will/go]80\n{WALKER}\n[speed]30-50\n[speedR]3\n";
   game_play_res.parse(walker_constants.c_str(), u32(walker_constants.size()), "bench");
   sys.speed = 1;
+  // The city the runs start from: every walker listed in it and removable.
+  fill();
+  i32 removable = 0;
+  for (u32 n : world->city().walkers) removable += walker_array.can_remove(n) ? 1 : 0;
+  kvbench::expect_setup("the city's walkers", double(world->city().walkers.size()), walker_total());
+  kvbench::expect_setup("the removable walkers", removable, walker_total());
   benchmark::RegisterBenchmark("done/compacted", done_compacted)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("done/one_by_one", done_one_by_one)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("cull/fenwick", cull_fenwick)->Unit(benchmark::kMillisecond);
@@ -133,5 +139,5 @@ int main(int argc, char** argv) {
   visitor_array.deinit();
   world.reset();
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

@@ -73,14 +73,19 @@ void write_flat_map_source(const fs::path& dir, float extent) {
   kvtools::write_binary_file(dir / "map.txt", std::vector<u8>(map.begin(), map.end()));
 
   std::string node = "grid " + std::to_string(cells) + " " + std::to_string(cells) + "\n";
-  std::snprintf(line, sizeof line, "sector 0 %d 0 %d 0 0 Default scene sector\n", i32(extent), i32(extent));
-  node += line;
+  // The default sector is the first block, as a map's is one area of it: a
+  // sector over the whole city would be the first to hold every point, and
+  // every car and pedestrian would stand in it.
   const i32 per_side = cells / kSectorCells;
   const i32 side = kSectorCells * kCellSize;
   for (i32 j = 0; j < per_side; ++j)
     for (i32 i = 0; i < per_side; ++i) {
-      std::snprintf(line, sizeof line, "sector %d %d %d %d 0 200 Block %d\n", i * side, (i + 1) * side, j * side,
-                    (j + 1) * side, j * per_side + i);
+      const i32 block = j * per_side + i;
+      if (block == 0)
+        std::snprintf(line, sizeof line, "sector 0 %d 0 %d 0 200 Default scene sector\n", side, side);
+      else
+        std::snprintf(line, sizeof line, "sector %d %d %d %d 0 200 Block %d\n", i * side, (i + 1) * side, j * side,
+                      (j + 1) * side, block);
       node += line;
     }
   std::snprintf(line, sizeof line, "light 2 255 244 230 255 45 -60 %d %d 4000 100000 Main scene\n", i32(extent / 2),
@@ -93,8 +98,10 @@ void write_flat_map_source(const fs::path& dir, float extent) {
   node += line;
   for (i32 j = 0; j < per_side; ++j)
     for (i32 i = 0; i < per_side; ++i) {
+      // Sector N is the Nth of the list, 0 the default one.
+      const i32 block = j * per_side + i;
       std::snprintf(line, sizeof line, "paint %d %d %d %d sector %d\n", i * kSectorCells, j * kSectorCells,
-                    (i + 1) * kSectorCells - 1, (j + 1) * kSectorCells - 1, j * per_side + i + 1);
+                    (i + 1) * kSectorCells - 1, (j + 1) * kSectorCells - 1, block ? block + 1 : 0);
       node += line;
     }
   const i32 crossings = i32(extent / (3 * SyntheticCity::kStep));
