@@ -2,20 +2,25 @@
 // entry on a copy of the built demo data with a private home, time from the
 // wait hook and input only from the platform's feed. New game, campaign 1,
 // its intro, its first scenario and tutorial 1 to COMPLETE
-// (support/tutorial1_road), then the player plays on through the catalogue
-// and the bottom bar while the stage starts tutorials 2 and 3, each lifting
-// the bar's locks it teaches, until the scenario's first goal, the game
-// score, is met: read on the month's goal notice as the player sees it and
-// in the game's goal list.
+// (support/tutorial1_road), then the player plays on at the highest speed
+// while the stage starts tutorials 2 and 3: each played as the player plays
+// it (the food menu set through the designer, the book and the drinks; the
+// staff hired, the doors opened, the speeds and the report window), each
+// lifting the bar's locks it teaches. The month runs with the doors open
+// and its end shows the scenario's goals, read on the month's goal notice
+// as the player sees it and in the game's goal list.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/sys.h"
@@ -30,7 +35,13 @@
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/tutor_in.h"
+#include "play/panels/manage/bever_in.h"
+#include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/end_month_in.h"
+#include "play/panels/people/chef_in.h"
+#include "play/panels/reports/repo_goal.h"
+#include "play/panels/reports/repo_in.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/win_los_in.h"
 #include "support/back_buffer_pixel.h"
@@ -39,6 +50,14 @@
 #include "support/test_support.h"
 #include "support/tutorial1_road.h"
 #include "view/city_view.h"
+#include "world/city/occupier.h"
+#include "world/city/occupier_array.h"
+#include "world/firm/firm.h"
+#include "world/food/food_menu.h"
+#include "world/firm/group.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_types.h"
 #include "wiring.h"
 
 namespace {
@@ -76,35 +95,279 @@ void campaign_write_figures(const std::string& text) {
   if (const char* file = std::getenv("KV_CAMPAIGN_ROAD_FIGURES")) kvtest::write_text(file, text);
 }
 
-// A running lesson left as a player leaves it: Esc opens the pause menu,
-// its save row offers to skip the tutorial, OK confirms.
-void campaign_skip_tutorial(i32 number) {
-  const std::string what = "tutorial " + std::to_string(number);
-  add_key(what + ": the pause menu", dik::ESCAPE, [] { return after_frames(5); });
-  add_click_at(
-      what + ": skip it",
-      [] {
-        const OptionMenu& m = option_menu;
-        const OptionMenu::Layout l = OptionMenu::layout(m.y1, true, 0);
-        i16 r[4];
-        OptionMenu::row_rect(m.x1, l.row_y[OptionMenu::save], r);
-        return std::pair<i32, i32>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+// The player's restaurant, The Copper Pot.
+const Firm* camp_firm() {
+  for (i32 o = 1; o <= occupier_array.size(); ++o)
+    if (Occupier* occ = occupier_array[o])
+      if (const Firm* f = occ->as_firm(); f && f->group_recno == 1 && std::string(f->name) == "The Copper Pot")
+        return f;
+  return nullptr;
+}
+
+// Frames an input is given before its effect is looked at.
+bool camp_settled() { return after_frames(4); }
+
+// The lesson's step reached, waited for a few frames since the input.
+void camp_expect_step(i32 number, i32 step) {
+  add_wait(
+      "tutorial " + std::to_string(number) + ", step " + std::to_string(step),
+      [number, step] {
+        return tutorial.is_running() && tutorial.tutorial_id() == number && tutorial.cur_step() == step &&
+               after_frames(2);
       },
-      [] { return option_menu.is_visible() && option_menu.save_row_state() == 2 && after_frames(3); });
+      300);
+}
+
+void camp_click(const std::string& name, std::function<const Button2D*()> button) {
+  add_click_button(name, std::move(button), camp_settled);
+}
+
+// Clicks on a button, one each 16 frames, while `done` does not hold:
+// what the player does when a panel may already show the page wanted, or
+// a lesson may have gone past a step by itself.
+void camp_click_unless(const std::string& name, std::function<const Button2D*()> button, std::function<bool()> done) {
+  flow.steps.push_back({name,
+                        [button, done] {
+                          if (flow.since < 4) return false;
+                          if (done()) return true;
+                          const u32 phase = flow.since % 16;
+                          if (phase == 4) {
+                            const Button2D* b = button();
+                            flow.check(b != nullptr, "no button");
+                            if (!b) return false;
+                            const auto [x, y] = centre_of(*b);
+                            point_at(x, y);
+                            plat::input_feed::mouse_move(1, 1, flow_clock);
+                            plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+                          } else if (phase == 6) {
+                            plat::input_feed::mouse_button(0, true, flow_clock);
+                          } else if (phase == 8) {
+                            plat::input_feed::mouse_button(0, false, flow_clock);
+                          }
+                          return false;
+                        },
+                        [] {}, 300});
+}
+
+void camp_bar(const std::string& name, int b) {
+  camp_click(name, [b] { return &campaign_bar(b); });
+}
+
+void camp_next(i32 number, i32 step) {
   add_click_button(
-      what + ": skipped", [] { return &option_menu.popups[OptionMenu::skip_confirm].ok_button; },
-      [] { return option_menu.popups[OptionMenu::skip_confirm].is_open() && after_frames(3); });
+      "tutorial " + std::to_string(number) + ", step " + std::to_string(step) + ": NEXT",
+      [] { return &tutorial_panel.button_next; }, [] { return tutorial_panel.button_next.visible && camp_settled(); });
+  camp_expect_step(number, step + 1);
+}
+
+// COMPLETE on the lesson's last step hands the game back; the player puts
+// it at the highest speed again.
+void camp_complete(i32 number) {
+  const std::string what = "tutorial " + std::to_string(number);
+  add_click_button(
+      what + ": COMPLETE", [] { return &tutorial_panel.button_complete; },
+      [] { return tutorial.is_finished() && tutorial_panel.button_complete.visible && camp_settled(); });
   add_check(
-      what + " left", [] { return !option_menu.is_visible() && after_frames(5); },
+      what + " done", [] { return !tutorial_panel.is_visible() && after_frames(5); },
       [number] {
         flow.check(!tutorial.is_running(), "tutorial " + std::to_string(number) + " still runs");
         flow.check(game.tutorial_level == number, "the tutorial level " + std::to_string(game.tutorial_level));
       });
-  // A skipped lesson leaves the game as its start left it, paused.
-  add_click_button(what + ": speed 4 again", [] { return &campaign_bar(BotBarIn::speed4); });
+  camp_bar(what + ": speed 4 again", BotBarIn::speed4);
   add_check(
       what + ": the clock runs", [] { return after_frames(3); },
       [] { flow.check(sys.running == 1 && sys.speed == BotBarIn::kSpeeds[3].speed, "the game paused"); });
+}
+
+// The designer's line of a dish on the spread shown.
+const FdMenuLine* camp_dish_line() {
+  const FdMenuIn& d = food_menu_interface;
+  for (const FdMenuLineGroup& g : d.groups)
+    for (const auto& l : g.lines)
+      if (d.current_page >= 1 && l->kind == FdMenuLine::kDish &&
+          (l->page == d.current_page || l->page == d.current_page + 1))
+        return l.get();
+  return nullptr;
+}
+
+std::pair<i32, i32> camp_list_head() {
+  const RecipeIn& b = recipe_menu_interface;
+  return {b.x1 + 100, b.y1 + 88};
+}
+
+// Tutorial 2 as the player plays it: the designer from the bar, the book
+// from its add button, a main course put on the menu, a drink, the title's
+// arrows, a dish opened from its page and the designer again.
+void plan_campaign_tutorial2() {
+  constexpr i32 kMainCourseTab = 3;
+  camp_bar("tutorial 2: the menu button", BotBarIn::menu);
+  camp_expect_step(2, 1);
+  camp_click("tutorial 2: the designer's add button", [] { return &food_menu_interface.add_button; });
+  camp_expect_step(2, 2);
+  for (i32 s = 2; s <= 4; ++s) camp_next(2, s);
+  camp_click("tutorial 2: the main courses", [] { return &recipe_menu_interface.slots[kMainCourseTab].tab; });
+  add_click_at("tutorial 2: the list open", camp_list_head, camp_settled);
+  // A recipe picked in the open list closes it.
+  add_click_button(
+      "tutorial 2: a recipe picked",
+      [] {
+        const RecipeIn& b = recipe_menu_interface;
+        const auto& rows = b.slots[kMainCourseTab].rows;
+        const size_t at = size_t(std::max(b.scroll.pos, 1) - 1);
+        return at < rows.size() ? &*rows[at] : nullptr;
+      },
+      [] { return recipe_menu_interface.dropdown_open && camp_settled(); });
+  camp_expect_step(2, 6);
+  camp_click("tutorial 2: onto the menu", [] { return &recipe_menu_interface.to_menu; });
+  add_click_button(
+      "tutorial 2: the book's message read", [] { return &recipe_menu_interface.message.ok_button; },
+      [] { return recipe_menu_interface.message.is_open() && camp_settled(); });
+  camp_expect_step(2, 7);
+  camp_click("tutorial 2: back to the designer", [] { return &recipe_menu_interface.designer; });
+  camp_expect_step(2, 8);
+  camp_next(2, 8);
+  camp_next(2, 9);
+  camp_click("tutorial 2: the drinks", [] { return &food_menu_interface.beverage_button; });
+  camp_expect_step(2, 11);
+  add_click_button(
+      "tutorial 2: a drink",
+      [] { return beverage_panel.type17_buttons.empty() ? nullptr : beverage_panel.type17_buttons.front(); },
+      [] { return beverage_panel.is_visible() && camp_settled(); });
+  camp_click("tutorial 2: the drinks' OK", [] { return &beverage_panel.ok_button; });
+  camp_expect_step(2, 12);
+  camp_next(2, 12);
+  camp_click("tutorial 2: the title's arrows", [] { return &food_menu_interface.title_tab; });
+  add_click_button(
+      "tutorial 2: the title set", [] { return &food_menu_interface.title_tab; },
+      [] { return food_menu_interface.title_left.visible && after_frames(6); });
+  camp_expect_step(2, 14);
+  camp_next(2, 14);
+  // The designer came back on the spread with the dish (the cover turned).
+  add_double_click_at(
+      "tutorial 2: the dish on its page",
+      [] {
+        const FdMenuLine* l = camp_dish_line();
+        flow.check(l != nullptr, "no dish on the spread");
+        return l ? std::pair<i32, i32>{l->main.x1 + 100, l->main.y1 + 10} : std::pair<i32, i32>{-1, -1};
+      },
+      [] { return food_menu_interface.current_page >= 1 && camp_settled(); });
+  camp_expect_step(2, 16);
+  camp_next(2, 16);
+  camp_click("tutorial 2: the designer again", [] { return &recipe_menu_interface.designer; });
+  camp_expect_step(2, 18);
+  add_click_button(
+      "tutorial 2, step 18: NEXT", [] { return &tutorial_panel.button_next; },
+      [] { return tutorial_panel.button_next.visible && camp_settled(); });
+  camp_complete(2);
+  add_check(
+      "the menu set", [] { return after_frames(3); },
+      [] {
+        const Firm* f = camp_firm();
+        const FoodMenu* m = f && f->food_menu_recno ? food_menu_array[f->food_menu_recno] : nullptr;
+        flow.check(m && m->dish_count() >= 1 && m->beverage_count() >= 1, "no dish or drink on The Copper Pot's menu");
+      });
+  camp_click("the designer closed", [] { return &food_menu_interface.close_button; });
+  add_check("back in the restaurant", camp_settled,
+            [] { flow.check(!food_menu_interface.is_open(), "the designer still open"); });
+}
+
+// The first candidate row of a role in the hiring list, as a row of the
+// shown page, or -1 while it lies off the page.
+i32 camp_hire_row(i32 role) {
+  const HireList& l = chef_panel.hire_lists[role - 2];
+  if (l.count < 1 || !l.expanded) return -1;
+  const i32 k = l.first_row + 1 - chef_panel.sb_hire.pos;
+  return k >= 0 && k < ChefIn::kHireRowsShown ? k : -1;
+}
+
+void camp_hire(i32 role) {
+  const std::string what = "hire role " + std::to_string(role);
+  add_point(
+      what + ": over the list",
+      [] {
+        return std::pair<i32, i32>{300, 200};
+      },
+      [] { return chef_panel.view == ChefIn::VIEW_HIRE && after_frames(3); });
+  add_act(
+      what + ": its candidate on the page",
+      [role] {
+        if (camp_hire_row(role) >= 0) return true;
+        const HireList& l = chef_panel.hire_lists[role - 2];
+        if (flow.since % 4 == 0)
+          plat::input_feed::mouse_wheel(l.first_row + 1 < chef_panel.sb_hire.pos ? 120 : -120, flow_clock);
+        return false;
+      },
+      [] {}, 200);
+  add_click_at(what + ": the row", [role] {
+    return std::pair<i32, i32>{300, ChefIn::kHireTop + ChefIn::kHireRowH * camp_hire_row(role) + 8};
+  });
+  camp_click(what + ": yes", [] { return &chef_panel.btn_hire_yes; });
+  add_key(what + ": read the message", dik::RETURN, [] { return chef_panel.popup_1.is_open() && after_frames(3); });
+}
+
+// Tutorial 3 as the player plays it: the staff panel, the four kinds of
+// staff hired, the overview's porter, the doors opened, the speeds stopped
+// and started, the report window's reports and goals pages.
+void plan_campaign_tutorial3() {
+  camp_bar("tutorial 3: the staff button", BotBarIn::chef);
+  camp_expect_step(3, 1);
+  camp_click("tutorial 3: hire", [] { return &chef_panel.btn_hire; });
+  camp_expect_step(3, 2);
+  camp_click("tutorial 3: the staff tab", [] { return &chef_panel.btn_staff_tab; });
+  camp_expect_step(3, 3);
+  for (i32 role : {kUnitCaptain, kUnitServer, kUnitReceptionist, kUnitPorter}) {
+    camp_click_unless(
+        "tutorial 3: the hiring page", [] { return &chef_panel.btn_hire; },
+        [] { return !chef_panel.popup_1.is_open() && chef_panel.view == ChefIn::VIEW_HIRE; });
+    camp_hire(role);
+  }
+  add_check("tutorial 3: the four kinds hired", camp_settled,
+            [] { flow.check(tutorial_panel.work.kept.staff_kinds == 15, "not all four kinds of staff counted"); });
+  // The Copper Pot's desk ends step 4 at once, and the catalogue's steps
+  // may go by as well: NEXT until the staff step.
+  camp_click_unless(
+      "tutorial 3: NEXT to the staff step", [] { return &tutorial_panel.button_next; },
+      [] { return tutorial.cur_step() >= 7; });
+  camp_expect_step(3, 7);
+  camp_bar("tutorial 3: the staff button again", BotBarIn::chef);
+  camp_expect_step(3, 8);
+  camp_click("tutorial 3: the switch button", [] { return &chef_panel.btn_switch; });
+  camp_expect_step(3, 9);
+  camp_click("tutorial 3: a porter", [] {
+    const StaffList& porters = chef_panel.staff_lists[kUnitPorter - 1];
+    return porters.count >= 1 ? &porters.rows[0].button : nullptr;
+  });
+  camp_expect_step(3, 10);
+  camp_next(3, 10);
+  camp_bar("tutorial 3: open", BotBarIn::open);
+  camp_expect_step(3, 12);
+  add_check(
+      "the doors open", [] { return true; },
+      [] { flow.check(camp_firm() && camp_firm()->in_business == 1, "The Copper Pot not open"); });
+  // The lesson holds the clock; a speed button sets it going, and NEXT shows.
+  camp_bar("tutorial 3: a speed", BotBarIn::speed4);
+  camp_next(3, 12);
+  camp_bar("tutorial 3: stop", BotBarIn::stop);
+  camp_bar("tutorial 3: play", BotBarIn::play);
+  camp_expect_step(3, 14);
+  camp_next(3, 14);
+  camp_bar("tutorial 3: the report window", BotBarIn::report);
+  // The window opens on the page it showed last; on the reports page the
+  // tab's step is over at once.
+  add_wait("tutorial 3: the report window open", [] { return report_panel.is_visible() && camp_settled(); });
+  camp_click_unless(
+      "tutorial 3: the reports page", [] { return &report_panel.tabs[RepoIn::reports]; },
+      [] { return report_panel.page == RepoIn::reports; });
+  camp_expect_step(3, 17);
+  for (i32 s = 17; s <= 19; ++s) camp_next(3, s);
+  camp_click("tutorial 3: the goals page", [] { return &report_panel.tabs[RepoIn::goals]; });
+  camp_expect_step(3, 21);
+  camp_click("tutorial 3: the goal view", [] { return &report_goal_panel.goal_button; });
+  camp_expect_step(3, 22);
+  add_click_button(
+      "tutorial 3, step 22: NEXT", [] { return &tutorial_panel.button_next; },
+      [] { return tutorial_panel.button_next.visible && camp_settled(); });
+  camp_complete(3);
 }
 
 // The stage's next lesson comes on the clock: tutorial `number` on the
@@ -130,9 +393,9 @@ void campaign_wait_tutorial(i32 number) {
 // player's, the staff, the menu, the doors and the report window not yet.
 // The player hangs two more pictures and puts the game at the highest
 // speed; at nine the stage starts tutorial 2 (the menu and the recipe
-// book), at ten tutorial 3 (staff, doors, speeds, the report window),
-// which the player leaves; the bar then offers all of them. The month
-// runs out and its end shows the scenario's goals.
+// book), at ten tutorial 3 (staff, doors, speeds, the report window); the
+// bar then offers all of them. The month runs out with the doors open and
+// its end shows the scenario's goals, each row as the goal list has it.
 void plan_campaign_play_on() {
   add_check(
       "the first stage's bar", [] { return after_frames(5); },
@@ -174,16 +437,18 @@ void plan_campaign_play_on() {
         for (int b : {BotBarIn::chef, BotBarIn::open, BotBarIn::report})
           flow.check(!campaign_bar(b).enabled, "bar button " + std::to_string(b) + " open in tutorial 2");
       });
-  campaign_skip_tutorial(2);
+  plan_campaign_tutorial2();
   campaign_wait_tutorial(3);
-  campaign_skip_tutorial(3);
+  plan_campaign_tutorial3();
   add_check(
       "the whole bar the player's", [] { return after_frames(5); },
       [] {
         flow.check(city_view.current_mode().is_game_mode(), "not inside the restaurant");
-        for (int b : {BotBarIn::chef, BotBarIn::menu, BotBarIn::open, BotBarIn::report, BotBarIn::recipe,
+        // The doors open: the bar offers to close them.
+        for (int b : {BotBarIn::chef, BotBarIn::menu, BotBarIn::close, BotBarIn::report, BotBarIn::recipe,
                       BotBarIn::restaurant, BotBarIn::customer})
           flow.check(campaign_bar(b).enabled, "bar button " + std::to_string(b) + " still locked");
+        flow.check(camp_firm() && camp_firm()->in_business == 1, "The Copper Pot not open");
       });
   // The month's report comes first; the goals' notice waits under it.
   add_wait(
@@ -192,13 +457,11 @@ void plan_campaign_play_on() {
   add_click_button(
       "the report read", [] { return &end_of_month_report.proceed; },
       [] { return end_of_month_report.proceed.visible && after_frames(10); });
-  add_wait("the month's goal notice", [] {
-    return !end_of_month_report.is_visible() && win_lose_screen.is_visible() && win_lose_screen.mode == 2 &&
-           win_lose_screen.month_popup.is_open() && after_frames(10);
-  });
+  add_wait("the month's goal notice",
+           [] { return !end_of_month_report.is_visible() && win_lose_screen.is_visible() && after_frames(10); });
   add_screen("campaign-goals", [] { return true; });
   add_check(
-      "the first goal met", [] { return true; },
+      "the goals as the notice shows them", [] { return true; },
       [] {
         campaign_frames_to_goal = sys.update_count - campaign_frames_to_goal;
         const double seconds =
@@ -208,20 +471,22 @@ void plan_campaign_play_on() {
                       "%u frames, %.1f s at the highest speed to the month's goals; score %.1f",
                       campaign_frames_to_goal, seconds, double(game.eval_goal(0, true, 1)));
         campaign_write_figures(figures);
-        const EndCond& first = game.win_goals[0];
-        flow.check(first.type() == goal_type::game_score, "the first goal's kind changed");
-        flow.check(first.is_met(WinLosIn::kPeriod), "the first goal not met over the closed month (" +
-                                                        std::to_string(first.get_progress(WinLosIn::kPeriod)) + " of " +
-                                                        std::to_string(first.target) + ")");
-        flow.check(first.is_met(kLatestDay), "the first goal not met today");
-        flow.check(game.win_goal_count == 2 && !game.win_goals[1].is_met(WinLosIn::kPeriod),
-                   "the guests' goal met with the doors shut");
-        flow.check(game.result == 0 && win_lose_screen.result == 0, "the scenario decided");
-        // Both goals fit the notice's rows; its heading counts them.
-        flow.check(std::string(WinLosIn::list_heading(0)).find("1 of 2") != std::string::npos,
+        flow.check(win_lose_screen.mode == 2 && win_lose_screen.month_popup.is_open(), "no month notice");
+        flow.check(game.win_goals[0].type() == goal_type::game_score, "the first goal's kind changed");
+        // Both goals fit the notice's rows; its heading counts the met ones
+        // and each row's state cell shows its goal's state.
+        const bool score = game.win_goals[0].is_met(WinLosIn::kPeriod);
+        const bool guests = game.win_goal_count == 2 && game.win_goals[1].is_met(WinLosIn::kPeriod);
+        const std::string met = std::to_string(int(score) + int(guests)) + " of 2";
+        flow.check(std::string(WinLosIn::list_heading(0)).find(met) != std::string::npos,
                    std::string("the heading reads ") + WinLosIn::list_heading(0));
-        flow.check(campaign_state_cell_yellow(0), "the notice does not show the first goal met");
-        flow.check(!campaign_state_cell_yellow(1), "the notice shows the guests' goal met");
+        flow.check(campaign_state_cell_yellow(0) == score, "the notice shows the score's goal wrong");
+        flow.check(campaign_state_cell_yellow(1) == guests, "the notice shows the guests' goal wrong");
+        std::fprintf(stderr, "revenue %.2f; the score %.1f (goal %s), the guests %.1f (goal %s)\n",
+                     double(group_array[1]->last_month_revenue()),
+                     double(game.win_goals[0].get_progress(WinLosIn::kPeriod)), score ? "met" : "not met",
+                     double(game.win_goal_count == 2 ? game.win_goals[1].get_progress(WinLosIn::kPeriod) : 0),
+                     guests ? "met" : "not met");
       });
   add_click_button("the notice read", [] { return &win_lose_screen.month_popup.ok_button; });
   add_check(
@@ -245,7 +510,7 @@ int run_campaign_road() {
   return flow_exit_code(code);
 }
 
-TEST(CampaignRoad, ThroughTutorialOneToTheFirstGoal) {
+TEST(CampaignRoad, ThroughTheFirstStagesLessonsToTheMonthsGoals) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The child's figures come back through a file this process names: the

@@ -66,7 +66,7 @@ TEST(FurnitureKindCheck, MissingArrowsStagesAndSetsOfFourAreNamed) {
   const fs::path tables = root / "RESOURCE" / "STD.SET.d";
   fs::create_directories(tables);
   for (const char* t : {"ITEMCLAS.csv", "ITEMTYPE.csv"}) fs::copy_file(source / t, tables / t);
-  // The demo's tables without the stage, the set for four and the arrows' row.
+  // The demo's tables without the stages, the set for four and the arrows' row.
   auto without = [&](const char* table, const char* start) {
     std::string kept, line;
     std::istringstream all(kvtools::read_text_file(source / table));
@@ -74,7 +74,7 @@ TEST(FurnitureKindCheck, MissingArrowsStagesAndSetsOfFourAreNamed) {
       if (line.find(start) == std::string::npos) kept += line + "\n";
     kvtools::write_binary_file(tables / table, std::vector<unsigned char>(kept.begin(), kept.end()));
   };
-  without("ITEM.csv", "STAGE,STAGE");
+  without("ITEM.csv", "STAGE,");
   without("SET.csv", "TABLE4");
   without("ANIMATE.csv", "arrow2");
   const std::vector<std::string> errors = kvtools::check_furniture_kinds(root);

@@ -17,6 +17,7 @@
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "game/game.h"
+#include "game/tables/furni_res.h"
 #include "game/tables/furni_supplier_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/perform_group_res.h"
@@ -335,6 +336,25 @@ TEST_F(Tutorial7Test, RunsFromTheFirstStepToCompleteThroughThePanels) {
   EXPECT_FALSE(tutorial.is_running());
   EXPECT_FALSE(t.is_visible());
   EXPECT_EQ(campaign_vars.find("Tut7Performer"), 0);
+}
+
+// The lesson's stage is the demo's: a big stage (type 119) in the
+// catalogue's page and category the lesson points at, which takes the
+// group the valley's first stage names for the lesson.
+TEST_F(Tutorial7Test, TheDemoCatalogueOffersABigStageForTheLessonsGroup) {
+  const i16 stage = item_res.search_item("BIGSTAGE1");
+  ASSERT_GT(stage, 0) << "no big stage in the demo";
+  EXPECT_EQ(item_res[stage].type, 119);
+  const i32 category = 13;
+  EXPECT_TRUE(FurniRes::in_category(category, stage));
+  bool on_page = false;
+  for (const InterIn::Tab& t : InterIn::categories_of(6, 0, true)) on_page |= t.id == category;
+  EXPECT_TRUE(on_page) << "the stage category not on the catalogue's page 6";
+  const i32 quartet = perform_group_res.search("QUART1");
+  ASSERT_GT(quartet, 0);
+  EXPECT_TRUE(FurniRes::item_suits_perform_group(stage, perform_group_res[quartet].stage_type));
+  // The small stage keeps its own groups.
+  EXPECT_FALSE(FurniRes::item_suits_perform_group(stage, perform_group_res[trio_].stage_type));
 }
 
 TEST_F(Tutorial7Test, StepEightShowsNextOnlyAtBothHours) {
