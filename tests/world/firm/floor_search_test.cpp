@@ -245,9 +245,9 @@ TEST_F(FloorSearchTest, FloorSearchSetInARoomLeavesNoStaleEntry) {
   EXPECT_EQ(f.free_item_set_count(), 0);
 
   // Given back at its pieces' prices, the cup on the table with them.
-  EXPECT_FLOAT_EQ(f.remove_item_set_at(1, true, true), item_res[id_of("TABLE1")].price +
-                                                           2 * item_res[id_of("CHAIR1")].price +
-                                                           item_res[id_of("COFFEE_PL")].price);
+  EXPECT_FLOAT_EQ(
+      f.remove_item_set_at(1, true, true),
+      item_res[id_of("TABLE1")].price + 2 * item_res[id_of("CHAIR1")].price + item_res[id_of("COFFEE_PL")].price);
   EXPECT_EQ(entries(f.all_item_list), (std::vector<i32>{other}));
   EXPECT_EQ(item_array[cup], nullptr);
   EXPECT_EQ(entries(room_array[dining]->items), (std::vector<i32>{other}));
