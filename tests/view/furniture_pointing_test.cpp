@@ -4,6 +4,7 @@
 // placing rules allow the piece and red with the rule's reason where they
 // do not; a click where it is green buys the piece there.
 #include <functional>
+#include <numbers>
 
 #include "app/interface_texts.h"
 #include "game/tables/item_set_res.h"
@@ -87,6 +88,55 @@ TEST_F(FurniturePointingTest, EachPositionGivesTheRulesAnswerAndItsReason) {
   ASSERT_TRUE(point_with(true, table4, {5, 6}));
   click();
   EXPECT_EQ(storey->extra_list_count(), sets + 1);
+}
+
+// A wall piece goes where the pointer meets a wall's face: hung on an open
+// stretch of wall it can go; on the wall beside the stairs it is refused
+// with the stairs' reason.
+TEST_F(FurniturePointingTest, AWallPieceHangsWhereThePointerMeetsAWall) {
+  const i16 lamp = item_named("WLAMP1");
+  ASSERT_GT(lamp, 0);
+  struct Case {
+    const char* what;
+    Cell wall;      // the wall cell
+    float fx, fy;   // the point on its face, in storey units
+    float heading;  // the camera's, past the building's
+    bool ok;
+    std::string (*reason)();
+  } cases[] = {
+      {"the north wall over open floor",
+       {8, 1},
+       8 * 16 + 8,
+       2 * 16 + 0.5f,
+       -std::numbers::pi_v<float> / 2,
+       true,
+       [] { return std::string(txt_inter.text_iwall_7()); }},
+      {"the east wall by the stairs",
+       {23, 9},
+       23 * 16 - 0.5f,
+       9 * 16 + 8,
+       0,
+       false,
+       [] { return std::string(txt_inter.text_iwall_6()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Vector3 p = world_of(c.fx, c.fy, 80);
+    Camera3D cam = city_view.installed_camera();
+    cam.x = p.x, cam.y = p.y, cam.z = p.z;
+    cam.h_dir = pot->angle_x + c.heading, cam.v_dir = 0.05f, cam.dist = 60;
+    world_view3d.set_camera(&cam);
+    city_view.cam_man->finish_move();
+    city_view.cam_man->to = Camera3D{};
+    ASSERT_TRUE(point_at_world(p));
+    mode(ViewMode::kSelectInterior);
+    city_view.item_record = lamp;
+    mode(ViewMode::kPlaceItem);
+    frame();
+    EXPECT_EQ((Cell{city_view.item_x, city_view.item_y}), c.wall);
+    EXPECT_EQ(marks(fu::kAllowed) > 0, c.ok);
+    EXPECT_EQ(city_view.hint_text, c.reason());
+  }
 }
 
 }  // namespace
