@@ -10,7 +10,9 @@
 #include <cstring>
 #include <numbers>
 
+#include "api/panels_api.h"
 #include "app/sys.h"
+#include "core/screen_mode.h"
 #include "core/err.h"
 #include "game/tables/game_play_res.h"
 #include "platform/math/mtk.h"
@@ -63,6 +65,25 @@ bool storey_inverse(const Floor& s, D3DMATRIX& out) {
   D3DMATRIX m;
   std::memcpy(&m, s.world_matrix, sizeof m);
   return matrix_inverse(out, m);
+}
+
+// How far past the building's bounds the eye may go while the interior
+// build strip covers the bottom of the view: the ground length from under
+// the eye to the first ground seen above the strip, so that the storey's
+// near edge can be brought into view above it. 0 while the strip is shut.
+float strip_slack(const Camera3D& camera) {
+  if (!panels_api().city_panel_visible(CityScreenPanel::interior_panel)) return 0;
+  const float top = float(screen_layout.view_y1), bottom = float(screen_layout.view_y2);
+  const float strip = float(screen_layout.build_panel_pos[1]);
+  if (bottom <= top || strip <= top || strip >= bottom) return 0;
+  // The strip's top edge below the view's axis, as a share of the half
+  // height, and its angle below the axis.
+  const float below = 2 * (strip - top) / (bottom - top + 1) - 1;
+  if (below <= 0 || camera.field <= 0) return 0;
+  const float angle = std::atan(below * std::tan(std::atan(camera.field) / 2));
+  const float down = camera.v_dir + angle;
+  if (down <= 0 || down >= kPi / 2) return 0;
+  return camera.dist * std::sin(camera.v_dir) / std::tan(down);
 }
 
 }  // namespace
@@ -156,10 +177,12 @@ bool CityView::limit_camera(Camera3D& camera, const CameraLimits& lim) {
       float ex = 0, ey = 0;
       into_frame(heading, eye.eye_x - camera.x, eye.eye_y - camera.y, ex, ey);
       ex += x, ey += y;  // the eye of the clamped target
-      if (ex < -hw) x += -hw - ex;
-      if (ex > hw) x -= ex - hw;
-      if (ey < -hd) y += -hd - ey;
-      if (ey > hd) y -= ey - hd;
+      const float slack = strip_slack(camera);
+      const float ew = hw + slack, ed = hd + slack;
+      if (ex < -ew) x += -ew - ex;
+      if (ex > ew) x -= ex - ew;
+      if (ey < -ed) y += -ed - ey;
+      if (ey > ed) y -= ey - ed;
     }
     float wx = 0, wy = 0;
     into_frame(-heading, x, y, wx, wy);

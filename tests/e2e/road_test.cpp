@@ -1178,6 +1178,104 @@ void plan_enter_founded() {
       [] { flow.check(city_view.get_floor() != nullptr, "its storey shown"); });
 }
 
+// The room tiles of the strip's rooms page, whose tags are room kinds.
+constexpr i16 kRoomPage = 4, kRoomTypesCategory = 8;
+
+// A kitchen's rectangle the storey takes, both corners in view above the
+// strip, with the screen points a player drags between; x1 -1 when none.
+struct Marked {
+  i32 x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+  i32 sx1 = -1, sy1 = -1, sx2 = -1, sy2 = -1;
+};
+
+Marked kitchen_spot() {
+  Floor* storey = city_view.get_floor();
+  Marked m;
+  // The smallest room the storey takes: nine cells a side, walls included.
+  for (i32 w = 9; storey && w <= 10; ++w)
+    for (i32 h = 9; h <= 10; ++h)
+      for (i32 y = 0; y + h <= storey->grid_height; ++y)
+        for (i32 x = 0; x + w <= storey->grid_width; ++x) {
+          if (!storey->can_place_room(x, y, x + w - 1, y + h - 1, kKitchenRoom, Floor::kNewRoom, 0)) continue;
+          if (!cell_on_screen(*storey, x, y, &m.sx1, &m.sy1) ||
+              !cell_on_screen(*storey, x + w - 1, y + h - 1, &m.sx2, &m.sy2))
+            continue;
+          m.x1 = x, m.y1 = y, m.x2 = x + w - 1, m.y2 = y + h - 1;
+          return m;
+        }
+  return {};
+}
+
+u16 kitchen_of(const Floor* storey) {
+  for (i32 i = 1; storey && i <= storey->room_count(); ++i)
+    if (const Room* r = room_array[storey->get_room(i)]; r && r->kind == kKitchenRoom) return storey->get_room(i);
+  return 0;
+}
+
+// A kitchen marked out on the storey from the strip's rooms page, by a
+// drag over free floor in view.
+void plan_kitchen() {
+  static Marked spot;
+  add_click_button(
+      "kitchen: the interior build strip", [] { return &bar_button(BotBarIn::interior); },
+      [] { return !interior_panel.is_visible() && after_frames(3); });
+  add_click_button(
+      "kitchen: the rooms page", [] { return tab_tagged(interior_panel.page_tabs, u32(kRoomPage)); },
+      [] {
+        return interior_panel.is_visible() && tab_tagged(interior_panel.page_tabs, u32(kRoomPage)) && after_frames(5);
+      });
+  add_click_button(
+      "kitchen: the room types", [] { return tab_tagged(interior_panel.category_tabs, u32(kRoomTypesCategory)); },
+      [] {
+        return interior_panel.page_id() == kRoomPage &&
+               tab_tagged(interior_panel.category_tabs, u32(kRoomTypesCategory)) && after_frames(3);
+      });
+  auto tile = []() -> Button2D* {
+    for (Button2D* t : interior_panel.tiles)
+      if (t->x2 > t->x1 && t->tag == u32(kKitchenRoom)) return t;
+    return nullptr;
+  };
+  add_click_button("kitchen: its tile", tile, [tile] { return tile() && after_frames(3); });
+  add_act(
+      "kitchen: floor for it in view",
+      [] { return city_view.current_mode().get() == ViewMode::kCreateRoom && after_frames(3); },
+      [] {
+        spot = kitchen_spot();
+        if (spot.x1 < 0) plat::input_feed::key(dik::DOWN, true, flow_clock);
+      });
+  add_act(
+      "kitchen: free floor in view", [] { return kitchen_spot().x1 >= 0; },
+      [] {
+        plat::input_feed::key(dik::DOWN, false, flow_clock);
+        spot = kitchen_spot();
+      },
+      600);
+  // Once the camera has settled, from one corner to the other.
+  add_drag(
+      "kitchen: marked out",
+      [] {
+        spot = kitchen_spot();
+        return std::pair<i32, i32>{spot.sx1, spot.sy1};
+      },
+      [] {
+        return std::pair<i32, i32>{spot.sx2, spot.sy2};
+      },
+      [] { return kitchen_spot().x1 >= 0 && after_frames(30); });
+  add_check(
+      "kitchen: built", [] { return after_frames(5); },
+      [] {
+        const u16 r = kitchen_of(city_view.get_floor());
+        const Room* room = room_array[r];
+        flow.check(room != nullptr, "a kitchen on the storey");
+        flow.check(room && room->x1 == spot.x1 && room->y1 == spot.y1 && room->x2 == spot.x2 && room->y2 == spot.y2,
+                   "the kitchen where it was marked out");
+      });
+  add_key("kitchen: leave the tool", dik::ESCAPE, [] { return after_frames(2); });
+  add_key("kitchen: close the strip", dik::ESCAPE, [] { return after_frames(3); });
+  add_wait(
+      "kitchen: the strip closed", [] { return !interior_panel.is_visible() && after_frames(2); }, 60);
+}
+
 int run_founding_road(bool refused) {
   const std::string home = road_home() + (refused ? "-refused" : "-founding");
   std::filesystem::remove_all(home);
@@ -1192,13 +1290,16 @@ int run_founding_road(bool refused) {
   } else {
     plan_found(1, false);  // the French cuisine (class 2)
     plan_enter_founded();
+    plan_kitchen();
     plan_buy("table", kFurniturePage, kTablesCategory, true, &road_table);
+    plan_buy("cooking tool", kKitchenPage, kKitchenCategory, false, &road_tool, kKitchenRoom, is_cooking_tool);
+    plan_buy("door", kKitchenPage, kKitchenCategory, false, &road_door, kKitchenRoom, is_wall_door);
     add_click_button(
         "the staff panel", [] { return &bar_button(BotBarIn::chef); },
         [] { return !interior_panel.is_visible() && after_frames(3); });
     add_click_button(
         "hire", [] { return &chef_panel.btn_hire; }, [] { return chef_panel.is_open() && after_frames(5); });
-    plan_hire(kUnitChef);
+    for (i32 role : kRoadRoles) plan_hire(role);
     add_click_button("close the staff panel", [] { return &chef_panel.btn_close; });
     add_click_button(
         "open it", [] { return &bar_button(BotBarIn::open); },

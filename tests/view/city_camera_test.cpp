@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/screen_mode.h"
 #include "game/tables/game_play_res.h"
 #include "platform/math/mtk.h"
 #include "support/test_support.h"
@@ -152,6 +153,38 @@ TEST_F(CityCameraTest, InsideTheTargetStaysInTheBuildingAndTheEyeWhenBound) {
   Camera3D flat = camera(f->x, f->y, 0, 0, 0, 500);
   city_view.limit_camera(flat);
   EXPECT_NEAR(flat.v_dir, kMinVIn, 1e-5);
+}
+
+// With the interior build strip over the bottom of the view, the bound eye
+// may pass the building by what the strip hides: the camera pulled to the
+// building's near edge shows that edge just above the strip, not under it.
+TEST_F(CityCameraTest, WithTheBuildStripOpenTheNearEdgeComesIntoViewAboveIt) {
+  Firm* f = some_firm();
+  ASSERT_NE(f, nullptr);
+  city_view.enter_firm_floor(f->record_no, 1);
+  const i32 strip_top = screen_layout.build_panel_pos[1];
+  ASSERT_GT(strip_top, (screen_layout.view_y1 + screen_layout.view_y2) / 2);
+  ASSERT_LT(strip_top, screen_layout.view_y2);
+  const float half = float(f->width()) * 128 + kMarginIn;
+  const float c = std::cos(f->angle_x), s = std::sin(f->angle_x);
+  auto world = [&](float lx, float ly) { return std::pair{f->x + lx * c - ly * s, f->y + lx * s + ly * c}; };
+  const auto [wx, wy] = world(half + 3000, 0);
+  const Camera3D far = camera(wx, wy, 999, f->angle_x + kPi, kPi / 4, 800);
+  const float z = storey_height(*city_view.get_floor());
+  const auto [ex, ey] = world(half, 0);
+  // The building's near bound on the screen for a limited camera.
+  auto edge_row = [&](Camera3D cam) {
+    city_view.limit_camera(cam);
+    install(cam);
+    i32 sx = 0, sy = 0;
+    const bool shown = on_screen(D3DVECTOR{ex, ey, z}, sx, sy) && sy <= screen_layout.view_y2;
+    return shown ? sy : -1;
+  };
+  // Shut, the eye stays inside: the edge is out of view below.
+  EXPECT_EQ(edge_row(far), -1);
+  input.shown.insert(CityScreenPanel::interior_panel);
+  EXPECT_NEAR(edge_row(far), strip_top, 3);
+  input.shown.erase(CityScreenPanel::interior_panel);
 }
 
 TEST_F(CityCameraTest, FlyToBuildingTriesItsCentreThenItsCorners) {

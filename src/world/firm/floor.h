@@ -301,6 +301,10 @@ class Floor : public StoreyGrid, public FloorBlock {
   // Steps the item removals share (floor_items.cpp).
   bool is_shown() const;
   float refund_item(const Item& item);
+  // The restaurant pays for a piece, or takes its value back less the
+  // write-off; nothing without a restaurant.
+  void book_purchase(float price);
+  void book_refund(float value);
   void drop_item(Item& item, bool listed);
   // A food lift's part on every storey of the restaurant, top down; the
   // part made on this storey, 0 when none.

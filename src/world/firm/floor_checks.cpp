@@ -244,8 +244,12 @@ bool Floor::can_place_item(i16 item_id, i8 dir, i16 x, i16 y) {
           marks[s] = covered(b);
           blocked[s] = !check_area(b.x1, b.y1, b.x2, b.y2, true);
         }
+        // Only a pair the new item closes counts: a chair already shut in
+        // (its own table on one side, a wall on the other) would otherwise
+        // refuse every piece anywhere on the storey.
         const auto bad = [&](i32 s) { return marks[s] || blocked[s]; };
-        if ((bad(0) && bad(1)) || (bad(2) && bad(3))) return fr::refuse(txt_inter.text_item_14());
+        const auto closes = [&](i32 a, i32 b) { return bad(a) && bad(b) && (marks[a] || marks[b]); };
+        if (closes(0, 1) || closes(2, 3)) return fr::refuse(txt_inter.text_item_14());
       } else if (!fr::each_use_block(place, [&](const fr::Rect& b) { return !covered(b); })) {
         return fr::refuse(txt_inter.text_item_15());
       }

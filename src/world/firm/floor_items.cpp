@@ -284,6 +284,17 @@ float Floor::remove_food_lift(Item& part, bool refund, bool no_fade, bool listed
   return value;
 }
 
+void Floor::book_purchase(float price) {
+  if (Firm* firm = get_firm()) move_furnishing_value(*firm, ASSET_FURNISHINGS, ASSET_CASH, price);
+}
+
+void Floor::book_refund(float value) {
+  Firm* firm = get_firm();
+  if (!firm) return;
+  move_furnishing_value(*firm, ASSET_CASH, ASSET_FURNISHINGS, value);
+  book_write_off(*firm, value * firm_const.writeoff);
+}
+
 float Floor::refund_item(const Item& item) {
   float value = item_res[item.item_id].price;
   if (carries_items(item))

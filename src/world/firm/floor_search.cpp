@@ -122,6 +122,8 @@ i32 Floor::create_item_set(i16 set_id, i8 dir, i16 x, i16 y, bool book_cost, boo
       Item* item = item_array[made];
       if (!item) continue;
       item->room_recno = r;
+      // Bought in a room as outside it: each piece at its price.
+      if (book_cost) book_purchase(item_res[item->item_id].price);
       if (item_res.get_item_type(item->item_type).flags & ItemTypeInfo::kMarksCells)
         mark_item_cells(item_res[item->item_id], item->direction, item->x1, item->y1, item->x2, item->y2);
       all_item_list.add(&made);
@@ -179,11 +181,14 @@ float Floor::remove_item_set(i32 i, i32 room, bool refund, bool no_fade) {
   const i32 recno = owner->item_set_recno(i);
   if (!recno) return 0;
   std::vector<i32> before;
+  float value = 0;
   for (i32 j = 1; j <= owner->item_count(); ++j) {
     const i32 listed = owner->item_recno(j);
     before.push_back(listed);
     const Item* item = item_array[listed];
     if (!item || item->item_set != recno) continue;
+    // Paid for when bought, so given back as a free set is.
+    if (refund) value += refund_item(*item);
     remove_entries(all_item_list, listed);
     if (item_res.get_item_type(item->item_type).flags & ItemTypeInfo::kMarksCells)
       unmark_item_cells(item_res[item->item_id], item->direction, item->x1, item->y1, item->x2, item->y2);
@@ -193,7 +198,8 @@ float Floor::remove_item_set(i32 i, i32 room, bool refund, bool no_fade) {
   for (i32 gone : before)
     if (!item_array[gone]) remove_entries(all_item_list, gone);
   remove_entries(all_item_set_list, recno);
-  return 0;
+  if (value > 0) book_refund(value);
+  return value;
 }
 
 float Floor::remove_item_set_at(i32 i, bool refund, bool no_fade) {

@@ -49,6 +49,37 @@ TEST_F(FloorChecksTest, FloorChecksAChairNeedsItsSecondSlot) {
   }
 }
 
+// A chair already shut in on both sides (its table and a wall, say)
+// refuses only a piece that closes one of its ways, not every piece on the
+// storey; a piece that closes the last free way is refused.
+TEST_F(FloorChecksTest, FloorChecksAShutInChairRefusesOnlyWhatClosesItsWay) {
+  const i16 chair = id_of("CHAIR1"), lamp = id_of("FLAMP1");
+  const ItemInfo& info = item_res[chair];
+  i32 b0x = 0, b0y = 0, b1x = 0, b1y = 0;
+  ASSERT_TRUE(use_block(info, 0, 10, 10, 0, b0x, b0y));
+  ASSERT_TRUE(use_block(info, 0, 10, 10, 1, b1x, b1y));
+  struct Case {
+    const char* what;
+    bool shut_0, shut_1;  // the slot's block taken before
+    i32 lx, ly;           // where the lamp goes
+    bool ok;
+  } cases[] = {
+      {"both ways shut, the lamp far off", true, true, 2, 2, true},
+      {"one way shut, the lamp on the other", true, false, b1x, b1y, false},
+      {"both ways shut, the lamp on one of them", true, true, b1x + 1, b1y + 1, false},
+      {"both ways open, the lamp on one", false, false, b1x, b1y, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Floor& f = open_floor();
+    ASSERT_NE(f.create_item(chair, 0, 10, 10, false, true), 0);
+    if (c.shut_0) f.set_cells(i16(b0x), i16(b0y), i16(b0x), i16(b0y), Cell::BLOCKED_ITEM);
+    if (c.shut_1) f.set_cells(i16(b1x), i16(b1y), i16(b1x), i16(b1y), Cell::BLOCKED_ITEM);
+    EXPECT_EQ(f.can_place_item(lamp, 0, i16(c.lx), i16(c.ly)), c.ok);
+    EXPECT_EQ(last_text(), c.ok ? txt_inter.text_item_6() : txt_inter.text_item_14());
+  }
+}
+
 TEST_F(FloorChecksTest, FloorChecksFootprintAcrossARoomWall) {
   Floor& f = open_floor();
   f.add_room(1, 6, 4, 16, 14);

@@ -244,13 +244,39 @@ TEST_F(FloorSearchTest, FloorSearchSetInARoomLeavesNoStaleEntry) {
   EXPECT_EQ(entries(f.all_item_set_list), (std::vector<i32>{recno}));
   EXPECT_EQ(f.free_item_set_count(), 0);
 
-  EXPECT_EQ(f.remove_item_set_at(1, true, true), 0);
+  // Given back at its pieces' prices, the cup on the table with them.
+  EXPECT_FLOAT_EQ(
+      f.remove_item_set_at(1, true, true),
+      item_res[id_of("TABLE1")].price + 2 * item_res[id_of("CHAIR1")].price + item_res[id_of("COFFEE_PL")].price);
   EXPECT_EQ(entries(f.all_item_list), (std::vector<i32>{other}));
   EXPECT_EQ(item_array[cup], nullptr);
   EXPECT_EQ(entries(room_array[dining]->items), (std::vector<i32>{other}));
   EXPECT_EQ(room_array[dining]->item_set_count(), 0);
   EXPECT_EQ(f.extra_list_count(), 0);
   EXPECT_EQ(f.cell_code(4, 4), SearchCell::OPEN);
+}
+
+// A set bought inside a room costs what it costs outside, and taking it
+// away gives as much back.
+TEST_F(FloorSearchTest, FloorSearchSetBoughtInARoomIsPaidForAsOutside) {
+  Floor& f = firm_floor();
+  Firm& firm = *f.get_firm();
+  add_room(f, 2, 1, 1, 10, 8);
+  firm.add_asset(ASSET_CASH, 5000, false);
+  const i16 set_id = item_set_res.search("TABLE2");
+  const float price = item_res[id_of("TABLE1")].price + 2 * item_res[id_of("CHAIR1")].price;
+  for (const bool in_room : {false, true}) {
+    SCOPED_TRACE(in_room ? "in the room" : "outside");
+    const float cash = firm.get_asset_value(ASSET_CASH), kept = firm.get_asset_value(ASSET_FURNISHINGS);
+    const i32 recno = f.create_item_set(set_id, 0, in_room ? 4 : 14, 3, true, true);
+    ASSERT_NE(recno, 0);
+    EXPECT_EQ(item_set_array[recno]->room_recno != 0, in_room);
+    EXPECT_FLOAT_EQ(firm.get_asset_value(ASSET_CASH), cash - price);
+    EXPECT_FLOAT_EQ(firm.get_asset_value(ASSET_FURNISHINGS), kept + price);
+    EXPECT_FLOAT_EQ(f.remove_item_set_at(1, true, true), price);
+    EXPECT_FLOAT_EQ(firm.get_asset_value(ASSET_CASH), cash);
+    EXPECT_FLOAT_EQ(firm.get_asset_value(ASSET_FURNISHINGS), kept);
+  }
 }
 
 }  // namespace
