@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The test programs under AddressSanitizer and UndefinedBehaviorSanitizer
 # (tree build-asan/), then those of them that start a thread of ours under
-# ThreadSanitizer (tree build-tsan/), five runs each. Every program of both
+# ThreadSanitizer (tree build-tsan/): five runs each, two for a program
+# whose threads come only from a test helper (KV_TSAN_HELPER_RUNS). Every
+# program of both
 # halves runs; the failed ones are listed at the end, and any of them fails
 # the run. Not part of `make test` (docs/build.md).
 #
@@ -133,7 +135,7 @@ run_ctest address build-asan -j "$jobs" "${asan_select[@]+"${asan_select[@]}"}"
 # (the demo day starts the game system). A rank's peers are folders of
 # their own (tests/world/unit/ is world_unit, with the code of
 # src/world/unit/).
-starts_thread='plat::Thread|std::j?thread\b|async_file_man\.init\(|start_engine\(|\bsys\.init\(|direct_music\.init\(|set_pump_thread\(true\)|start_music\('
+starts_thread='plat::Thread|\bprogram_main\(|std::j?thread\b|async_file_man\.init\(|start_engine\(|\bsys\.init\(|direct_music\.init\(|set_pump_thread\(true\)|start_music\('
 # Helpers are test headers (named as included, from tests/) that start one
 # themselves or through their .cpp, or that include such a helper; a
 # stand-in that overrides a starter starts nothing.
@@ -211,7 +213,13 @@ if [ "${#threaded[@]}" -eq 0 ]; then
   report
 fi
 
-echo "== ThreadSanitizer, five runs each: ${threaded[*]} (${!only[*]}: the suites that start threads)"
+# A program threaded only through a helper runs the game's own threads (the
+# file reader, the music pump) under the helper's game: their code's own
+# programs (core, audio) run five times, and the sanitizer reports an
+# unordered pair of accesses whenever both happen, not only when they
+# meet, so more runs of these long suites mostly repeat the same orders.
+helper_runs="${KV_TSAN_HELPER_RUNS:-2}"
+echo "== ThreadSanitizer, five runs each: ${threaded[*]} (${!only[*]}: the suites that start threads, $helper_runs runs)"
 tree build-tsan thread
 build build-tsan "${threaded[@]}"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
@@ -222,7 +230,8 @@ if [ "${#whole[@]}" -gt 0 ]; then
   run_ctest thread build-tsan -j "$jobs" -R "$(pattern_of "${whole[@]}")" --repeat until-fail:5
 fi
 for t in "${!only[@]}"; do
-  echo "== ThreadSanitizer, $t: ${only[$t]}"
-  GTEST_FILTER="${only[$t]}" run_ctest thread build-tsan -j "$jobs" -R "$(pattern_of "$t")" --repeat until-fail:5
+  echo "== ThreadSanitizer, $t ($helper_runs runs): ${only[$t]}"
+  GTEST_FILTER="${only[$t]}" run_ctest thread build-tsan -j "$jobs" -R "$(pattern_of "$t")" \
+    --repeat "until-fail:$helper_runs"
 done
 report

@@ -24,6 +24,9 @@ std::vector<std::string>& fallback_fonts() {
 
 void music_log(const std::string& text) { plat::log_line(("music: " + text).c_str()); }
 
+// A music file as the log names it: the host's path, one separator throughout.
+std::string shown(const std::string& game_path) { return plat::host_path(game_path); }
+
 }  // namespace
 
 HRESULT MusicAudioPath::set_volume(i32 volume, u32 duration) {
@@ -102,7 +105,7 @@ std::string DirectMusicPlayer::find_sound_font(const plat::MusicSettings& settin
 
 HRESULT DirectMusicPlayer::set_default_audio_path_from_file(const char* file) {
   if (!performance_ || !initialised_) return E_UNEXPECTED;
-  std::string path = loader_.path_of(file);
+  std::string path = shown(loader_.path_of(file));
   MusicFile bytes = loader_.load(file);
   if (!bytes) {
     music_log("off, no settings file " + path);
@@ -140,7 +143,7 @@ HRESULT DirectMusicPlayer::set_volume(i32 volume, u32 duration) {
 HRESULT DirectMusicPlayer::create_script(MusicScript** out, const char* file) {
   if (!initialised_) return E_UNEXPECTED;
   if (!out) return E_POINTER;
-  std::string path = loader_.path_of(file);
+  std::string path = shown(loader_.path_of(file));
   MusicFile bytes = loader_.load(file);
   if (!bytes) {
     music_log("off, no cue file " + path);
@@ -163,7 +166,8 @@ HRESULT DirectMusicPlayer::create_script(MusicScript** out, const char* file) {
       why = "missing";
     else if (!plat::midi_file_valid(files[i]->data(), files[i]->size(), &why))
       files[i] = nullptr;
-    if (!files[i]) music_log("routine " + cues[i].name + ": " + loader_.path_of(cues[i].file.c_str()) + " " + why);
+    if (!files[i])
+      music_log("routine " + cues[i].name + ": " + shown(loader_.path_of(cues[i].file.c_str())) + " " + why);
   }
   *out = new MusicScript(std::move(cues), std::move(files), &loader_, performance_.get());
   music_log("cue file " + path + " with " + std::to_string((*out)->cues().size()) + " routines");

@@ -91,8 +91,10 @@ TEST_F(MusicTest, TitleCuePlaysIntoTheStream) {
   if (!have_font()) GTEST_SKIP() << "no General MIDI sound font";
   std::string log = start(standard_cues());
   ASSERT_NE(music_script, nullptr) << log;
-  EXPECT_NE(log.find("music: cue file"), std::string::npos) << log;
-  EXPECT_NE(log.find("NONE.MID missing"), std::string::npos) << log;
+  // The game's folder given with '\' is logged as the host's path.
+  EXPECT_NE(log.find("music: cue file " + dir_ + "/MUSIC/script1.spt with 5 routines"), std::string::npos) << log;
+  EXPECT_NE(log.find(dir_ + "/MUSIC/NONE.MID missing"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\\'), std::string::npos) << log;
   EXPECT_EQ(stats().state, 0x1011);  // AL_INITIAL: nothing yet
 
   EXPECT_EQ(music_script->call_routine("musictitletrack"), S_OK);

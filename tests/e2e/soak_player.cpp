@@ -119,8 +119,10 @@ u64 RandomPlayer::next() {
 }
 
 void RandomPlayer::pick_point(const std::vector<Area>& targets, i32& x, i32& y) {
-  if (!targets.empty() && below(100) < 80) {
-    const Area& a = targets[below(u32(targets.size()))];
+  const bool errand = !errands_.empty() && below(100) < 60;
+  if (errand || (!targets.empty() && below(100) < 80)) {
+    const std::vector<Area>& from = errand ? errands_ : targets;
+    const Area& a = from[below(u32(from.size()))];
     x = a.x1 + i32(below(u32(a.x2 - a.x1 + 1)));
     y = a.y1 + i32(below(u32(a.y2 - a.y1 + 1)));
   } else {

@@ -6,6 +6,7 @@
 // replays exactly; the log keeps the last inputs for a failure's report.
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -72,6 +73,10 @@ class RandomPlayer {
   // frames since a screen new to this run of the program last showed.
   std::vector<Input> step(u64 frame, const std::vector<Area>& targets, u64 quiet_frames = 0);
 
+  // Buttons on the way to what random clicks seldom reach (a restaurant's
+  // storey, a place): while there are any, most points are taken in them.
+  void set_errands(std::vector<Area> errands) { errands_ = std::move(errands); }
+
   // Where the pointer is after the inputs so far.
   i32 x() const { return x_; }
   i32 y() const { return y_; }
@@ -79,7 +84,8 @@ class RandomPlayer {
  private:
   u64 next();
   u32 below(u32 n) { return u32(((next() >> 32) * u64(n)) >> 32); }
-  // A point in one of the targets (most times) or anywhere.
+  // A point in an errand's button (most times, while there are any), one
+  // of the targets (most other times) or anywhere.
   void pick_point(const std::vector<Area>& targets, i32& x, i32& y);
   void plan(u64 frame, const std::vector<Area>& targets, u64 quiet_frames);
   void at(u64 frame, Input::Kind kind, i32 a, i32 b = 0) { pending_.push_back({frame, kind, a, b}); }
@@ -90,6 +96,7 @@ class RandomPlayer {
   u64 idle_until_ = 0;
   i32 x_ = kWidth / 2, y_ = kHeight / 2;
   std::deque<Input> pending_;  // in frame order
+  std::vector<Area> errands_;
 };
 
 }  // namespace soak

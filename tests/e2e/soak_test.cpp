@@ -52,12 +52,18 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/timer.h"
+#include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/top_bar.h"
+#include "play/panels/manage/advent_in.h"
+#include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/sand_box_p.h"
 #include "play/panels/player_flow.h"
 #include "soak_player.h"
 #include "support/demo_city.h"
 #include "support/test_support.h"
 #include "ui/pop_up_win.h"
 #include "ui/seams/ui_help_seam.h"
+#include "view/city_view.h"
 #include "wiring.h"
 
 // The sanitizers' runtime, when the program has one: called before it ends
@@ -165,6 +171,10 @@ struct SoakRun {
   std::bitset<panel_step::count> screens, session_screens;
   u64 last_new_screen = 0;  // the frame a screen new to the session showed
   std::bitset<8> view_modes;
+  // This run of the program has been inside a restaurant / at a place; the
+  // runs of the program that did.
+  bool session_inside = false, session_at_place = false;
+  u32 sessions_inside = 0, sessions_at_place = 0;
   u64 boxes = 0;
   std::vector<std::string> box_texts;  // the first few different ones
 
@@ -377,6 +387,46 @@ bool soak_out_of_time() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - soak_run.started).count() >= soak_run.seconds;
 }
 
+void soak_add_button(std::vector<soak::Area>& to, const Button2D& b) {
+  if (b.visible && b.enabled && b.x2 > b.x1 && b.y2 > b.y1) to.push_back({b.x1, b.y1, b.x2, b.y2});
+}
+
+// A restaurant's storey and a place are seldom found by random clicks:
+// until this run of the program has been there, the buttons on the way
+// (the top bar's next restaurant, which shows it inside; the adventure,
+// a place's row, its Go) are the player's errands.
+std::vector<soak::Area> soak_errands() {
+  std::vector<soak::Area> out;
+  if (soak_run.session_inside && soak_run.session_at_place) return out;
+  PanelSeam& panels = panel_seam();
+  // Into a game first: the title's sandbox row, then its set-up's pages.
+  if (panels.visible(panel_step::main_menu) && main_menu.drop.phase == 0) {
+    const i32 x = MainMenu::column_x(soak::RandomPlayer::kWidth) + 115;
+    const i32 y = MainMenu::column_top(soak::RandomPlayer::kHeight) + 81 + 19 + 48;
+    out.push_back({x - 2, y - 2, x + 2, y + 2});
+    return out;
+  }
+  if (panels.visible(panel_step::sand_box_panel)) {
+    soak_add_button(out, sand_box_panel.page == 1 ? sand_box_panel.next_button : sand_box_panel.play_button);
+    return out;
+  }
+  if (sys.view_mode != 3 || !game.ingame_ready) return out;
+  if (!soak_run.session_inside) soak_add_button(out, top_menu_bar.next_firm_button);
+  if (!soak_run.session_at_place) {
+    if (!adventure_panel.is_open()) {
+      soak_add_button(out, bot_menu_bar.buttons[BotBarIn::adventure]);
+    } else {
+      const auto& rows = adventure_panel.place_rows;
+      if (std::none_of(rows.begin(), rows.end(), [](const auto& r) { return r->button.pushed != 0; })) {
+        for (const auto& row : rows) soak_add_button(out, row->button);
+      } else {
+        soak_add_button(out, adventure_panel.fly_button);
+      }
+    }
+  }
+  return out;
+}
+
 // Once a presented frame: the player's inputs for the next one.
 void soak_on_frame() {
   if (!soak_run.session_started) {
@@ -386,6 +436,7 @@ void soak_on_frame() {
     soak_run.session_started = true;
     soak_run.watching = true;
     soak_run.session_screens.reset();
+    soak_run.session_inside = soak_run.session_at_place = false;
     soak_run.last_new_screen = soak_run.frame;
   }
   const u64 f = soak_run.frame.fetch_add(1) + 1;
@@ -406,6 +457,9 @@ void soak_on_frame() {
   }
   if (sys.view_mode >= 0 && size_t(sys.view_mode) < soak_run.view_modes.size())
     soak_run.view_modes.set(size_t(sys.view_mode));
+  if (!soak_run.session_inside && sys.view_mode == 3 && city_view.get_viewed_firm())
+    soak_run.session_inside = true, ++soak_run.sessions_inside;
+  if (!soak_run.session_at_place && sys.view_mode == 4) soak_run.session_at_place = true, ++soak_run.sessions_at_place;
   if (f % kSoakHousekeepingFrames == 0) {
     // Screenshots are the player's to take, not to keep for an hour.
     std::error_code ec;
@@ -425,6 +479,7 @@ void soak_on_frame() {
     plat::post_quit_message(0);
     return;
   }
+  soak_run.player.set_errands(soak_errands());
   const std::vector<soak::Input> inputs = soak_run.player.step(f, soak_run.targets, f - soak_run.last_new_screen);
   for (const soak::Input& i : inputs) {
     {
@@ -505,11 +560,12 @@ void soak_print_summary(u32 sessions) {
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - soak_run.started).count();
   std::printf(
       "soak: seed %llu, %.0f s, %u program runs, %llu frames, %llu inputs, %llu message boxes, longest frame %.2f s\n"
-      "soak: screens visited: %zu of %d (%s); view modes %s\n",
+      "soak: screens visited: %zu of %d (%s); view modes %s; inside a restaurant in %u, at a place in %u "
+      "program runs\n",
       static_cast<unsigned long long>(soak_run.seed), took, sessions,
       static_cast<unsigned long long>(soak_run.frame.load()), static_cast<unsigned long long>(soak_run.log.total()),
       static_cast<unsigned long long>(soak_run.boxes), soak_run.longest_frame, soak_run.screens.count(),
-      int(panel_step::count), names.c_str(), modes.c_str());
+      int(panel_step::count), names.c_str(), modes.c_str(), soak_run.sessions_inside, soak_run.sessions_at_place);
   std::printf("soak: input digest %016llx\n", static_cast<unsigned long long>(soak_run.log.digest()));
   for (const std::string& b : soak_run.box_texts) std::printf("soak: message box \"%s\"\n", b.c_str());
   std::fflush(stdout);

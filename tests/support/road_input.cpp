@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program_entry.h"
@@ -99,9 +100,11 @@ int run_program(const std::string& shot_name, u32 frame_ms, std::function<void()
     const bool saved = save_screen_png(path);
     std::fprintf(stderr, "%s\nthe screen: %s\n", failure.c_str(), saved ? path.c_str() : "(not saved)");
   };
-  plat::set_time_source([on_time] {
-    if (on_time) on_time();
-    return flow_clock;
+  // The clock is read by the file reader's thread too; `on_time` looks at
+  // the game's state, which only the main thread may read.
+  plat::set_time_source([on_time, main = std::this_thread::get_id()] {
+    if (on_time && std::this_thread::get_id() == main) on_time();
+    return flow_clock.load();
   });
   u32 last_update = 0;
   plat::set_wait_hook([&last_update, frame_ms](u32 ms) {

@@ -56,7 +56,8 @@ inline constexpr u32 kRoadStartMs = 100000, kRoadFrameMs = 20;
 // The program entry with the flow's steps: the clock starts at
 // kRoadStartMs and moves only when the main loop waits, by the wait or
 // `frame_ms`, whichever is longer; `on_time` (when given) runs
-// at every read of the clock. On a failure the screen goes to
+// at every read of the clock on the calling thread (the file reader's
+// thread reads it too). On a failure the screen goes to
 // shot_folder() + "/" + `shot_name` + ".png". The program's exit code.
 int run_program(const std::string& shot_name, u32 frame_ms = kRoadFrameMs, std::function<void()> on_time = {});
 

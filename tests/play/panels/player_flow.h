@@ -4,6 +4,7 @@
 // wait hook of the program's main loop; clicks and keys go in through the
 // platform's injected input, time through the hook. A flow stuck at a step
 // for 900 frames, or one whose check fails, ends the program there.
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -19,7 +20,8 @@ namespace playerflow {
 
 inline constexpr int kStuckFrames = 900;
 
-inline u32 flow_clock = 0;
+// Moved by the main loop's wait, read also by the file reader's thread.
+inline std::atomic<u32> flow_clock = 0;
 
 // Steps run one a frame at most, each once its condition holds.
 struct Step {
