@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "world/firm/firm.h"
@@ -21,6 +23,17 @@ bool bring_up();
 // The 2D layer's batch of `draw` rendered alone into a cleared frame
 // (not presented).
 void draw_frame(const std::function<void()>& draw);
+// The faults of the texts the last draw_frame put on the screen, one line
+// each: a line out of the screen, two lines whose ink overlaps or touches
+// on a row, a line hidden by what was drawn after it, and a line whose
+// colour stands on its background at a contrast below 3 : 1. Lines cut
+// with dots fit by their cut. Empty when every text reads.
+std::vector<std::string> text_faults();
+// The faults as one message, for a failing check.
+std::string listed(const std::vector<std::string>& faults);
+// A failure naming `what` and listing the faults of the last frame's texts.
+void expect_texts_read(const std::string& what);
+
 // Every pass and layer of the three title-side panels.
 void draw_menus();
 // Presents counted while `run` goes.
