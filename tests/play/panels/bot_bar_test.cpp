@@ -170,6 +170,18 @@ TEST_F(BotBarTest, GameSpeedPausesResumesAndFollowsTheTable) {
   panels.keep_speed_level(2);
 }
 
+TEST_F(BotBarTest, TheClocksDateOfEveryMonthReadsInsideItsBox) {
+  const u32 start = game_clock.day;
+  input.move(0, 0);
+  input.quiet();
+  for (u32 d = 0; d < 366; d += 29) {
+    game_clock.day = start + d;
+    frame();
+    panelstest::expect_texts_read("day " + std::to_string(game_clock.day));
+  }
+  game_clock.day = start;
+}
+
 TEST_F(BotBarTest, DrawsItsStripAndTheClockAtTheBottom) {
   game_clock.minute = 725;
   input.move(0, 0);

@@ -166,6 +166,18 @@ std::string listed(const std::vector<std::string>& faults) {
   return all;
 }
 
+const std::vector<DrawnLine>& drawn_texts() { return last_frame_lines; }
+
+const DrawnLine* drawn_text(const std::string& text) {
+  for (const DrawnLine& l : last_frame_lines)
+    if (l.text == text) return &l;
+  return nullptr;
+}
+
+bool overlaps(const DrawnLine& l, i32 x1, i32 y1, i32 x2, i32 y2) {
+  return l.x1 <= x2 && x1 <= l.x2 && l.y1 <= y2 && y1 <= l.y2;
+}
+
 void expect_texts_read(const std::string& what) {
   const std::vector<std::string> faults = text_faults();
   EXPECT_TRUE(faults.empty()) << what << ":\n" << listed(faults);

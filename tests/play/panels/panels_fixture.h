@@ -14,6 +14,7 @@
 #include "play/panels/menus/end_month_in.h"
 #include "platform/types.h"
 #include "ui/dlg_sys.h"
+#include "ui/font_2d.h"
 #include "ui/widget_test_util.h"
 
 namespace panelstest {
@@ -31,6 +32,12 @@ void draw_frame(const std::function<void()>& draw);
 std::vector<std::string> text_faults();
 // The faults as one message, for a failing check.
 std::string listed(const std::vector<std::string>& faults);
+// The lines of text the last draw_frame drew, in drawing order.
+const std::vector<DrawnLine>& drawn_texts();
+// The first line of the last frame that reads `text`, or null.
+const DrawnLine* drawn_text(const std::string& text);
+// True when the line's rectangle and the screen rectangle share a pixel.
+bool overlaps(const DrawnLine& l, i32 x1, i32 y1, i32 x2, i32 y2);
 // A failure naming `what` and listing the faults of the last frame's texts.
 void expect_texts_read(const std::string& what);
 
