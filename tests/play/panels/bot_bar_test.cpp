@@ -134,7 +134,7 @@ TEST_F(BotBarTest, ClockLinesAtMidnightNoonAndTheLastMinute) {
     EXPECT_STREQ(line, c.text) << c.minute;
   }
   B::date_line(line, sizeof line, u32(Date::julian(2004, 3, 9)));
-  EXPECT_STREQ(line, "March 9, `04");
+  EXPECT_STREQ(line, "Mar 9, `04");
 }
 
 TEST_F(BotBarTest, GameSpeedPausesResumesAndFollowsTheTable) {
@@ -178,6 +178,15 @@ TEST_F(BotBarTest, TheClocksDateOfEveryMonthReadsInsideItsBox) {
     game_clock.day = start + d;
     frame();
     panelstest::expect_texts_read("day " + std::to_string(game_clock.day));
+    // The speed buttons are drawn over whatever of the date reaches them.
+    char line[64];
+    B::date_line(line, sizeof line, game_clock.day);
+    const DrawnLine* date = panelstest::drawn_text(line);
+    ASSERT_NE(date, nullptr) << line;
+    for (int b = B::speed1; b <= B::speed4; ++b) {
+      const Button2D& s = bot_menu_bar.buttons[b];
+      EXPECT_FALSE(panelstest::overlaps(*date, s.x1, s.y1, s.x2, s.y2)) << line << " over speed button " << b;
+    }
   }
   game_clock.day = start;
 }
