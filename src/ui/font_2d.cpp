@@ -18,6 +18,8 @@
 #include "scene/view_2d.h"
 
 i16 measured_line_count = 0;
+bool keep_drawn_lines = false;
+std::vector<DrawnLine> drawn_lines;
 
 namespace {
 
@@ -356,9 +358,16 @@ i16 Font2D::put(i16 x0, i16 y, const char* text, ColorRGBA colour, i16 right, i1
     x += sp;
   }
   const i16 result = i16(x - 1);
+  const bool keeping = keep_drawn_lines;
+  if (keeping && x > start)
+    drawn_lines.push_back(
+        {this, i16(start), i16(y), result, i16(y + scaled(line_height, v_scale) - 1), right, colour, overflowed, text});
   if (overflowed) {
+    keep_drawn_lines = false;  // the dots belong to the line just kept
     const i16 end_dots =
         put(i16(x), y, "...", colour, -1, upper_case, colour_mode, alpha_mode, filter, h_scale, v_scale);
+    keep_drawn_lines = keeping;
+    if (keeping && !drawn_lines.empty()) drawn_lines.back().x2 = end_dots;
     ui_help_seam().set_help_text(i16(start), y, std::max(right, end_dots), i16(y + scaled(line_height, v_scale)), text,
                                  "", -1, -1);
   }

@@ -20,6 +20,9 @@
 #include "platform/gfx/d3d9_types.h"
 #include "platform/types.h"
 
+#include <string>
+#include <vector>
+
 class Texture;
 
 struct FontGlyph {
@@ -145,10 +148,28 @@ class Font2D {
  private:
   // The pixels of the width of the dots of a cut-off line, spacing included.
   i16 dot_width(float h_scale) const;
+  // Keeps a paragraph's glyph in drawn_lines.
+  void keep_paragraph_glyph(u32 code, i32 x1, i32 y, i32 x2, ColorRGBA colour) const;
   // One pass of put_paragraph_vcentre; y at its end.
   i32 vcentre_pass(bool drawing, i32 y, i16 x1, i16 x2, i16 y2, const char* text, ColorRGBA colour, i16 line_spacing,
                    i16 upper_case, i16 colour_mode, i16 alpha_mode, i16 filter, float sx, float sy, i8 alignment);
 };
+
+// One line Font2D::put drew: its ink columns and rows, the column it was
+// bounded by (-1: the screen's edge, -2: a paragraph's line) and whether it
+// was cut with dots.
+struct DrawnLine {
+  const Font2D* font;
+  i16 x1, y1, x2, y2, right;
+  ColorRGBA colour;
+  bool cut;
+  std::string text;
+};
+// While set, every line Font2D::put draws is kept in drawn_lines, so that a
+// layout can be checked for texts that overlap, leave the screen or stand
+// on their background without contrast.
+extern bool keep_drawn_lines;
+extern std::vector<DrawnLine> drawn_lines;
 
 // The lines counted by the last Font2D::text_width.
 extern i16 measured_line_count;

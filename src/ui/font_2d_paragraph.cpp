@@ -27,6 +27,18 @@ inline bool ends_text(u32 ch) { return ch == 0 || ch == kEndOfText; }
 
 }  // namespace
 
+// A glyph of a paragraph joins the kept line of its row, or starts one.
+void Font2D::keep_paragraph_glyph(u32 code, i32 x1, i32 y, i32 x2, ColorRGBA colour) const {
+  const i16 bottom = i16(y + line_height - 1);
+  if (drawn_lines.empty() || drawn_lines.back().font != this || drawn_lines.back().y1 != y ||
+      drawn_lines.back().x2 >= x1 || drawn_lines.back().right != -2)
+    drawn_lines.push_back({this, i16(x1), i16(y), i16(x2), bottom, -2, colour, false, {}});
+  DrawnLine& l = drawn_lines.back();
+  if (x1 > l.x2 + 2 && !l.text.empty()) l.text += ' ';
+  l.x2 = i16(x2);
+  l.text += code < 128 ? char(code) : '?';
+}
+
 i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, ColorRGBA colour, i16 line_spacing,
                           i16 first_line, i16 draw, i16 colour_mode, i16 alpha_mode, i16 filter, float sx, float sy,
                           i8 markup, i16 max_glyphs) {
@@ -73,6 +85,7 @@ i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, Colo
                           gy = y + font_2d_paragraph_scaled(g->top_offset, sy);
                 view_2d.put_quad(i16(x), i16(gy), i16(x + gw - 1), i16(gy + gh - 1), current, texture, colour_mode,
                                  alpha_mode, filter, g->tex_x1, g->tex_y1, g->tex_x2, g->tex_y2, 0, 3, 0);
+                if (keep_drawn_lines) keep_paragraph_glyph(c, x, y, x + gw - 1, current);
               }
               ++glyphs_seen;
             }

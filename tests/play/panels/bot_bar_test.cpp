@@ -147,7 +147,7 @@ TEST_F(BotBarTest, ClockLinesAtMidnightNoonAndTheLastMinute) {
     EXPECT_STREQ(line, c.text) << c.minute;
   }
   B::date_line(line, sizeof line, u32(Date::julian(2004, 3, 9)));
-  EXPECT_STREQ(line, "March 9, `04");
+  EXPECT_STREQ(line, "Mar 9, `04");
 }
 
 TEST_F(BotBarTest, GameSpeedPausesResumesAndFollowsTheTable) {
@@ -181,6 +181,27 @@ TEST_F(BotBarTest, GameSpeedPausesResumesAndFollowsTheTable) {
   panels.keep_speed_level(0);
   EXPECT_EQ(panels.kept_speed_level(), 0);
   panels.keep_speed_level(2);
+}
+
+TEST_F(BotBarTest, TheClocksDateOfEveryMonthReadsInsideItsBox) {
+  const u32 start = game_clock.day;
+  input.move(0, 0);
+  input.quiet();
+  for (u32 d = 0; d < 366; d += 29) {
+    game_clock.day = start + d;
+    frame();
+    panelstest::expect_texts_read("day " + std::to_string(game_clock.day));
+    // The speed buttons are drawn over whatever of the date reaches them.
+    char line[64];
+    B::date_line(line, sizeof line, game_clock.day);
+    const DrawnLine* date = panelstest::drawn_text(line);
+    ASSERT_NE(date, nullptr) << line;
+    for (int b = B::speed1; b <= B::speed4; ++b) {
+      const Button2D& s = bot_menu_bar.buttons[b];
+      EXPECT_FALSE(panelstest::overlaps(*date, s.x1, s.y1, s.x2, s.y2)) << line << " over speed button " << b;
+    }
+  }
+  game_clock.day = start;
 }
 
 TEST_F(BotBarTest, DrawsItsStripAndTheClockAtTheBottom) {

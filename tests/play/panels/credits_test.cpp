@@ -260,9 +260,18 @@ TEST_F(CreditsScreenTest, AHeldStageShowsItsFrameModelAndCaptionsOverBlack) {
   const i32 x = (1024 - 407) / 2, y = (768 - 412) / 2;
   EXPECT_EQ(p.x, x);
   EXPECT_EQ(p.y, y);
-  const u32 gold = kvtest::back_buffer_pixel(x + 203, y + 3);  // the frame's top edge
+  const u32 gold = kvtest::back_buffer_pixel(x + 203, y + 1);  // the frame's top edge
   EXPECT_GT(int(gold >> 16), 150) << std::hex << gold;
   EXPECT_LT(int(gold & 0xFF), 110) << std::hex << gold;
+  // Each caption stands inside the frame, clear of its edges (left of the
+  // words the edge's rows are counted).
+  i32 edge = 0;
+  while (edge < 40 && kvtest::back_buffer_pixel(x + 8, y + edge) != 0) ++edge;
+  const DrawnLine* top = panelstest::drawn_text("Top line");
+  const DrawnLine* bottom = panelstest::drawn_text("Bottom line");
+  ASSERT_TRUE(top && bottom);
+  EXPECT_GE(top->y1, y + edge) << "edge rows " << edge;
+  EXPECT_LE(bottom->y2, y + 411 - edge);
   // Caption 2's light rows under the model area.
   int caption_pixels = 0;
   for (u32 c : kvtest::back_buffer_pixels(x, y + 324, x + 406, y + 401))

@@ -318,6 +318,15 @@ TEST_F(FoodMenuDrawing, TheCoverShowsPaperTheNameAndOnlyTheNextArrow) {
   EXPECT_EQ(ink, 0);
 }
 
+TEST_F(FoodMenuDrawing, TheCoverAndASpreadsTextsReadInsideTheirBoxes) {
+  empty_menu();
+  const u16 soup = make_recipe("SOUP1");
+  menu().add_dish(soup, 5, 1, 0, 0);
+  open_by_bar();
+  frame();
+  panelstest::expect_texts_read("spread");
+}
+
 TEST_F(FoodMenuDrawing, ASpreadWithAMarkedDishAndTheLastSpreadHidesNext) {
   empty_menu();
   const u16 soup = make_recipe("SOUP1");

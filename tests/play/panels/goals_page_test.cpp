@@ -540,6 +540,17 @@ TEST_F(GoalListsPage, SummariesStripesAndScrollRanges) {
   EXPECT_EQ(p.second_scroll.pos, 0);
 }
 
+TEST_F(GoalListsPage, EveryViewsTextsReadInsideTheirBoxes) {
+  clear_goals();
+  game.difficulty = 0;
+  add_goal(1, goal_type::restaurants, 1);
+  for (i32 i = 0; i < 3; ++i) add_goal(2, goal_type::restaurants, float(100 + i));
+  for (i16 view : {i16(RG::score_view), i16(RG::goal_view)}) {
+    open_on(view);
+    panelstest::expect_texts_read("view " + std::to_string(view));
+  }
+}
+
 TEST_F(GoalListsPage, ProfitEstimateOfTheBooksAndOfAGoneRestaurant) {
   RepoGoal& p = report_goal_panel;
   clear_goals();

@@ -202,6 +202,16 @@ class LoadSavePanelTest : public PanelsTest {
 
 // ---- the list -------------------------------------------------------------------
 
+TEST_F(LoadSavePanelTest, BothPagesTextsReadInsideTheirBoxes) {
+  save_as("SAVE\\KV0000.SAV", "A saved game of a long description that runs on");
+  rescan();
+  for (i32 page : {i32(G::load_page), i32(G::save_page)}) {
+    open_page(page);
+    frame();
+    panelstest::expect_texts_read("page " + std::to_string(page));
+  }
+}
+
 TEST_F(LoadSavePanelTest, SaveListLeavesOutTheRestartPointsAndPutsTheNewestFirst) {
   save_as("SAVE\\QUICKSAV.SAV", "Quick");
   save_as("SAVE\\KVAUTO.SAV", "Automatic");

@@ -22,6 +22,7 @@
 #include "play/panels/bars/tips_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
+#include "app/interface_texts.h"
 #include "play/panels/panels_fixture.h"
 #include "play/script/game_event_sys.h"
 #include "play/script/tips_a.h"
@@ -368,6 +369,18 @@ TEST_F(MessageLogTest, TheListOfADayScrollsAndOpensAMessage) {
   EXPECT_EQ(message_panel.recent[0].number, fresh);
 }
 
+TEST_F(MessageLogTest, TheListsAndADetailsTextsReadInsideTheirBoxes) {
+  for (i32 i = 0; i < 5; ++i) post(today, 600 + i);
+  message_panel.open();
+  frame();
+  panelstest::expect_texts_read("message list");
+  // The mode tab below the title bar's words, not over them.
+  const DrawnLine* title = panelstest::drawn_text(txt_basic.get_text("MESSAGE", 3));
+  ASSERT_NE(title, nullptr);
+  for (const Button2D* b : {&message_panel.button_list, &message_panel.button_detail})
+    EXPECT_FALSE(panelstest::overlaps(*title, b->x1, b->y1, b->x2, b->y2)) << b->x2 << "," << b->y1;
+}
+
 TEST_F(MessageLogTest, ADetailIsReadAfterTenMillisecondsWithItsLamp) {
   post(today, 500);
   const i16 newest = post(today, 800);
@@ -502,6 +515,19 @@ class TipsPanelTest : public MessageLogTest {
     return 0;
   }
 };
+
+TEST_F(TipsPanelTest, ATipsTextsReadInsideTheirBoxes) {
+  const i32 a = tip_of_type(1, 1);
+  ASSERT_TRUE(a);
+  tips_a.add_at(a, 100);
+  tips_panel.open();
+  tips_frame();
+  panelstest::expect_texts_read("tip");
+  // One category: the open option bar offers nothing and draws no empty
+  // box (its bottom line) over the selector.
+  ASSERT_TRUE(tips_panel.option_bar_open);
+  EXPECT_NE(kvtest::back_buffer_pixel(tips_panel.x1 + 209, tips_panel.y1 + 46), 0x785A32u);
+}
 
 TEST_F(TipsPanelTest, OneCategoryBrowsesAndWraps) {
   const i32 a = tip_of_type(1, 1), b = tip_of_type(1, 2);

@@ -247,6 +247,16 @@ class OptionsWindowTest : public panelstest::PanelsTest {
   i16 speed_ = 0;
 };
 
+TEST_F(OptionsWindowTest, EveryPagesTextsReadInsideTheirBoxes) {
+  open_title();
+  for (int i = 0; i < GameOptionEx::kPages; ++i) {
+    click_button(game_option_ex.tabs[i]);
+    frame();
+    panelstest::expect_texts_read("page " + std::to_string(i));
+  }
+  click_button(game_option_ex.tabs[GameOptionEx::video_page]);  // the window reopens on it
+}
+
 TEST_F(OptionsWindowTest, OptionPagesOverallPresetFillsGroupsAndTouchedSettingsTurnCustom) {
   open_title();
   choose(Video::quality, 2);

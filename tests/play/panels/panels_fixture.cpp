@@ -1,5 +1,8 @@
 #include "play/panels/panels_fixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "app/seams/game_seam.h"
@@ -16,7 +19,9 @@
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
 #include "scene/view_2d.h"
+#include "support/back_buffer_pixel.h"
 #include "support/demo_city.h"
+#include "ui/font_2d.h"
 #include "support/title_start.h"
 #include "view/city_view.h"
 #include "world/city/city.h"
@@ -28,7 +33,8 @@ namespace panelstest {
 
 namespace {
 
-int state = 0;  // 0 not tried, 1 up, -1 failed
+int state = 0;                            // 0 not tried, 1 up, -1 failed
+std::vector<DrawnLine> last_frame_lines;  // the texts of the last draw_frame
 
 // The program brought down in its own order at the end, while the globals
 // the panels hold textures of still exist.
@@ -58,6 +64,8 @@ bool bring_up() {
 }
 
 void draw_frame(const std::function<void()>& draw) {
+  drawn_lines.clear();
+  keep_drawn_lines = true;
   sys3d.begin_frame();
   // The whole screen cleared, whatever viewport a save's picture left.
   D3DVIEWPORT9 whole{0, 0, DWORD(screen_layout.width), DWORD(screen_layout.height), 0.0f, 1.0f};
@@ -66,6 +74,113 @@ void draw_frame(const std::function<void()>& draw) {
   draw();
   view_2d.render();
   sys3d.end_frame();
+  keep_drawn_lines = false;
+  last_frame_lines.swap(drawn_lines);
+  drawn_lines.clear();
+}
+
+namespace {
+
+double luminance(u32 rgb) {
+  auto lin = [](u32 c) {
+    const double v = double(c & 0xFF) / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(rgb >> 16) + 0.7152 * lin(rgb >> 8) + 0.0722 * lin(rgb);
+}
+
+constexpr double kMinContrast = 3.0;
+
+double contrast(u32 a, u32 b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+i32 distance(u32 a, u32 b) {
+  return std::abs(i32(a >> 16 & 0xFF) - i32(b >> 16 & 0xFF)) + std::abs(i32(a >> 8 & 0xFF) - i32(b >> 8 & 0xFF)) +
+         std::abs(i32(a & 0xFF) - i32(b & 0xFF));
+}
+
+std::string describe(const DrawnLine& l) {
+  char at[64];
+  std::snprintf(at, sizeof at, " at %d,%d..%d,%d", l.x1, l.y1, l.x2, l.y2);
+  return "\"" + l.text + "\"" + at;
+}
+
+// The rows of a line: its font's line height.
+i32 ink_bottom(const DrawnLine& l) { return l.y2; }
+
+}  // namespace
+
+std::vector<std::string> text_faults() {
+  kvtest::dump_back_buffer_if_asked("KV_TEXT_FAULTS_FRAME", screen_layout.width, screen_layout.height);
+  std::vector<DrawnLine> lines;
+  for (const DrawnLine& l : last_frame_lines) {
+    // A pass drawn twice over itself is one line.
+    const bool again = std::any_of(lines.begin(), lines.end(), [&](const DrawnLine& o) {
+      return o.x1 == l.x1 && o.y1 == l.y1 && o.text == l.text;
+    });
+    if (!again) lines.push_back(l);
+  }
+  std::vector<std::string> faults;
+  const i32 w = screen_layout.width, h = screen_layout.height;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const DrawnLine& a = lines[i];
+    // Rows above or below the screen are a roll's; columns are cut.
+    if (a.y1 > h - 1 || ink_bottom(a) < 0) continue;
+    if (a.x1 < 0 || a.x2 > w - 1) faults.push_back(describe(a) + " leaves the screen");
+    for (size_t j = i + 1; j < lines.size(); ++j) {
+      const DrawnLine& b = lines[j];
+      // The same text a pixel or two off is its shadow.
+      if (a.text == b.text && std::abs(a.x1 - b.x1) <= 2 && std::abs(a.y1 - b.y1) <= 2) continue;
+      const bool rows = a.y1 <= ink_bottom(b) && b.y1 <= ink_bottom(a);
+      // Ink of two lines on one row needs a blank column between them.
+      if (rows && a.x1 <= b.x2 + 2 && b.x1 <= a.x2 + 2)
+        faults.push_back(describe(a) + " overlaps or touches " + describe(b));
+    }
+    // Read back: the pixel nearest the text's colour is its ink, the one
+    // farthest from it the background it stands on.
+    const std::vector<u32> px = kvtest::back_buffer_pixels(a.x1, a.y1, a.x2, ink_bottom(a));
+    if (px.empty()) continue;
+    const u32 ink = u32(a.colour.r) << 16 | u32(a.colour.g) << 8 | a.colour.b;
+    i32 nearest = 1 << 30, farthest = -1;
+    u32 ground = 0;
+    for (u32 p : px) {
+      const i32 d = distance(p, ink);
+      nearest = std::min(nearest, d);
+      if (d > farthest) farthest = d, ground = p;
+    }
+    char ratio[64];
+    std::snprintf(ratio, sizeof ratio, " (ink %06X on %06X, %.2f : 1)", ink, ground, contrast(ink, ground));
+    if (nearest > 90)
+      faults.push_back(describe(a) + " is hidden by what is drawn over it" + ratio);
+    else if (contrast(ink, ground) < kMinContrast)
+      faults.push_back(describe(a) + " lacks contrast" + ratio);
+  }
+  return faults;
+}
+
+std::string listed(const std::vector<std::string>& faults) {
+  std::string all;
+  for (const std::string& f : faults) all += "  " + f + "\n";
+  return all;
+}
+
+const std::vector<DrawnLine>& drawn_texts() { return last_frame_lines; }
+
+const DrawnLine* drawn_text(const std::string& text) {
+  for (const DrawnLine& l : last_frame_lines)
+    if (l.text == text) return &l;
+  return nullptr;
+}
+
+bool overlaps(const DrawnLine& l, i32 x1, i32 y1, i32 x2, i32 y2) {
+  return l.x1 <= x2 && x1 <= l.x2 && l.y1 <= y2 && y1 <= l.y2;
+}
+
+void expect_texts_read(const std::string& what) {
+  const std::vector<std::string> faults = text_faults();
+  EXPECT_TRUE(faults.empty()) << what << ":\n" << listed(faults);
 }
 
 void draw_menus() {

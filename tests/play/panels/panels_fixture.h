@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "world/firm/firm.h"
 #include "play/panels/menus/end_month_in.h"
 #include "platform/types.h"
 #include "ui/dlg_sys.h"
+#include "ui/font_2d.h"
 #include "ui/widget_test_util.h"
 
 namespace panelstest {
@@ -21,6 +24,23 @@ bool bring_up();
 // The 2D layer's batch of `draw` rendered alone into a cleared frame
 // (not presented).
 void draw_frame(const std::function<void()>& draw);
+// The faults of the texts the last draw_frame put on the screen, one line
+// each: a line out of the screen, two lines whose ink overlaps or touches
+// on a row, a line hidden by what was drawn after it, and a line whose
+// colour stands on its background at a contrast below 3 : 1. Lines cut
+// with dots fit by their cut. Empty when every text reads.
+std::vector<std::string> text_faults();
+// The faults as one message, for a failing check.
+std::string listed(const std::vector<std::string>& faults);
+// The lines of text the last draw_frame drew, in drawing order.
+const std::vector<DrawnLine>& drawn_texts();
+// The first line of the last frame that reads `text`, or null.
+const DrawnLine* drawn_text(const std::string& text);
+// True when the line's rectangle and the screen rectangle share a pixel.
+bool overlaps(const DrawnLine& l, i32 x1, i32 y1, i32 x2, i32 y2);
+// A failure naming `what` and listing the faults of the last frame's texts.
+void expect_texts_read(const std::string& what);
+
 // Every pass and layer of the three title-side panels.
 void draw_menus();
 // Presents counted while `run` goes.

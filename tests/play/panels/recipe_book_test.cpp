@@ -251,6 +251,15 @@ TEST_F(RecipeBook, OneClassGroupHidesTheArrowsAndTypesBeyondTheCountGetNoRow) {
   for (i32 t = RecipeRes::type_count(); t < RecipeIn::kTypes; ++t) EXPECT_TRUE(book().slots[t].rows.empty()) << t;
 }
 
+TEST_F(RecipeBook, TheOpenBooksTextsReadInsideTheirBoxes) {
+  frame();
+  key(kKeyF3);
+  ASSERT_TRUE(book().is_open());
+  frame();
+  panelstest::expect_texts_read("recipe book");
+  key(kKeyF3);
+}
+
 TEST_F(RecipeBook, F3OpensAndClosesAndTheTexturesStayTenSeconds) {
   frame();
   key(kKeyF3);

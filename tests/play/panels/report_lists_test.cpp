@@ -193,6 +193,13 @@ TEST_F(RepoListPage, TabsByCampaignMoveTheListOffHiddenTabs) {
   p.close();
 }
 
+TEST_F(RepoListPage, EveryListsTextsReadInsideTheirBoxes) {
+  for (i16 list = 0; list < LP::kLists; ++list) {
+    open_on(list);
+    panelstest::expect_texts_read("list " + std::to_string(list));
+  }
+}
+
 TEST_F(RepoListPage, TexturesStayTenSecondsAfterClosing) {
   LP& p = report_list_panel;
   open_on(LP::restaurants);

@@ -172,7 +172,7 @@ TEST_F(StaffTexts, ChefPageByStageAndSalary) {
   p.new_salary = -1;
   settle();
   const std::string none = txt_chefin.get_raw("CHEFIN", 5);
-  EXPECT_TRUE(text_at(none.c_str(), 125, 163));
+  EXPECT_TRUE(text_at(none.c_str(), 130, 163));
   EXPECT_TRUE(text_at(none.c_str(), 51, 280));
   p.new_salary = 1234;
   settle();

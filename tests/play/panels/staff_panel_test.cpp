@@ -118,6 +118,15 @@ TEST_F(StaffPanelHire, AtTheLimitOrTakenMakesNothing) {
   EXPECT_NE(p.cand_staff, waiter);
 }
 
+TEST_F(StaffHireList, TheStaffAndHiringPagesTextsReadInsideTheirBoxes) {
+  open_by_f6();
+  frame();
+  panelstest::expect_texts_read("staff page");
+  enter_hire_with_made_only();
+  frame();
+  panelstest::expect_texts_read("hiring page");
+}
+
 TEST_F(StaffHireList, GroupsRowsAndScrollRange) {
   ChefIn& p = chef_panel;
   open_by_f6();

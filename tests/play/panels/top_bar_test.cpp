@@ -236,6 +236,11 @@ class TopBarTest : public PanelsTest {
   u8 saved_ready_ = 0;
 };
 
+TEST_F(TopBarTest, TheStripsTextsReadInsideTheirBoxes) {
+  frame();
+  panelstest::expect_texts_read("top bar");
+}
+
 TEST_F(TopBarTest, StripShowsTheCompanysFiguresAndInsideTheRestaurants) {
   Group* g = group_array[1];
   ASSERT_NE(g, nullptr);

@@ -111,6 +111,11 @@ TEST_F(TutorInTest, OpenShowsStepZeroWhereTheTutorialPlacedIt) {
   EXPECT_EQ(tutorial_panel.x1, screen_layout.width + s1.x - 801);
 }
 
+TEST_F(TutorInTest, TheStepsTextsReadInsideThePanel) {
+  frame();
+  panelstest::expect_texts_read("tutorial step");
+}
+
 TEST_F(TutorInTest, SetRectClampsOnScreenAndMinimisingKeepsTheFirstRectangle) {
   const i32 W = screen_layout.width, H = screen_layout.height;
   struct Case {

@@ -282,6 +282,12 @@ void TipsIn::draw_option_bar(u8 layer) {
 
 void TipsIn::paint_option_bar(u8 layer) {
   const i16 X = origin_x(), Y = origin_y();
+  // With no other category to offer the bar is an empty box over the
+  // selector: nothing is drawn.
+  bool offered = false;
+  for (i32 c = 1; c <= kCategories; ++c)
+    offered = offered || (at(c).option_button.created && c != category && has_tips(c));
+  if (!offered) return;
   if (layer & 1) tips_put(X + 131, Y + 29, "opTop");
   i32 k = 0;
   for (i32 c = 1; c <= kCategories; ++c) {

@@ -43,7 +43,8 @@ namespace {
 using menus::kBlack;
 using menus::kWhite;
 
-constexpr ColorRGBA kRowText{255, 204, 0, 255};
+// Dark enough to read on the ingredient lists' paper.
+constexpr ColorRGBA kRowText{150, 90, 0, 255};
 constexpr ColorRGBA kRowHighlight{51, 51, 102, 255};
 
 void rb_put(i32 x, i32 y, const char* name, const BmpRes* set = &recipe_menu_res, i32 x2 = -1, i32 y2 = -1) {
@@ -157,7 +158,7 @@ void RecipeIn::draw(u8 layer) {
   }
   if (layer & 4) {
     auto text = [](i32 n) { return txt_recipe.get_text("RECIPEIN", n); };
-    font_verdana_10_bold_outline.put_paragraph_vcentre(i16(X + 10), i16(Y + 5), i16(X + 70), i16(Y + 17), text(22),
+    font_verdana_10_bold_outline.put_paragraph_vcentre(i16(X + 10), i16(Y + 5), i16(X + 90), i16(Y + 17), text(22),
                                                        kWhite, 2, 0, 1, 2, 0, 1.0f, 1.0f, 1);
     struct Caption {
       i32 n, x1, y1, x2, y2;
@@ -165,7 +166,7 @@ void RecipeIn::draw(u8 layer) {
     };
     static constexpr Caption kCaptions[] = {{3, 16, 108, 66, 122, false},    {4, 16, 134, 116, 147, false},
                                             {20, 152, 108, 247, 121, false}, {21, 152, 142, 252, 155, false},
-                                            {6, 16, 167, 116, 180, false},   {7, 8, 353, 108, 366, false},
+                                            {6, 16, 167, 116, 180, false},   {7, 8, 353, 108, 366, true},
                                             {23, 290, 9, 440, 21, true},     {24, 290, 201, 440, 213, true}};
     for (const Caption& c : kCaptions)
       font_verdana_10_bold.put_paragraph(i16(X + c.x1), i16(Y + c.y1), i16(X + c.x2), i16(Y + c.y2), text(c.n),
@@ -196,7 +197,7 @@ void RecipeIn::draw_recipe_facts(u8 layer) {
     font_verdana_12_bold_outline.put_centre(i16(X + 16), i16(Y + 372), i16(X + 106), i16(Y + 388),
                                             misc.format_real(double(price), 2), kWhite);
     font_verdana_10_bold_outline.put_paragraph_vcentre(i16(X + 67), i16(Y + 104), i16(X + 127), i16(Y + 116),
-                                                       misc.format_real(double(R->ingredient_cost()), 2), kWhite, 2, 0,
+                                                       misc.format_real(double(R->ingredient_cost()), 2), kBlack, 2, 0,
                                                        1, 2, 0, 1.0f, 1.0f, 1);
     font_verdana_10.put_right(i16(X + 127), i16(Y + 149), qtext.c_str(), kBlack);
     font_verdana_10_bold.put_right(i16(X + 127), i16(Y + 167), rank_text(recipe), kBlack);

@@ -442,7 +442,8 @@ void Credits::draw_overlay(u8 layer) {
     if (!s.top_image.empty())
       view_2d.put_frame(x, y, i16(x + kFrameW - 1), i16(y + kFrameH - 1), s.top_image.c_str(), set, menus::kWhite);
     if (!s.caption1.empty())
-      font_cc_large.put_paragraph_vcentre(x, i16(y + 1), i16(x + kFrameW - 1), i16(y + 28), s.caption1.c_str(),
+      // A few rows down, so that the tall caption clears the frame's edge.
+      font_cc_large.put_paragraph_vcentre(x, i16(y + 4), i16(x + kFrameW - 1), i16(y + 31), s.caption1.c_str(),
                                           kCaption);
     if (!s.caption2.empty())
       font_cc_large.put_paragraph_vcentre(x, i16(y + 324), i16(x + kFrameW - 1), i16(y + 401), s.caption2.c_str(),

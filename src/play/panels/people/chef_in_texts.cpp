@@ -27,7 +27,6 @@ using namespace chefin;
 namespace {
 
 constexpr ColorRGBA kTextWhite{255, 255, 255, 255};
-constexpr ColorRGBA kTextBlack{0, 0, 0, 255};
 
 const char* chefin_text(i32 n) { return txt_chefin.get_text("CHEFIN", n); }
 
@@ -84,12 +83,13 @@ void ChefIn::draw_rule_line() {
 
 namespace {
 
-// A black bold heading: the text layer's one dark style.
+// A bold heading, white as the labels beside it: it stands on the panel's
+// dark wood, where black did not read.
 struct Heading {
   ChefIn& p;
   void operator()(i16 x, i16 y, const char* text, i16 right = -1) const {
     if (!text) return;
-    font_verdana_10_bold.put(x, y, text, kTextBlack, right);
+    font_verdana_10_bold.put(x, y, text, kTextWhite, right);
     if (p.text_log) p.text_log->push_back({ChefText::kAt, &font_verdana_10_bold, x, y, right, -1, text});
   }
 };
@@ -174,7 +174,7 @@ void ChefIn::draw_texts() {
       char name[sizeof r->full_name + 1] = {};
       std::snprintf(name, sizeof name, "%.*s", int(sizeof r->full_name), r->full_name);
       put_text_centre(font_verdana_10_bold, 42, 104, 174, 120, name);
-      put_text(font_verdana_10_bold_outline, 125, 163, chef_money_text(r->salary));
+      put_text(font_verdana_10_bold_outline, 130, 163, chef_money_text(r->salary));
       const i32 male = r->gender == 'M' ? 1 : 0;
       if (chef_tab)
         put_text_paragraph(font_verdana_10, 24, 206, 104, 236, txt_chefin.text_chefin_1(male), 0);
@@ -190,7 +190,7 @@ void ChefIn::draw_texts() {
     UnitStaff* s = tab == TAB_CHEF ? chef : staff;
     if (s) {
       put_text_centre(font_verdana_10_bold, 42, 104, 174, 120, s->get_name());
-      put_text(font_verdana_10_bold_outline, 125, 163, chef_money_text(s->staff.salary));
+      put_text(font_verdana_10_bold_outline, 130, 163, chef_money_text(s->staff.salary));
       if (tab == TAB_CHEF)
         put_text(font_verdana_10_bold, 88, 129, chefin_text(4));
       else

@@ -295,8 +295,8 @@ void RepoGoal::draw_goal_rows(int list, i16 base) {
 void RepoGoal::draw_goal_texts() {
   const i16 ox = x0(), oy = y0();
   font_verdana_12_bold.put(i16(ox + 72), i16(oy + 74), txt_basic.get_text("REPORT", 92), kBlack);
-  font_verdana_10_bold.put(i16(ox + 224), i16(oy + 102), list_summary(1), kWhite);
-  font_verdana_10_bold.put(i16(ox + 228), i16(oy + 206), list_summary(2), kWhite);
+  font_verdana_10_bold.put(i16(ox + 224), i16(oy + 102), list_summary(1), kBlack);
+  font_verdana_10_bold.put(i16(ox + 228), i16(oy + 206), list_summary(2), kBlack);
   for (i16 top : {kFirstListTop, kSecondListTop}) {
     const i16 y = i16(oy + top), yb = i16(y + 16);
     font_verdana_10_bold.put(i16(ox + 88), i16(y + 2), txt_basic.get_text("REPORT", 95), kBlack);
