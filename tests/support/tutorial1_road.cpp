@@ -2,6 +2,7 @@
 // found on the screen when it begins and a check of the world after it.
 #include "support/tutorial1_road.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
+#include "core/misc.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/tables/item_res.h"
@@ -29,6 +31,7 @@
 #include "ui/dlg_sys.h"
 #include "view/city_view.h"
 #include "view/place_view.h"
+#include "view/screen_overlay.h"
 #include "view/view_owners.h"
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
@@ -285,6 +288,66 @@ struct T1RoadHung {
 };
 T1RoadHung t1road_hung;
 
+i32 t1road_luminance(u32 p) { return i32(((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10; }
+
+// The intro's title and the hall's fade run some 6 s, 2 ms a step.
+constexpr u32 kIntroLookFrames = 4000;
+
+// What the intro shows: its title, white, on a backdrop it stands out
+// from, then its hall.
+struct IntroLook {
+  bool title_read = false, title_tried = false, hall_seen = false, hall_tried = false;
+  std::string title_note = "never fully shown", hall_note = "never shown";
+  u32 title_since = 0, hall_since = 0;
+
+  // A click skips the whole scene, so the road's clicks hold back until
+  // both have been read (or the scene has had its time).
+  bool holds_clicks(u32 since) const { return !(title_tried && hall_tried) && since < kIntroLookFrames; }
+
+  void watch(u32 since) {
+    const ScreenOverlay& o = cinematics_panel;
+    const u32 now = Misc::get_time();
+    const bool title_on = o.paragraph && o.text_direction > 0 && o.text_fade_done_at(now);
+    title_since = title_on ? (title_since ? title_since : since) : 0;
+    if (title_on && !title_read && since >= title_since + 3) read_title();
+    const bool hall_on = !o.paragraph && o.background_direction < 0 && o.background_fade_done_at(now);
+    hall_since = hall_on ? (hall_since ? hall_since : since) : 0;
+    if (hall_on && !hall_tried && since >= hall_since + 3) read_hall(o);
+  }
+
+  // The paragraph stands centred: its backdrop is the middle of the box's
+  // brightness, its letters the bright pixels.
+  void read_title() {
+    title_tried = true;
+    std::vector<i32> lum;
+    for (u32 p : kvtest::back_buffer_pixels(272, 330, 751, 437)) lum.push_back(t1road_luminance(p));
+    if (lum.empty()) return;
+    std::sort(lum.begin(), lum.end());
+    const i32 backdrop = lum[lum.size() / 2], brightest = lum.back();
+    title_read = brightest >= 200 && brightest - backdrop >= 120;
+    title_note = "letters " + std::to_string(brightest) + " on a backdrop of " + std::to_string(backdrop);
+  }
+
+  // Between the letterbox bars: the hall's floor, walls and stage, not
+  // one flat colour nor a white void.
+  void read_hall(const ScreenOverlay& o) {
+    hall_tried = true;
+    std::vector<u32> grid;
+    for (i32 y = o.upper.y2 + 8; y < o.lower.y1 - 4; y += 16)
+      for (i32 x = 8; x < 1024; x += 16) grid.push_back(kvtest::back_buffer_pixel(x, y));
+    if (grid.empty()) return;
+    i32 lo = 255, hi = 0, white = 0;
+    for (u32 p : grid) {
+      const i32 l = t1road_luminance(p);
+      lo = std::min(lo, l), hi = std::max(hi, l), white += l >= 220;
+    }
+    std::sort(grid.begin(), grid.end());
+    const size_t colours = size_t(std::unique(grid.begin(), grid.end()) - grid.begin());
+    hall_seen = colours >= 3 && hi - lo >= 40 && white * 4 < i32(grid.size());
+    hall_note = std::to_string(colours) + " colours, brightness " + std::to_string(lo) + " to " + std::to_string(hi) +
+                ", " + std::to_string(white) + " of " + std::to_string(grid.size()) + " white";
+  }
+};
 }  // namespace
 
 namespace kvtest {
@@ -297,14 +360,18 @@ void road_to_first_scenario() {
       "campaign 1", [] { return t1road_centre(select_campaign_panel.campaign1); },
       [] { return select_campaign_panel.is_visible() && after_frames(3); });
   // Harbourton's intro stage plays its scene first, clicked through; its
-  // waits run out on their own where a click does not end them.
+  // waits run out on their own where a click does not end them. Its title
+  // is read once fully shown, and the hall once the screen's black is gone.
   static bool intro_seen = false;
+  static IntroLook intro_look;
   intro_seen = false;
+  intro_look = {};
   flow.steps.push_back({"the intro played",
                         [] {
                           if (sys.view_mode == 4) {
                             intro_seen = intro_seen || place_view.is_intro();
-                            if (flow.since % 30 == 29) {
+                            if (place_view.is_intro()) intro_look.watch(flow.since);
+                            if (flow.since % 30 == 29 && !intro_look.holds_clicks(flow.since)) {
                               point_at(512, 384);
                               plat::input_feed::mouse_button(0, true, flow_clock);
                               plat::input_feed::mouse_button(0, false, flow_clock + 1);
@@ -314,11 +381,13 @@ void road_to_first_scenario() {
                         },
                         [] {
                           flow.check(intro_seen, "no intro scene before the first scenario");
+                          flow.check(intro_look.title_read, "the intro's title: " + intro_look.title_note);
+                          flow.check(intro_look.hall_seen, "the intro's hall: " + intro_look.hall_note);
                           flow.check(game.stage == 1, "campaign 1's first scenario");
                           flow.check(!main_menu.is_visible() && !select_campaign_panel.is_visible(),
                                      "no title-side screen");
                         },
-                        4000});
+                        6000});
   // The camera flies to The Copper Pot, then the greeting holds the city's
   // input until it is read: a click ends its typing, a click reads it.
   add_click("the greeting typed out", 512, 300, [] { return dialog_system.count() > 0 && after_frames(3); });
