@@ -791,11 +791,12 @@ TEST_F(ScriptStory, ScriptCinematicsTheIntroPlaysInItsPlaceAndLeavesIt) {
     sys3d.end_frame();
     EXPECT_EQ(kvtest::back_buffer_pixel(w / 2, bar / 2), 0u);
     EXPECT_EQ(kvtest::back_buffer_pixel(w / 2, h - 1 - bar / 2), 0u);
-    EXPECT_EQ(kvtest::back_buffer_pixel(5, h / 2 + h / 4), kGrey & 0xFFFFFF);  // the view shows between the bars
+    // The title stands on the black, before the hall fades in, so that it reads.
+    EXPECT_EQ(kvtest::back_buffer_pixel(5, h / 2 + h / 4), 0u);
     i32 ink = 0;
     for (i32 y = h / 2 - 30; y <= h / 2 + 30; ++y)
-      for (i32 x = w / 2 - 240; x <= w / 2 + 240; x += 2) ink += kvtest::back_buffer_pixel(x, y) != (kGrey & 0xFFFFFF);
-    EXPECT_GT(ink, 20);  // the title's glyphs about the centre
+      for (i32 x = w / 2 - 240; x <= w / 2 + 240; x += 2) ink += (kvtest::back_buffer_pixel(x, y) & 0xFF) > 0xC0;
+    EXPECT_GT(ink, 20);  // the title's light glyphs about the centre
   };
   const i32 frames = play_scene(
       now_, 600, [] { return sys.view_mode != 4; }, look);
