@@ -119,6 +119,8 @@ TEST_F(StaffPanelHire, AtTheLimitOrTakenMakesNothing) {
 }
 
 TEST_F(StaffHireList, TheStaffAndHiringPagesTextsReadInsideTheirBoxes) {
+  // The pages as they open, without the skill table the I key lays over them.
+  chef_panel.show_skill_values = 0;
   open_by_f6();
   frame();
   panelstest::expect_texts_read("staff page");
