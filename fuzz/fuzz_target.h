@@ -90,6 +90,10 @@ void write_blank_scene_map(const std::string& name, int w, int h);
 // constant text.
 void parse_city_constants(bool land_cost = false, const std::string& extra = "");
 
+// The demo's tables, models and gameplay constants as a running game reads
+// them, loaded once: what the saved-game readers' targets start from.
+void load_demo_game_tables();
+
 // The demo road kit's lane file, written to the working folder and loaded.
 void load_demo_road_lanes();
 

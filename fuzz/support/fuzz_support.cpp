@@ -14,6 +14,7 @@
 #include "game/tables/city_res.h"
 #include "game/tables/building_res.h"
 #include "lib/content_build.h"
+#include "lib/gameplay_source.h"
 #include "lib/road_kit.h"
 #include "lib/dbf_writer.h"
 #include "lib/scene_map_source.h"
@@ -23,6 +24,7 @@
 #include "platform/gfx/format.h"
 #include "platform/image/image.h"
 #include "platform/message_box.h"
+#include "support/data_tables.h"
 #include "support/silent_seams.h"
 #include "game/tables/car_res.h"
 #include "world/city/city.h"
@@ -253,6 +255,22 @@ void check_image_levels(const plat::image::Image& image) {
                                                plat::gfx::mip_size(image.height, l));
       if (bytes == 0 || image.level(face, l).size() != bytes) std::abort();
     }
+}
+
+void load_demo_game_tables() {
+  static const bool made = [] {
+    open_demo_set();
+    kvtest::write_demo_models(source_path(""));
+    kvtest::load_data_tables(false);
+    // The demo's gameplay constants, as the game's data holds them.
+    game_play_res.release();
+    const auto records = kvtools::read_gameplay_folder(source_path("content/RESOURCE/GAMEPLAY.RES.gameplay"));
+    for (auto r = records.rbegin(); r != records.rend(); ++r)
+      game_play_res.parse(r->text.data(), u32(r->text.size()), r->name.c_str());
+    parse_city_constants();
+    return true;
+  }();
+  (void)made;
 }
 
 }  // namespace kvfuzz

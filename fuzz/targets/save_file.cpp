@@ -62,18 +62,7 @@ void save_file_world() {
   install_game_staff_seam(staff);
   static SaveFileScripts script;
   install_script_api(script);
-  static const bool made = [] {
-    kvfuzz::open_demo_set();
-    kvtest::write_demo_models(kvfuzz::source_path(""));
-    kvtest::load_data_tables(false);
-    game_play_res.release();
-    const auto records = kvtools::read_gameplay_folder(kvfuzz::source_path("content/RESOURCE/GAMEPLAY.RES.gameplay"));
-    for (auto r = records.rbegin(); r != records.rend(); ++r)
-      game_play_res.parse(r->text.data(), u32(r->text.size()), r->name.c_str());
-    kvfuzz::parse_city_constants();
-    return true;
-  }();
-  (void)made;
+  kvfuzz::load_demo_game_tables();
 }
 
 // A fresh running game whose clock's calendar agrees with its day.

@@ -49,19 +49,7 @@ void saved_game_links() {
 
 void saved_game_tables() {
   saved_game_links();
-  static const bool made = [] {
-    kvfuzz::open_demo_set();
-    kvtest::write_demo_models(kvfuzz::source_path(""));
-    kvtest::load_data_tables(false);
-    // The demo's gameplay constants, as the game's data holds them.
-    game_play_res.release();
-    const auto records = kvtools::read_gameplay_folder(kvfuzz::source_path("content/RESOURCE/GAMEPLAY.RES.gameplay"));
-    for (auto r = records.rbegin(); r != records.rend(); ++r)
-      game_play_res.parse(r->text.data(), u32(r->text.size()), r->name.c_str());
-    kvfuzz::parse_city_constants();
-    return true;
-  }();
-  (void)made;
+  kvfuzz::load_demo_game_tables();
 }
 
 // The image of the running game: header, markers, sections, end marker.
