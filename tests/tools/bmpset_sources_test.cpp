@@ -147,6 +147,8 @@ TEST(BmpSetSource, FaultsNameTheirLineOrSet) {
       {"image A 4 4\nfont NoSuchFont\ntext 0 0 12 1 2 3 \"x\"\n", "line 3: the font NoSuchFont"},
       {"image A 4 4\nbevel 1 2 3\n", "usage: bevel"},
       {"image A 2048 2048\nimage B 1 1\n", "the set WIDE does not fit in 2048 x 2048"},
+      {"image A 4 4\nmodel dish.SMO.model 2 2\n", "usage: model"},
+      {"image A 4 4\nmodel dish.SMO.model 2 2 1\n", "line 2: 'model' needs the set's folder"},
   };
   for (const Case& c : cases) {
     try {
@@ -160,6 +162,29 @@ TEST(BmpSetSource, FaultsNameTheirLineOrSet) {
   EXPECT_THROW(compile_bmpset("NINECHARS", ""), std::runtime_error);
   // A set that just fits.
   EXPECT_EQ(compile_bmpset("FULL", "image A 2048 2048\n").atlas.width, 2048u);
+}
+
+// A dish from its model source, as the previews look at it: a red cake on
+// a wide green board, the cake's top lit more than its front, the board
+// showing around it; a missing or skinned model names its line.
+TEST(BmpSetSource, ModelsAreDrawnFromTheFrontAndAbove) {
+  const std::string dir = kvtest::fresh_dir("bmpset_model");
+  kvtest::write_text(dir + "/dish.SMO.model",
+                     "kind static\nmaterial board\nflat 0 0.8 0\nbox -6 0 -6 6 1 6\n"
+                     "material cake\nflat 1 0 0\ncylinder 0 1 0 3 4 16\n");
+  kvtest::write_text(dir + "/man.AM1.model", "kind skinned\nbone a - 0 0 0\nmaterial m\nbind a\nbox 0 0 0 1 1 1\n");
+  const BmpSetBuild b = compile_bmpset("DISH", "image A 40 40\nfill 255 255 255\nmodel dish.SMO.model 20 25 2\n", dir);
+  // The origin's height 5 lies 5 x 0.71 x 2 = 7 pixels up: the cake's top.
+  const Rgba top = image_at(b, "A", 20, 18), front = image_at(b, "A", 20, 24), board = image_at(b, "A", 8, 25);
+  EXPECT_GT(top.r, 150);
+  EXPECT_EQ(top.g, 0);
+  EXPECT_GT(front.r, 100);
+  EXPECT_LT(front.r, top.r) << "the front faces away from the light";
+  EXPECT_GT(board.g, 100);
+  EXPECT_EQ(board.r, 0);
+  EXPECT_EQ(image_at(b, "A", 1, 1), (Rgba{255, 255, 255, 255}));
+  for (const char* line : {"model none.SMO.model 1 1 1", "model man.AM1.model 1 1 1", "model dish.SMO.model 1 1 0"})
+    EXPECT_THROW(compile_bmpset("DISH", std::string("image A 4 4\n") + line + "\n", dir), std::runtime_error) << line;
 }
 
 // The table's fields lie where the game reads them.

@@ -29,6 +29,7 @@
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/staff/unit_server.h"
+#include "world/unit/unit_customer.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ class StoreyPictureTest : public viewtest::StoreySuite {
       city_view.leave(true, false);
       view_2d.deinit();
       register_unit_class(kUnitServer, nullptr);
+      register_unit_class(kUnitCustomer, nullptr);
       colour_.release();
       depth_.release();
       forget_view_surfaces();
@@ -231,6 +233,76 @@ TEST_F(StoreyPictureTest, FloorsWallsFurnitureAWaiterAndTheHintBarAtKnownPixels)
   const Rgb after = rgb_of(picture_pixel(600, 30));
   EXPECT_LT(after.sum(), before.sum() * 3 / 4) << before.sum() << " " << after.sum();
   EXPECT_EQ(rgb_of(picture_pixel(600, 10)).sum(), above.sum());  // the strip starts at row 24
+}
+
+// The guests of the classes the city draws them from and a waiter, as the
+// storey dresses them in the texture drawn for their body: seen from the
+// side, each in turn where the waiter above stood, each wears a head, and
+// trousers of another colour than the top.
+TEST_F(StoreyPictureTest, GuestsAndWaitersStandWithAHeadInTopsAndTrousers) {
+  ASSERT_TRUE(world_view3d.is_ready());
+  show_walls(0);
+  register_server_class();
+  register_customer_class();
+  // The waiter in the body with texture groups (the waiters' shirt is a
+  // uniform of its own colours).
+  const struct {
+    i32 type;
+    const char* model_class;
+    const char* body;
+  } cases[] = {{kUnitCustomer, "CUST_M_YOUNG", nullptr},
+               {kUnitCustomer, "CUST_F_YOUNG", nullptr},
+               {kUnitServer, "STAFF_M", "BODY_VEST_M"}};
+  for (const auto& c : cases) {
+    const u16 r = storey->create_unit(c.type, 9, 4, nullptr, 0, 0, 0);
+    ASSERT_GT(r, 0) << c.model_class;
+    Unit& u = *unit_array[r];
+    u.f.look = UnitLook{};
+    u.f.look.model_class = u16(model_res.search_class(c.model_class));
+    ASSERT_GT(u.f.look.model_class, 0) << c.model_class;
+    if (c.body) u.f.look.model = u16(model_res.search_body(c.body, u.f.look.model_class));
+    u.choose_look();
+    u.choose_anim_set();
+    const float ux = u.f.pos_x + 16, uy = u.f.pos_y + 16;
+    auto view = [&] { frame_from(ux, uy, 40, 0, 0.3f, 240); };
+    // The screen row through the body at `height`, left and right of its
+    // middle.
+    auto row = [&](float height) {
+      const Vector3 p = world_of(ux, uy, height);
+      i32 vx = 0, vy = 0, sx = 0, sy = 0;
+      float depth = 0;
+      std::vector<u32> out;
+      if (world_view3d.project_point(D3DVECTOR{p.x, p.y, p.z}, &vx, &vy, &depth) &&
+          world_view3d.viewport_to_screen(vx, vy, &sx, &sy))
+        for (i32 dx = -14; dx <= 14; ++dx) out.push_back(picture_pixel(sx + dx, sy));
+      return out;
+    };
+    u.f.floor = 0;  // not yet shown
+    view();
+    const std::vector<u32> head_before = row(68), chest_before = row(50), legs_before = row(20);
+    u.f.floor = storey->floor_recno;
+    view();
+    ASSERT_NE(u.f.actor, 0u) << c.model_class;
+    EXPECT_NE(row(68), head_before) << c.model_class << ": a head";
+    // The mean colour of the row's pixels the figure covers.
+    auto worn = [](const std::vector<u32>& shown, const std::vector<u32>& before) {
+      i32 sum[3] = {}, n = 0;
+      for (size_t i = 0; i < shown.size() && i < before.size(); ++i)
+        if (shown[i] != before[i]) {
+          const Rgb c = rgb_of(shown[i]);
+          sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, ++n;
+        }
+      return n ? Rgb{sum[0] / n, sum[1] / n, sum[2] / n} : Rgb{-1000, -1000, -1000};
+    };
+    const Rgb top = worn(row(50), chest_before), legs = worn(row(20), legs_before);
+    const i32 apart = std::abs(top.r - legs.r) + std::abs(top.g - legs.g) + std::abs(top.b - legs.b);
+    EXPECT_GT(apart, 90) << c.model_class << ": top " << top.r << " " << top.g << " " << top.b << ", legs " << legs.r
+                         << " " << legs.g << " " << legs.b;
+    // Out of the picture for the next: its actors go and it is not shown.
+    city_view.release_actor(i32(u.f.actor));
+    u.f.floor = 0;
+  }
+  show_walls(2);
 }
 
 // The demo furniture is coloured by flat textures: seen from above in the

@@ -63,7 +63,7 @@ Bytes pack_set_folder(const fs::path& dir, const std::string& code, std::vector<
       }
     } else if (ends_with_nocase(name, ".bmpset")) {
       try {
-        BmpSetBuild set = compile_bmpset(stem, read_text_file(p));
+        BmpSetBuild set = compile_bmpset(stem, read_text_file(p), p.parent_path());
         tables.push_back({stem, make_dbf(make_bmpset_table(set.rows))});
         if (set.atlas.width && atlases) atlases->push_back({stem + ".TGA", encode_texture(set.atlas, ".TGA")});
       } catch (const std::runtime_error& e) {

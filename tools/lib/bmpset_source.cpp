@@ -1,12 +1,15 @@
 #include "lib/bmpset_source.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
 
+#include "lib/model_source.h"
 #include "platform/font_raster.h"
 
 namespace kvtools {
@@ -68,7 +71,7 @@ std::string without_comment(const std::string& raw) {
 
 class Compiler {
  public:
-  explicit Compiler(std::string set) : set_(std::move(set)) {}
+  Compiler(std::string set, std::filesystem::path folder) : set_(std::move(set)), folder_(std::move(folder)) {}
 
   void line(int number, const std::string& raw);
   BmpSetBuild finish();
@@ -81,9 +84,11 @@ class Compiler {
   void bevel(const std::vector<i64>& n, int line);
   void arrow(std::istringstream& in, int line);
   void text(const std::string& rest, int line);
+  void model(std::istringstream& in, int line);
   plat::FontRaster& font(int size, int line);
 
   std::string set_;
+  std::filesystem::path folder_;
   std::vector<Drawing> drawings_;
   std::set<std::string> names_;
   std::string font_name_;
@@ -215,6 +220,111 @@ void Compiler::text(const std::string& rest, int line) {
     for (i64 px = 0; px < i64(p.width); ++px) blend(p, px, py, c, cover.at(int(px), int(py)) & 0xFF);
 }
 
+// The colour a material of a static model shows: its flat colour (the
+// texture "flatRRGGBB.tga" the model source makes of it), else its diffuse.
+PictureColor model_material_colour(const ModelDescription& m, const ModelMaterial& mat) {
+  if (mat.texture_index >= 0 && size_t(mat.texture_index) < m.textures.size()) {
+    const std::string& name = m.textures[size_t(mat.texture_index)].name;
+    if (name.size() >= 10 && name.compare(0, 4, "flat") == 0 && std::isxdigit(u8(name[4]))) {
+      const auto hex = [&](size_t at) { return u8(std::stoi(name.substr(at, 2), nullptr, 16)); };
+      return {hex(4), hex(6), hex(8), 255};
+    }
+  }
+  const auto level = [&](int i) { return u8(std::lround(std::clamp(mat.colors[1][i], 0.0f, 1.0f) * 255)); };
+  return {level(0), level(1), level(2), 255};
+}
+
+// model FILE CX CY SCALE: a static model source (FILE from the set's
+// folder) as the dish previews show it, from the front and 45 degrees
+// above, its origin at CX, CY, SCALE pixels a unit. Every face takes its
+// material's colour, lit from the upper left; nearer faces cover farther
+// ones. Drawn four times as fine and averaged, for smooth edges.
+void Compiler::model(std::istringstream& in, int line) {
+  std::string file, cx_word, cy_word, scale_word, extra;
+  if (!(in >> file >> cx_word >> cy_word >> scale_word) || (in >> extra))
+    fail_at_line(line, "usage: model FILE CX CY SCALE");
+  const double cx = double(line_number(cx_word, line)), cy = double(line_number(cy_word, line));
+  double scale = 0;
+  try {
+    scale = std::stod(scale_word);
+  } catch (const std::exception&) {
+    fail_at_line(line, "\"" + scale_word + "\" is not a number");
+  }
+  if (!(scale > 0 && scale <= 256)) fail_at_line(line, "a model's scale runs above 0 to 256 pixels a unit");
+  if (folder_.empty()) fail_at_line(line, "'model' needs the set's folder");
+  const std::filesystem::path path = folder_ / file;
+  if (!std::filesystem::is_regular_file(path)) fail_at_line(line, "no model source " + file);
+  ModelSource source;
+  try {
+    source = parse_model_source(read_text_file(path), path.parent_path());
+  } catch (const std::runtime_error& e) {
+    fail_at_line(line, file + ": " + e.what());
+  }
+  if (source.model.kind != ModelKind::static_model) fail_at_line(line, file + " is not a static model");
+
+  TexturePicture& p = current(line, "model").picture;
+  constexpr int kFine = 4;
+  const i64 w = i64(p.width) * kFine, h = i64(p.height) * kFine;
+  std::vector<float> depth(size_t(w * h), 1e30f);
+  std::vector<PictureColor> fine(size_t(w * h), PictureColor{0, 0, 0, 0});
+  // Model space has z up and the front toward -y: the eye looks along
+  // (0, c, -c), the screen's up is (0, c, c).
+  const float c = std::sqrt(0.5f);
+  const float light[3] = {-0.45f, -0.55f, 0.70f};
+  for (const ModelMaterial& mat : source.model.materials) {
+    const PictureColor base = model_material_colour(source.model, mat);
+    const auto& v = mat.geometry.vertices;
+    for (const ModelTriangle& t : mat.geometry.triangles) {
+      const ModelVertex* q[3] = {&v[t[0]], &v[t[1]], &v[t[2]]};
+      float sx[3], sy[3], sz[3];
+      for (int k = 0; k < 3; ++k) {
+        const float* a = q[k]->position;
+        sx[k] = float((cx + scale * a[0]) * kFine);
+        sy[k] = float((cy - scale * (c * a[1] + c * a[2])) * kFine);
+        sz[k] = c * a[1] - c * a[2];
+      }
+      const float area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
+      if (area == 0) continue;
+      const float* n = q[0]->normal;
+      // Faces turned away from the eye are hidden behind the front ones.
+      if (-c * n[1] + c * n[2] <= 0) continue;
+      const float lit = 0.55f + 0.45f * std::max(0.0f, n[0] * light[0] + n[1] * light[1] + n[2] * light[2]);
+      const auto shade = [&](u8 x) { return u8(std::min(255.0f, float(x) * lit + 0.5f)); };
+      const PictureColor col{shade(base.r), shade(base.g), shade(base.b), 255};
+      const i64 x0 = std::max<i64>(0, i64(std::floor(std::min({sx[0], sx[1], sx[2]})))),
+                x1 = std::min<i64>(w - 1, i64(std::ceil(std::max({sx[0], sx[1], sx[2]})))),
+                y0 = std::max<i64>(0, i64(std::floor(std::min({sy[0], sy[1], sy[2]})))),
+                y1 = std::min<i64>(h - 1, i64(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
+      for (i64 y = y0; y <= y1; ++y)
+        for (i64 x = x0; x <= x1; ++x) {
+          const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+          const float b0 = ((sx[1] - px) * (sy[2] - py) - (sx[2] - px) * (sy[1] - py)) / area;
+          const float b1 = ((sx[2] - px) * (sy[0] - py) - (sx[0] - px) * (sy[2] - py)) / area;
+          const float b2 = 1 - b0 - b1;
+          if (b0 < 0 || b1 < 0 || b2 < 0) continue;
+          const float z = b0 * sz[0] + b1 * sz[1] + b2 * sz[2];
+          const size_t at = size_t(y * w + x);
+          if (z >= depth[at]) continue;
+          depth[at] = z;
+          fine[at] = col;
+        }
+    }
+  }
+  for (i64 y = 0; y < i64(p.height); ++y)
+    for (i64 x = 0; x < i64(p.width); ++x) {
+      u32 sum[3] = {}, covered = 0;
+      for (int j = 0; j < kFine; ++j)
+        for (int i = 0; i < kFine; ++i) {
+          const PictureColor& f = fine[size_t((y * kFine + j) * w + x * kFine + i)];
+          if (!f.a) continue;
+          sum[0] += f.r, sum[1] += f.g, sum[2] += f.b, ++covered;
+        }
+      if (!covered) continue;
+      const PictureColor mean{u8(sum[0] / covered), u8(sum[1] / covered), u8(sum[2] / covered), 255};
+      blend(p, x, y, mean, covered * 255 / (kFine * kFine));
+    }
+}
+
 void Compiler::line(int number, const std::string& raw) {
   const std::string text_line = without_comment(raw);
   std::istringstream in(text_line);
@@ -229,6 +339,7 @@ void Compiler::line(int number, const std::string& raw) {
   }
   if (word == "text") return text(text_line.substr(text_line.find("text") + 4), number);
   if (word == "arrow") return arrow(in, number);
+  if (word == "model") return model(in, number);
   if (word == "font") {
     std::string name, extra;
     if (!(in >> name) || (in >> extra)) fail_at_line(number, "usage: font NAME");
@@ -329,9 +440,9 @@ DbfTable make_bmpset_table(const std::vector<BmpSetRow>& rows) {
   return t;
 }
 
-BmpSetBuild compile_bmpset(const std::string& set, const std::string& text) {
+BmpSetBuild compile_bmpset(const std::string& set, const std::string& text, const std::filesystem::path& folder) {
   if (set.empty() || set.size() > kMaxName) throw std::runtime_error("set names have 1 to 8 characters");
-  Compiler c(set);
+  Compiler c(set, folder);
   std::istringstream lines(text);
   std::string raw;
   int number = 0;

@@ -24,6 +24,11 @@
 //                             usual sans-serif font installed)
 //   text X Y SIZE R G B [A] "label"   a label of SIZE pixels, its line
 //                             box's top left at X, Y (-1: centred)
+//   model FILE CX CY SCALE    a static model source (FILE from the set's
+//                             folder) seen from the front and 45 degrees
+//                             above, its origin at CX, CY, SCALE pixels a
+//                             unit, each face in its material's colour
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,7 +59,8 @@ struct BmpSetBuild {
 
 // Compiles the source of set `set`; its images live in the texture named
 // after the set. Throws std::runtime_error naming the line of a fault, or
-// the set when its images do not fit in 2048 x 2048.
-BmpSetBuild compile_bmpset(const std::string& set, const std::string& text);
+// the set when its images do not fit in 2048 x 2048. `folder` is where the
+// files that `model` names are looked for.
+BmpSetBuild compile_bmpset(const std::string& set, const std::string& text, const std::filesystem::path& folder = {});
 
 }  // namespace kvtools

@@ -1,6 +1,7 @@
 #include "lib/model_source.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -77,6 +78,19 @@ class ModelSourceParser {
     } else if (op == "material") {
       need(2);
       select_material(w[1]);
+      pinned_uv_.reset();
+    } else if (op == "uv") {
+      // Every corner of the geometry that follows at one point of the
+      // texture: a part of a body takes its colour from its band of the
+      // body's one texture.
+      if (w.size() == 2 && w[1] == "faces") {
+        pinned_uv_.reset();
+      } else {
+        need(3);
+        const float u = real(1), v = real(2);
+        if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) fault(ln_, "texture coordinates run from 0 to 1");
+        pinned_uv_ = std::array<float, 2>{u, v};
+      }
     } else if (op == "lod") {
       need(2);
       level_ = integer(1, 0, 64);
@@ -348,7 +362,7 @@ class ModelSourceParser {
     const Vec p = source_to_model(source_p), n = source_to_model(source_n);
     ModelVertex vx;
     for (int i = 0; i < 3; ++i) vx.position[i] = p[size_t(i)], vx.normal[i] = n[size_t(i)];
-    vx.uv[0] = u, vx.uv[1] = v;
+    vx.uv[0] = pinned_uv_ ? (*pinned_uv_)[0] : u, vx.uv[1] = pinned_uv_ ? (*pinned_uv_)[1] : v;
     for (int i = 0; i < 3; ++i) vx.color[i] = color_[size_t(i)];
     if (model_.kind == ModelKind::skinned) {
       if (bind_[0] < 0) fault(ln_, "geometry of a skinned model follows a 'bind' or 'blend' line");
@@ -441,6 +455,7 @@ class ModelSourceParser {
   size_t material_ = 0;
   i32 level_ = 0;
   Vec color_{1, 1, 1};
+  std::optional<std::array<float, 2>> pinned_uv_;
   std::array<i32, 2> bind_{-1, -1};
   float blend_ = 1.0f;
   bool bounds_given_ = false;

@@ -360,8 +360,20 @@ TEST_F(ModelResLoadTest, TexturesLoadOnceAndVariantFileModelsWearTheXTextures) {
   ASSERT_EQ(variant.source, kVariantModel);
   EXPECT_TRUE(equal_nocase(stage0(plain, 0).c_str(), "TOP_RED1")) << stage0(plain, 0);
   EXPECT_TRUE(equal_nocase(stage0(variant, 0).c_str(), "TOP_RED1x")) << stage0(variant, 0);
-  // No "x" picture of the skin: it keeps its own.
-  EXPECT_TRUE(equal_nocase(stage0(variant, 1).c_str(), "SKIN_L1")) << stage0(variant, 1);
+  // A picture without an "x" variant (here none of SKIN_L1) keeps its own:
+  // the variant head's skin.
+  kvtest::write_file("TEXTURE/M_HEADx.DBF", kvtools::make_dbf(kvtools::parse_table_csv(kvtools::read_text_file(
+                                                gametest::source_dir() / "content/TEXTURE/M_HEADx.DBF.csv"))));
+  load();
+  ModelHeadInfo* head = model_res.get_head(model_res.search_head("HEAD_VAR_F", 0));
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->source, kVariantModel);
+  const Plane* face = head->get_model()->model->main;
+  ASSERT_NE(face, nullptr);
+  bool skin = false;
+  for (i32 m = 0; m < face->material_count; ++m)
+    if (const Texture* tex = face->materials[m].textures[0]) skin = skin || equal_nocase(tex->name, "SKIN_L1");
+  EXPECT_TRUE(skin) << "the variant head wears SKIN_L1";
 }
 
 TEST_F(ModelResTest, AClassWithoutAnimationSetIsFatalWhenItsModelLoads) {

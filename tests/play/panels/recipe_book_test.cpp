@@ -5,7 +5,9 @@
 // contracts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "gfx/texture.h"
 #include "play/minigame/cook_cont.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/manage/dish_preview.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/manage/supp_in.h"
@@ -342,6 +345,40 @@ TEST_F(RecipeBookDrawing, ThePanelAndTheDishViewAreDrawn) {
   book().message.open();
   frame();
   EXPECT_FALSE(r->quality_up.visible);
+}
+
+// The dish's own pixels are those its removal changes; their hues, in
+// 30-degree steps, leaving out greys and near-black. A model of one colour
+// (the brown square the demo had) fills one or two steps.
+TEST_F(RecipeBookDrawing, TheDishIsDrawnFromItsModelInTheColoursOfItsParts) {
+  for (const char* code : {"STEAK1", "OMELET1", "TART3"}) {
+    const u16 recipe = make_recipe(code);
+    open_on(recipe);
+    ASSERT_NE(book().dish_actor, 0) << code;
+    const i32 X = book().x1, Y = book().y1;
+    const auto view = [&] { return kvtest::back_buffer_pixels(X + 15, Y + 205, X + 265, Y + 345); };
+    const std::vector<u32> with = view();
+    dish_preview::remove(book().actors.get(), book().scene, book().dish_actor);
+    frame(0);
+    const std::vector<u32> without = view();
+    ASSERT_EQ(with.size(), without.size());
+    i32 dish = 0, steps[12] = {};
+    for (size_t i = 0; i < with.size(); ++i) {
+      if (with[i] == without[i]) continue;
+      ++dish;
+      const float r = float((with[i] >> 16) & 255) / 255, g = float((with[i] >> 8) & 255) / 255,
+                  b = float(with[i] & 255) / 255;
+      const float hi = std::max({r, g, b}), lo = std::min({r, g, b}), c = hi - lo;
+      if (hi < 0.15f || c < 0.25f * hi) continue;
+      float hue = hi == r ? (g - b) / c : hi == g ? 2 + (b - r) / c : 4 + (r - g) / c;
+      if (hue < 0) hue += 6;
+      ++steps[std::min(11, i32(hue * 2))];
+    }
+    EXPECT_GT(dish, 300) << code << ": the dish covers part of its view";
+    const i32 coloured = i32(std::count_if(std::begin(steps), std::end(steps), [&](i32 n) { return n >= dish / 50; }));
+    EXPECT_GE(coloured, 3) << code << ": " << dish << " pixels of the dish in " << coloured << " hue steps";
+    book().close();
+  }
 }
 
 TEST_F(RecipeBookDrawing, TheDishTurnsWithTimeAndAQuickPressEnlargesIt) {

@@ -117,6 +117,9 @@ TEST_F(UnitLookTest, UnitLookNewUnitsGetALookOfTheirType) {
   const UnitLook& got = unit_array[a]->f.look;
   EXPECT_EQ(got.model_class, 2);
   EXPECT_EQ(got.model, body("BODY_CUST_M1"));
+  const ModelHeadInfo* head = model_res.get_head(got.model_set);
+  ASSERT_NE(head, nullptr) << "the men the city draws wear a head";
+  EXPECT_EQ(head->model_class, 2);
   EXPECT_EQ(unit_array[a]->setup_state(), 2);
   // One whose visitor chose a head keeps the visitor's look whole.
   UnitLook visitor = old_man();
