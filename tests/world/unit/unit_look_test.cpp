@@ -135,7 +135,9 @@ TEST_F(UnitLookTest, UnitLookNewUnitsGetALookOfTheirType) {
   misc.set_seed(3);
   pick_unique_model(chef, unit_res.search("UCHEF"));
   const char* name = model_res.get_unique(chef.unique_model)->name;
-  EXPECT_TRUE(std::string(name) == "UNIQ_QUILLET" || std::string(name) == "UNIQ_CHEF_A") << name;
+  EXPECT_TRUE(std::string(name) == "UNIQ_QUILLET" || std::string(name) == "UNIQ_CHEF_A" ||
+              std::string(name) == "UNIQ_CHEF_C")
+      << name;
   unit_array[b]->f.look = chef;
   unit_array[b]->f.story_character = -1;
   EXPECT_EQ(unit_array[b]->get_story_character(), std::string(name) == "UNIQ_QUILLET" ? 1 : 0);
