@@ -3,13 +3,16 @@
 // the package folder that builds both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "core/data_base.h"
 #include "core/res_x.h"
 #include "lib/archive_folder.h"
 #include "lib/bmpset_source.h"
+#include "lib/content_build.h"
 #include "support/test_support.h"
 
 using kvtools::BmpSetBuild;
@@ -185,6 +188,32 @@ TEST(BmpSetSource, ModelsAreDrawnFromTheFrontAndAbove) {
   EXPECT_EQ(image_at(b, "A", 1, 1), (Rgba{255, 255, 255, 255}));
   for (const char* line : {"model none.SMO.model 1 1 1", "model man.AM1.model 1 1 1", "model dish.SMO.model 1 1 0"})
     EXPECT_THROW(compile_bmpset("DISH", std::string("image A 4 4\n") + line + "\n", dir), std::runtime_error) << line;
+}
+
+// Every demo recipe picture shows its dish's model: the middle between the
+// two lines of its name holds the colours of several parts (the pictures
+// were one coloured disc), counted in hue steps of 30 degrees.
+TEST(BmpSetSource, TheDemoRecipePicturesShowTheirDishesInTheirColours) {
+  const std::filesystem::path folder = std::filesystem::path(kvtest::source_dir()) / "content/RESOURCE/INTERFAC.SET.d";
+  const BmpSetBuild b = compile_bmpset("RECIPREV", kvtools::read_text_file(folder / "RECIPREV.bmpset"), folder);
+  ASSERT_GE(b.rows.size(), 27u);
+  for (const BmpSetRow& r : b.rows) {
+    i32 steps[12] = {}, inked = 0;
+    for (int y = 12; y < 42; ++y)
+      for (int x = 4; x < 56; ++x) {
+        const Rgba c = image_at(b, r.name, x, y);
+        const i32 hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b}), span = hi - lo;
+        if (hi < 40 || span * 4 < hi) continue;  // greys: the plate, the paper
+        float hue = hi == c.r   ? float(c.g - c.b) / float(span)
+                    : hi == c.g ? 2 + float(c.b - c.r) / float(span)
+                                : 4 + float(c.r - c.g) / float(span);
+        if (hue < 0) hue += 6;
+        ++steps[std::min(11, i32(hue * 2))], ++inked;
+      }
+    const i32 coloured = i32(std::count_if(std::begin(steps), std::end(steps), [](i32 n) { return n >= 3; }));
+    EXPECT_GT(inked, 40) << r.name;
+    EXPECT_GE(coloured, 2) << r.name << ": " << inked << " coloured pixels in " << coloured << " hue steps";
+  }
 }
 
 // The table's fields lie where the game reads them.
