@@ -87,6 +87,9 @@ TEST_F(CustomerDemoVisitTest, PartyChoosesOrdersAndPaysInEachMealPeriod) {
   ASSERT_NE(leader, 0u);
   const VisitorParty& party = *visitor_array[i32(leader)]->party;
   ASSERT_GE(party.member_count, 2u);
+  // The choices start from a seed of their own, whatever numbers the
+  // party's looks took from the demo's people tables.
+  misc.set_seed(8817);
   i32 courses = 0;
   float takings = 0;
   const float company_before = company->month_revenue();
