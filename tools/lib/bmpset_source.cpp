@@ -225,7 +225,9 @@ void Compiler::text(const std::string& rest, int line) {
 PictureColor model_material_colour(const ModelDescription& m, const ModelMaterial& mat) {
   if (mat.texture_index >= 0 && size_t(mat.texture_index) < m.textures.size()) {
     const std::string& name = m.textures[size_t(mat.texture_index)].name;
-    if (name.size() >= 10 && name.compare(0, 4, "flat") == 0 && std::isxdigit(u8(name[4]))) {
+    const bool flat = name.size() >= 10 && name.compare(0, 4, "flat") == 0 &&
+                      std::all_of(name.begin() + 4, name.begin() + 10, [](char h) { return std::isxdigit(u8(h)); });
+    if (flat) {
       const auto hex = [&](size_t at) { return u8(std::stoi(name.substr(at, 2), nullptr, 16)); };
       return {hex(4), hex(6), hex(8), 255};
     }
