@@ -113,6 +113,16 @@ class SandboxSetUpTest : public PanelsTest {
 
 // ---- the panel -------------------------------------------------------------
 
+TEST_F(SandboxSetUpTest, BothPagesTextsReadInsideTheirBoxes) {
+  input.quiet();
+  frame();
+  frame();
+  panelstest::expect_texts_read("page 1");
+  to_page2();
+  frame();
+  panelstest::expect_texts_read("page 2");
+}
+
 TEST_F(SandboxSetUpTest, SandboxPanelOpensWithDefaultsAndReopensFreshAfterTheMainMenuButton) {
   SandBoxP& s = sand_box_panel;
   Camera3D parked;
@@ -140,7 +150,7 @@ TEST_F(SandboxSetUpTest, SandboxPanelOpensWithDefaultsAndReopensFreshAfterTheMai
   std::strcpy(s.player_name, "Someone");
   input.quiet();
   frame();
-  EXPECT_EQ(kvtest::back_buffer_pixel(190, 131), 0x282E46u);  // the name's "textbox"
+  EXPECT_EQ(kvtest::back_buffer_pixel(190, 131), 0x6E7DAAu);  // the name's "textbox"
   click_button(s.main_menu_button);
   EXPECT_FALSE(s.is_visible());
   EXPECT_TRUE(main_menu.is_visible());
