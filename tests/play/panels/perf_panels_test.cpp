@@ -197,6 +197,15 @@ u32 pixel_of(i32 x, i32 y) { return kvtest::back_buffer_pixel(x, y); }
 
 // ---- the detail panel -------------------------------------------------------------
 
+TEST_F(PDetaiInTest, TheStagesTextsReadInsideTheirBoxes) {
+  panels_api().city_panel_op(CityPanelOp::perf_detail_open, stage_, 0);
+  ASSERT_TRUE(perf_detail_panel.is_visible());
+  reset_mouse();
+  frame();
+  frame();
+  panelstest::expect_texts_read("stage detail");
+}
+
 TEST_F(PDetaiInTest, OpensOnTheStageWithItsPicture) {
   PDetaiIn& p = perf_detail_panel;
   // What the interior's double click on an item of class 16 asks.
