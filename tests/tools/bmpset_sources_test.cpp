@@ -94,7 +94,7 @@ TEST(BmpSetSource, ImagesAndFramesPackedIntoOneAtlas) {
 
 TEST(BmpSetSource, LabelsLayTheirColourOnTheGlyphs) {
   const BmpSetBuild b = compile_bmpset("LABELS",
-                                       "image OK 40 20\n"
+                                       "image OK 160 20\n"
                                        "  text -1 -1 14 255 255 255 \"OK # not a comment\"\n"
                                        "image BOLD 40 20\n"
                                        "  fill 0 0 128\n"
@@ -103,7 +103,7 @@ TEST(BmpSetSource, LabelsLayTheirColourOnTheGlyphs) {
   int opaque = 0, partial = 0;
   const BmpSetRow* ok = row(b, "OK");
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 40; ++x) {
+    for (int x = 0; x < 160; ++x) {
       const Rgba c = at(b.atlas, ok->left + x, ok->top + y);
       if (c.a == 255) ++opaque;
       if (c.a > 0 && c.a < 255) ++partial;
@@ -152,6 +152,10 @@ TEST(BmpSetSource, FaultsNameTheirLineOrSet) {
       {"image A 2048 2048\nimage B 1 1\n", "the set WIDE does not fit in 2048 x 2048"},
       {"image A 4 4\nmodel dish.SMO.model 2 2\n", "usage: model"},
       {"image A 4 4\nmodel dish.SMO.model 2 2 1\n", "line 2: 'model' needs the set's folder"},
+      // A label the image would cut, across or below.
+      {"image A 80 20\ntext -1 -1 12 1 2 3 \"Page 1 of 2: you and your chef\"\n",
+       "line 2: the label \"Page 1 of 2: you and your chef\" does not fit its 80 x 20 image"},
+      {"image A 80 20\ntext 2 12 12 1 2 3 \"Chef\"\n", "line 2: the label \"Chef\" does not fit"},
   };
   for (const Case& c : cases) {
     try {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -213,11 +214,22 @@ void Compiler::text(const std::string& rest, int line) {
   plat::FontRaster& f = font(int(n[2]), line);
   const int x = n[0] == -1 ? (int(p.width) - f.text_width(label)) / 2 : int(n[0]);
   const int y = n[1] == -1 ? (int(p.height) - f.line_height()) / 2 : int(n[1]);
-  // White on black gives the glyphs' coverage, which the colour is laid on with.
-  plat::Canvas cover(int(p.width), int(p.height), 0xFF000000u);
-  f.draw(cover, x, y + f.ascent(), label, 0xFFFFFFFFu, {0, 0, int(p.width), int(p.height)});
-  for (i64 py = 0; py < i64(p.height); ++py)
-    for (i64 px = 0; px < i64(p.width); ++px) blend(p, px, py, c, cover.at(int(px), int(py)) & 0xFF);
+  // White on black gives the glyphs' coverage, which the colour is laid on
+  // with; drawn with a margin round the image, so that a label the image
+  // would cut is found.
+  const int m = int(n[2]) * 2 + f.text_width(label) + std::abs(x) + std::abs(y);
+  plat::Canvas cover(int(p.width) + 2 * m, int(p.height) + 2 * m, 0xFF000000u);
+  f.draw(cover, m + x, m + y + f.ascent(), label, 0xFFFFFFFFu, {0, 0, cover.width, cover.height});
+  for (int cy = 0; cy < cover.height; ++cy)
+    for (int cx = 0; cx < cover.width; ++cx) {
+      const u32 ink = cover.at(cx, cy) & 0xFF;
+      const i64 px = cx - m, py = cy - m;
+      if (inside(p, px, py))
+        blend(p, px, py, c, ink);
+      else if (ink > 96)
+        fail_at_line(line, "the label \"" + label + "\" does not fit its " + std::to_string(p.width) + " x " +
+                               std::to_string(p.height) + " image");
+    }
 }
 
 // The colour a material of a static model shows: its flat colour (the

@@ -42,7 +42,8 @@ class Tutorial {
 
   // The restaurants and the chef the tutorials are set in, and the
   // ingredient the chef is lent.
-  static constexpr const char* kRestaurant2 = "Treize \x85 table";  // code page 850
+  // As the table's name reads once converted to the interface's code page.
+  static constexpr const char* kRestaurant2 = "Treize \xE0 table";
   static constexpr const char* kRestaurant6 = "La Cosa Nostra";
   static constexpr const char* kRestaurant8 = "Harbour Beans";
   static constexpr const char* kChefFirst = "Mattias";

@@ -127,6 +127,12 @@ class AdventureTest : public PlayTest {
   std::vector<i32> contests;
 };
 
+TEST_F(AdventureTest, TheListsTextsReadInsideTheirBoxes) {
+  open_panel();
+  frame();
+  panelstest::expect_texts_read("adventure list");
+}
+
 TEST_F(AdventureTest, ListsOpenPlacesWithAlternatingRowsAndTheirTexts) {
   open_panel();
   const i32 listed = i32(adventure_panel.place_rows.size());
@@ -333,6 +339,14 @@ class BuyIngredientsTest : public PlayTest {
   float saved_cash = 0;
   i32 ingredient = 1;
 };
+
+TEST_F(BuyIngredientsTest, TheShopsTextsReadInsideTheirBoxes) {
+  offer(2.5f, 60, 1.234f);
+  offer(4.0f, 100, 0.5f);
+  frame();
+  frame();
+  panelstest::expect_texts_read("ingredient shop");
+}
 
 TEST_F(BuyIngredientsTest, ChoosesAmountsAndBuysWithTheCompanysCash) {
   offer(2.5f, 60, 1.234f);

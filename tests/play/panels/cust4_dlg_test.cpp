@@ -169,6 +169,14 @@ UnitChef* Cust4DlgTest::make_chef(bool unique) {
   return c;
 }
 
+TEST_F(Cust4DlgTest, AConversationsTextsReadInsideTheirBoxes) {
+  open_customer_dialog_panel();
+  ASSERT_TRUE(panel().is_visible());
+  panel().set_entry(Cust4Dlg::kCustomer, customer->f.record_no, "Good evening, I have a question about the menu.");
+  frames(200);
+  panelstest::expect_texts_read("conversation");
+}
+
 TEST_F(Cust4DlgTest, Cust4DlgClicksMoveTheStagesAndEndTheWaits) {
   open_customer_dialog_panel();
   ASSERT_TRUE(panel().is_visible());

@@ -47,6 +47,14 @@ TEST_F(CustomerPanel, GeometryFollowsTheScreenHeight) {
   EXPECT_FALSE(p.go_list_button.enabled);
 }
 
+TEST_F(CustomerPanel, TheListsTextsReadInsideTheirBoxes) {
+  add_guest();
+  add_guest(2);
+  open_list();
+  frame();
+  panelstest::expect_texts_read("guest list");
+}
+
 TEST_F(CustomerPanel, F7ListsTheGuestsAndARowShowsOne) {
   CustomIn& p = customer_panel;
   UnitCustomer& a = add_guest();

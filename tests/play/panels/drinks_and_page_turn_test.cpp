@@ -222,6 +222,12 @@ class FoodMenuPageTurn : public BeverageTest {
 
 // ---- layout and drawing ----------------------------------------------------------------
 
+TEST_F(BeveragePanelLayout, TheListsTextsReadInsideTheirBoxes) {
+  open_panel(0);
+  frame();
+  panelstest::expect_texts_read("beverages");
+}
+
 TEST_F(BeveragePanelLayout, CentredRowsSortedByNameAndTheHotDrinksAfterTheSeparator) {
   EXPECT_EQ(bp().x1, 380);
   EXPECT_EQ(bp().y1, 254);

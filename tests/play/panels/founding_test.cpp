@@ -292,6 +292,36 @@ TEST_F(IndependentPanelTest, OffersTheTypesOfTheCuisineAndPricesTheSite) {
   type_panel.hide();
 }
 
+TEST_F(BuildingSiteTest, TheThreeStepsTextsReadInsideTheirBoxes) {
+  hide_city_sites();
+  add_sale_building(600, 600);
+  const u16 plot = add_plot(300, 300, 3, 2);
+  site_panel.clear_selection();
+  site_panel.city = -1;
+  site_panel.show();
+  frame();
+  frame();
+  panelstest::expect_texts_read("sites");
+  site_panel.refresh_lists();
+  site_panel.selected_plot_row = i16(row_of(site_panel.plot_rows, site_panel.plot_count, plot));
+  site_panel.set_mode(BuilBdIn::kPlot);
+  site_panel.hide();
+  type_panel.rebuilt_firm = 0;
+  type_panel.recipe_class = 2;
+  type_panel.reopen();
+  type_panel.take_plot_size();
+  frame();
+  frame();
+  panelstest::expect_texts_read("type");
+  type_panel.hide();
+  name_panel.set_mode(1);
+  name_panel.open();
+  frame();
+  frame();
+  panelstest::expect_texts_read("name");
+  name_panel.hide();
+}
+
 TEST_F(BuildingSiteTest, RowsHeadingsScrollRangeAndThePickedPlot) {
   // Only the test's sites in the lists: buildings only, plots only, both.
   hide_city_sites();

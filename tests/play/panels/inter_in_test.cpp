@@ -373,6 +373,12 @@ class InterCatalogueTest : public InterInTest {};
 class InterInfoTest : public InterInTest {};
 class InterPreviewTest : public InterInTest {};
 
+TEST_F(InterInTest, TheStripsTextsReadInsideTheirBoxes) {
+  open_strip();
+  frame();
+  panelstest::expect_texts_read("interior strip");
+}
+
 TEST_F(InterInTest, TheInteriorButtonOpensTheStripAndEscapeClosesIt) {
   open_strip();
   InterIn& p = interior_panel;

@@ -221,6 +221,14 @@ class ItemDetailTest : public PanelsTest {
 
 using V = std::vector<std::string>;
 
+TEST_F(ItemDetailTest, ATablesPaneTextsReadInsideTheirBoxes) {
+  const i32 table = place_set("TABLE2");
+  ASSERT_TRUE(table);
+  open(IDetaiIn::PANE_TABLE, table);
+  frame();
+  panelstest::expect_texts_read("table pane");
+}
+
 TEST_F(ItemDetailTest, ItemDetailPanesOpenFromTheInteriorAndShowTheirFrame) {
   IDetaiIn& p = item_detail_panel;
   const i32 table = place_set("TABLE2"), stove = make_item("STOVE1");
@@ -233,7 +241,7 @@ TEST_F(ItemDetailTest, ItemDetailPanesOpenFromTheInteriorAndShowTheirFrame) {
   EXPECT_EQ(item_array[p.item_key]->item_class, IDetaiIn::kSetHeadClass);
   // The slate frame, the table pane's panes, the OK button.
   EXPECT_EQ(kvtest::back_buffer_pixel(12, 300), 0x2C3446u);
-  EXPECT_EQ(kvtest::back_buffer_pixel(200, 200), 0x969EB2u);
+  EXPECT_EQ(kvtest::back_buffer_pixel(200, 200), 0x5A6074u);
   EXPECT_NE(kvtest::back_buffer_pixel(p.ok_button.x1 + 4, p.ok_button.y1 + 14), 0x2C3446u);
   // The close button closes it and stamps the time.
   click(p.close_button);
@@ -726,6 +734,15 @@ TEST_F(ResearchReportTest, ResearchReportCardsStepByClickAndTime) {
   EXPECT_EQ(r.current, 2);
   recipe_array.del(b);
   recipe_array.del(a);
+}
+
+TEST_F(ResearchReportTest, ACardsTextsReadInsideTheirBoxes) {
+  RecipeResearchIn& r = recipe_research_report;
+  r.add_recipe(1, 5);
+  r.open();
+  clock_.now += RecipeResearchIn::kFadeMs + 1;
+  draw();
+  panelstest::expect_texts_read("research card");
 }
 
 TEST_F(ResearchReportTest, ResearchReportTextByGradeAndItsPicture) {

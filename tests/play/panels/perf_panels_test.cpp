@@ -13,6 +13,7 @@
 #include "app/mouse.h"
 #include "app/sys.h"
 #include "game/tables/item_res.h"
+#include "game/game.h"
 #include "game/tables/perform_group_res.h"
 #include "gfx/matrix4.h"
 #include "gfx/transform_node.h"
@@ -197,6 +198,15 @@ u32 pixel_of(i32 x, i32 y) { return kvtest::back_buffer_pixel(x, y); }
 
 // ---- the detail panel -------------------------------------------------------------
 
+TEST_F(PDetaiInTest, TheStagesTextsReadInsideTheirBoxes) {
+  panels_api().city_panel_op(CityPanelOp::perf_detail_open, stage_, 0);
+  ASSERT_TRUE(perf_detail_panel.is_visible());
+  reset_mouse();
+  frame();
+  frame();
+  panelstest::expect_texts_read("stage detail");
+}
+
 TEST_F(PDetaiInTest, OpensOnTheStageWithItsPicture) {
   PDetaiIn& p = perf_detail_panel;
   // What the interior's double click on an item of class 16 asks.
@@ -338,6 +348,25 @@ TEST_F(PerfInTest, ListHoldsTheGroupsTheStageCanTake) {
   click(p.cancel_button);
   EXPECT_FALSE(p.is_visible());
   EXPECT_EQ(stage()->get_perform_group(), 0);
+}
+
+TEST_F(PerfInTest, EachGroupsRatingShowsItsStars) {
+  // A group's environment value is a rating of 0 to 100, the stars its
+  // half steps: the demo's groups rate three stars and more.
+  open_booking();
+  frame();
+  const PerfIn& p = performance_panel;
+  ASSERT_GE(p.rows.size(), 3u);
+  for (size_t r = 1; r < 3; ++r) {
+    const Button2D& row = p.rows[r]->button;
+    bool half = false;
+    const i32 stars = i32(Game::rating_to_stars(perform_group_res[p.rows[r]->group_id].environment, &half));
+    EXPECT_GE(stars, 3) << r;
+    i32 gold = 0;
+    for (u32 c : kvtest::back_buffer_pixels(row.x1 + 455, row.y1, row.x2, row.y2)) gold += c == 0xF0BE28u;
+    // Each star a disc of some 80 pixels.
+    EXPECT_GE(gold, 60 * stars) << "row " << r << ": " << stars << " stars";
+  }
 }
 
 TEST_F(PerfInTest, OkBooksReplacesAndRemovesTheGroup) {

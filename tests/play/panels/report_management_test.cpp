@@ -289,6 +289,15 @@ class ManageLoan : public ManageTest {};
 
 // ---- the frame --------------------------------------------------------------------------
 
+TEST_F(RepoManaPage, EverySectionsTextsReadInsideTheirBoxes) {
+  for (i16 section = MP::policy; section < MP::kSections; ++section) {
+    if (section == MP::research) continue;  // not offered at this stage
+    open_on(section);
+    panelstest::expect_texts_read("section " + std::to_string(section));
+    report_panel.close();
+  }
+}
+
 TEST_F(RepoManaPage, TabsRowAndTheResearchTabByStage) {
   open_on(MP::policy);
   MP& p = page();

@@ -254,6 +254,14 @@ class RatingPage : public ReportsPageTest {};
 class SalesPage : public ReportsPageTest {};
 class SalesTable : public ReportsPageTest {};
 
+TEST_F(ReportsPage, EveryPagesTextsReadInsideTheirBoxes) {
+  for (i16 page = RepoRepo::rating; page <= RepoRepo::complaints; ++page) {
+    open_on(page, RW::restaurant_kind);
+    panelstest::expect_texts_read("page " + std::to_string(page));
+    report_panel.close();
+  }
+}
+
 TEST_F(ReportsPage, OpensFromTheWindowsTabAndHidesWithIt) {
   RepoRepo& p = report_report_panel;
   report_panel.page = RW::management;
@@ -1010,11 +1018,17 @@ TEST_F(GraphPage, NothingInTheStartYearForLastYear) {
   for (u32 c : kvtest::back_buffer_pixels(x0() + 169, y0() + 121, x0() + 509, y0() + 257)) red += c == 0xE00000u;
   EXPECT_GT(red, 0);
   EXPECT_GT(white(169, 259, 300, 271), 0);
-  // Money series alone label the axis; with satisfaction too, no label.
-  EXPECT_GT(white(100, 121, 154, 133), 0);
+  // Money series alone label the axis, in black on the paper; with
+  // satisfaction too, no label.
+  auto black = [this](i32 x1, i32 y1, i32 x2, i32 y2) {
+    i32 n = 0;
+    for (u32 c : kvtest::back_buffer_pixels(x0() + x1, y0() + y1, x0() + x2, y0() + y2)) n += c == 0u;
+    return n;
+  };
+  EXPECT_GT(black(100, 121, 154, 133), 0);
   p.check_boxes[3].push();
   frame();
-  EXPECT_EQ(white(100, 121, 154, 133), 0);
+  EXPECT_EQ(black(100, 121, 154, 133), 0);
 }
 
 TEST_F(GraphPage, DatesOfEachPeriod) {

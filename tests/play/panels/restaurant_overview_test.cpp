@@ -270,6 +270,18 @@ TEST_F(RestaurantOverviewTest, F5ListsThePlayersRestaurantAndADoubleClickEntersI
   EXPECT_FALSE(p.is_open());
 }
 
+TEST_F(RestaurantOverviewTest, TheListsAndTheDetailsTextsReadInsideTheirBoxes) {
+  key(0x3F);
+  ASSERT_TRUE(restaurant_panel.is_open());
+  frame();
+  panelstest::expect_texts_read("list");
+  key(0x3F);
+  open_detail_of_pot();
+  ASSERT_EQ(restaurant_panel.view, RestPane::detail_view);
+  frame();
+  panelstest::expect_texts_read("detail");
+}
+
 TEST_F(RestaurantOverviewTest, DetailButtonsStarsAndTheChartOfTheBooks) {
   for (i32 i = 0; i < 120; ++i) pot_->revenue_history[i] = 0, pot_->expense_history[i] = 0;
   for (i32 i = 100; i < 120; ++i) pot_->revenue_history[i] = float(1000 + 50 * i), pot_->expense_history[i] = 900;

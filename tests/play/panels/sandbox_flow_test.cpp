@@ -39,7 +39,7 @@ namespace {
 
 using namespace playerflow;
 
-constexpr u32 kNameBox = 0x282E46;     // the set-up's "textbox"
+constexpr u32 kNameBox = 0x6E7DAA;     // the set-up's "textbox"
 constexpr u32 kPauseFrame = 0x5C3A22;  // the pause menu's border
 constexpr u8 kSandboxLoading = 7, kLeaving = 5;
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "api/panels_api.h"
+#include "app/interface_texts.h"
 #include "app/key_translate.h"
 #include "app/mouse.h"
 #include "core/camera3d.h"
@@ -113,6 +114,24 @@ class SandboxSetUpTest : public PanelsTest {
 
 // ---- the panel -------------------------------------------------------------
 
+TEST_F(SandboxSetUpTest, BothPagesTextsReadInsideTheirBoxes) {
+  input.quiet();
+  frame();
+  frame();
+  panelstest::expect_texts_read("page 1");
+  // The help paragraph under the chef ends inside its box, not cut off.
+  const std::string help = txt_sandb.text_sandboxp_4();
+  std::string last;
+  for (const DrawnLine& l : panelstest::drawn_texts())
+    if (l.y1 >= 435 && l.y1 <= 515 && l.x1 >= 8 && l.x2 <= 198) last = l.text;
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(help.substr(help.size() - std::min(help.size(), last.size())), last)
+      << "the paragraph ends at \"" << last << "\"";
+  to_page2();
+  frame();
+  panelstest::expect_texts_read("page 2");
+}
+
 TEST_F(SandboxSetUpTest, SandboxPanelOpensWithDefaultsAndReopensFreshAfterTheMainMenuButton) {
   SandBoxP& s = sand_box_panel;
   Camera3D parked;
@@ -140,7 +159,7 @@ TEST_F(SandboxSetUpTest, SandboxPanelOpensWithDefaultsAndReopensFreshAfterTheMai
   std::strcpy(s.player_name, "Someone");
   input.quiet();
   frame();
-  EXPECT_EQ(kvtest::back_buffer_pixel(190, 131), 0x282E46u);  // the name's "textbox"
+  EXPECT_EQ(kvtest::back_buffer_pixel(190, 131), 0x6E7DAAu);  // the name's "textbox"
   click_button(s.main_menu_button);
   EXPECT_FALSE(s.is_visible());
   EXPECT_TRUE(main_menu.is_visible());

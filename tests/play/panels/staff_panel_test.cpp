@@ -127,6 +127,13 @@ TEST_F(StaffHireList, TheStaffAndHiringPagesTextsReadInsideTheirBoxes) {
   enter_hire_with_made_only();
   frame();
   panelstest::expect_texts_read("hiring page");
+  // The I key lays the skill table over the page; it stays clear of the list.
+  constexpr u32 kKeyI = 0x17;
+  key(kKeyI);
+  ASSERT_EQ(chef_panel.show_skill_values, 1);
+  frame();
+  panelstest::expect_texts_read("hiring page with the skill table");
+  key(kKeyI);
 }
 
 TEST_F(StaffHireList, GroupsRowsAndScrollRange) {

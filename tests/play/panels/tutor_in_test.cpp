@@ -26,7 +26,9 @@
 #include "play/panels/reports/repo_in.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/tutor_fixture.h"
+#include "play/script/campaign_vars.h"
 #include "play/script/tutorial.h"
+#include "game/tables/perform_group_res.h"
 #include "support/back_buffer_pixel.h"
 #include "ui/widget_test_util.h"
 #include "app/mouse.h"
@@ -111,9 +113,39 @@ TEST_F(TutorInTest, OpenShowsStepZeroWhereTheTutorialPlacedIt) {
   EXPECT_EQ(tutorial_panel.x1, screen_layout.width + s1.x - 801);
 }
 
-TEST_F(TutorInTest, TheStepsTextsReadInsideThePanel) {
-  frame();
-  panelstest::expect_texts_read("tutorial step");
+TEST_F(TutorInTest, EveryStepsTextsReadInsideThePanel) {
+  // Every step of every tutorial, as NEXT brings it up, the names and times
+  // the player chose written in: the demo's longest performer's name and a
+  // show from 19:30 to 22:00.
+  i16 longest = 1;
+  for (i16 g = 1; g <= perform_group_res.count(); ++g)
+    if (std::strlen(perform_group_res[g].name) > std::strlen(perform_group_res[longest].name)) longest = g;
+  campaign_vars.add_value("Tut7Performer", 3, perform_group_res[longest].code);
+  campaign_vars.add_value("Tut7StartTime", 3, "1170");
+  campaign_vars.add_value("Tut7EndTime", 3, "1320");
+  std::string faults;
+  for (i32 n = 1; n <= 12; ++n) {
+    if (n > 1) {
+      stop_tutorial();
+      start_tutorial(n);
+    }
+    ASSERT_TRUE(tutorial.is_running()) << n;
+    for (i32 s = 0;; ++s) {
+      go_to_step(s);
+      if (tutorial.cur_step() != s) break;
+      if (!tutorial_panel.is_full_size()) tutorial_panel.restore();
+      if (n == 7) TutorIn::fill_tut7_text();
+      if (n == 11) TutorIn::fill_tut11_text();
+      frame();
+      frame();
+      std::vector<std::string> f = panelstest::text_faults();
+      for (const DrawnLine& l : panelstest::drawn_texts())
+        if (l.text.find('%') != std::string::npos) f.push_back("\"" + l.text + "\" keeps its placeholder");
+      if (!f.empty())
+        faults += "tutorial " + std::to_string(n) + " step " + std::to_string(s) + ":\n" + panelstest::listed(f);
+    }
+  }
+  EXPECT_EQ(faults, "");
 }
 
 TEST_F(TutorInTest, SetRectClampsOnScreenAndMinimisingKeepsTheFirstRectangle) {

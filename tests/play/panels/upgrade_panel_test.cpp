@@ -272,6 +272,12 @@ TEST_F(TitleWorldUpgrades, EachUpgradeIsLinkedOnce) {
   EXPECT_GT(dressed, 0);
 }
 
+TEST_F(UpgradePanelListing, TheListsTextsReadInsideTheirBoxes) {
+  open_on_pot();
+  frame();
+  panelstest::expect_texts_read("upgrade list");
+}
+
 TEST_F(UpgradePanelListing, AKindWithoutUpgradesShowsNoRowsAndYesClosesWithoutBooking) {
   firm_->firm_kind = 15;  // no record of that kind fits the hall
   open_on_pot();

@@ -186,6 +186,18 @@ TEST(GoalListMath, SplitDigitsMonthsLeftAndTheGauge) {
   EXPECT_EQ(W::gauge_width(120, 100, 90), 463);
 }
 
+TEST_F(EndScenario, AWinsALosssAndTheMonthsTextsReadInsideTheirBoxes) {
+  struct Case {
+    int result, mode;
+  };
+  for (const Case c : {Case{1, 1}, Case{0, 1}, Case{0, 2}}) {
+    open(c.result, c.mode);
+    frame();
+    panelstest::expect_texts_read("result " + std::to_string(c.result) + " mode " + std::to_string(c.mode));
+    win_lose_screen.close();
+  }
+}
+
 TEST_F(EndScenario, OpenWhileShownChangesNothingAndTheMonthModeAnswersOnlyItsPopUp) {
   W& s = win_lose_screen;
   open(1, 1);

@@ -355,6 +355,27 @@ TEST_F(TutorialGame, LeavingTutorialsSevenToElevenDeletesTheirVariables) {
   let_go(recno);
 }
 
+TEST_F(TutorialGame, TreizeATableIsFoundAndNamedAsItsTableRowReads) {
+  // The table's names are read into the interface's code page: the
+  // tutorials' fixed name must be written in it too.
+  Firm* f = pot();
+  ASSERT_NE(f, nullptr);
+  const u16 name = f->name_id;
+  const i16 treize = restaurant_name_res.search(Tutorial::kRestaurant2);
+  ASSERT_GT(treize, 0);
+  f->name_id = u16(treize);
+  tutorial.start(2);
+  EXPECT_EQ(city_view.get_viewed_firm(), f);
+  script_api().finish_tutorial();
+  // Tutorial 7 opens by naming the restaurant as the game shows it.
+  tutorial.start(7);
+  ASSERT_NE(tutorial.cur_step_rec(), nullptr);
+  EXPECT_NE(std::strstr(tutorial.cur_step_rec()->text, restaurant_name_res[treize].name), nullptr)
+      << tutorial.cur_step_rec()->text;
+  script_api().finish_tutorial();
+  f->name_id = name;
+}
+
 TEST_F(TutorialGame, TutorialSixLendsItsChefCapersAndTakesThemBack) {
   Firm* f = pot();
   ASSERT_NE(f, nullptr);

@@ -350,8 +350,10 @@ bool BIngreIn::Draw(u8 layer) {
   const bool can_buy = total > 0 && shop_unit(buyer);
   can_buy ? buy_button.enable() : buy_button.disable();
   if (layer & 4) {
+    // The label stands on the frame's dark brown, below the light list box:
+    // white, where the black of an outlined face needs its light border.
     font_verdana_12_bold_outline.put_paragraph(i16(X + 16), i16(Y + 219), i16(X + 136), i16(Y + 236),
-                                               txt_basic.get_text("BUYINGRE", 3), kBlack);
+                                               txt_basic.get_text("BUYINGRE", 3), kWhite);
     font_verdana_12_bold_outline.put(i16(X + 36), i16(Y + 240), misc.format_real(total, 1), kBlack);
   }
   for (Button2D* b : {&close_button, &buy_button, &cancel_button, &recipe_button}) b->paint(layer);

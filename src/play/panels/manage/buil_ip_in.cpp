@@ -24,7 +24,8 @@ namespace {
 
 using menus::kBlack;
 using menus::kWhite;
-constexpr ColorRGBA kMoney{247, 172, 72, 255};
+// The prices stand on the light paper: a dark amber that reads there.
+constexpr ColorRGBA kMoney{150, 80, 10, 255};
 
 // The class buttons by class (1..6): position and images.
 struct ClassLook {

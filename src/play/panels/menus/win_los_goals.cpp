@@ -254,7 +254,8 @@ void WinLosIn::paint_goal_texts() {
     font_verdana_12_bold.put_centre(x0, i16(y0 + 245), i16(x0 + kBoxWidth), i16(y0 + 255), left, kWhite);
     font_verdana_12_bold.put(x0, i16(y0 - 2), txt_winlos.get_text("WINLOSIN", 10), kWhite);
     font_verdana_12_bold.put(i16(x0 + 8), i16(y0 + 21), txt_winlos.get_text("WINLOSIN", 13), kWhite);
-    font_verdana_12.put_right(i16(x0 + 500), i16(y0 + 312), txt_winlos.get_text("WINLOSIN", 12), kWhite);
+    // Below the box, on the month window's light paper: black to read.
+    font_verdana_12.put_right(i16(x0 + 500), i16(y0 + 312), txt_winlos.get_text("WINLOSIN", 12), kBlack);
   }
 
   paint_goal_rows(game.win_goals, goals, goal_bar.pos, i16(y0 + kGoalTop));

@@ -310,7 +310,9 @@ bool WinLosIn::Draw(u8 layer) {
   if (layer & 4) {
     if (mode == 1) {
       font_verdana_12_bold.put(i16(x0 + 8), i16(y0 + 22), basic_winlos(1), kWhite);
-      font_verdana_12_bold_outline.put(i16(x1 + 40), i16(y2 - 88), txt_basic.get_text("REPORT", 91), kBlack);
+      // Over the paused city, above its box: white, which an outlined face's
+      // black needs its light border for.
+      font_verdana_12_bold_outline.put(i16(x1 + 40), i16(y2 - 88), txt_basic.get_text("REPORT", 91), kWhite);
       font_verdana_12_bold.put_right(i16(x1 + 240), i16(y2 - 68), misc.format_int(i32(game.eval_goal(0, true, 1)), 1),
                                      kBlack);
       const i16 bx = i16((x1 + x2 - 520) / 2);

@@ -197,6 +197,12 @@ class ChefIn {
   // Layer 2: the rule line; layer 4: every text of the tab and page.
   void draw_rule_line();
   void draw_texts();
+  // The I key's table of skill values: its row of recipe class k (1 to 3)
+  // under the headings at skill_top + 4, and whether it shows this frame.
+  i32 skill_value_row(i32 recipe_class) const { return skill_top + 19 + 16 * (recipe_class - 1); }
+  bool skill_table_shown() const {
+    return show_skill_values && tab == TAB_CHEF && (view == VIEW_MAIN || view == VIEW_HIRE);
+  }
   // Every text written goes here too while set (tests read it back).
   std::vector<ChefText>* text_log = nullptr;
   void put_text(Font2D& font, i16 x, i16 y, const char* text, i16 right = -1, ColorRGBA colour = kTextColour);

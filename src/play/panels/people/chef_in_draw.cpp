@@ -584,6 +584,10 @@ void ChefIn::draw_widgets() {
     return;
   }
   draw_command_page();
+  // The skill table stands beside the panel, on the city: a dark ground
+  // under its headings and values keeps the white readable.
+  if (skill_table_shown())
+    view_2d.put_quad(218, i16(skill_top), 470, i16(skill_value_row(3) + 14), ColorRGBA{24, 18, 12, 220});
 }
 
 void ChefIn::draw_tail(int layer) {

@@ -279,7 +279,8 @@ void ChefIn::draw_texts() {
     const StaffInfo* r = hiring && cand_chef != 0 ? staff_res[cand_chef] : nullptr;
     UnitChef* ch = view == VIEW_MAIN ? chef : nullptr;
     if (show_skill_values && (r || ch))
-      // Types 2 to 5 in the columns, as the table has always shown them.
+      // Types 2 to 5 in the columns, as the table has always shown them; the
+      // rows under their headings (a fixed row 269 stood over the hiring list).
       for (i32 k = 1; k <= 3; ++k)
         for (i32 t = 2; t <= 5; ++t) {
           float v = 0;
@@ -287,7 +288,7 @@ void ChefIn::draw_texts() {
             v = r->type_skill(k, t);
           else
             ch->get_type_skill(k, t, v);
-          put_text(font_verdana_10, i16(224 + 30 * (t - 2)), i16(269 + 16 * (k - 1)), number(i32(v)));
+          put_text(font_verdana_10, i16(224 + 30 * (t - 2)), i16(skill_value_row(k)), number(i32(v)));
         }
   }
   // 21. The restaurant tree.

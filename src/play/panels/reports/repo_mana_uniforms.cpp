@@ -376,10 +376,12 @@ void RepoMana::draw_uniforms_text() {
   const i16 top = i16(oy + 328), bottom = i16(top + font.height(1.0f));
   for (i32 k = 0; k < preview_count; ++k) {
     const Button2D &next = uniform_buttons[4 * k], &prev = uniform_buttons[4 * k + 1];
-    font.put_centre(prev.x1, top, next.x2, bottom, captions[k], kWhite);
+    // Captions and gender labels stand on the page's light paper: black,
+    // where white would not read.
+    font.put_centre(prev.x1, top, next.x2, bottom, captions[k], kBlack);
     const Button2D &male = uniform_buttons[4 * k + 2], &female = uniform_buttons[4 * k + 3];
-    if (male.enabled) font.put(male.x2, male.y1, txt_basic.text_report_197(), kWhite);
-    if (female.enabled) font.put(female.x2, female.y1, txt_basic.text_report_198(), kWhite);
+    if (male.enabled) font.put(male.x2, male.y1, txt_basic.text_report_197(), kBlack);
+    if (female.enabled) font.put(female.x2, female.y1, txt_basic.text_report_198(), kBlack);
   }
 }
 

@@ -645,8 +645,10 @@ void RepoRepo::write_graph_page() {
   const i16 ox = x0(), oy = y0();
   Font2D& small = font_verdana_10_bold;
   font_verdana_12_bold.put(i16(ox + 72), i16(oy + 74), txt_basic.text_report_104(), kBlack);
+  // The legend and the axis labels stand on the page's light paper, where
+  // white would not read; the dates inside the dark chart stay white.
   for (i32 i = 0; i < kCheckBoxes; ++i)
-    small.put(i16(ox + (i < 6 ? 192 : 407)), i16(oy + 278 + 16 * (i % 6)), graph_name(i + 1), kWhite);
+    small.put(i16(ox + (i < 6 ? 192 : 407)), i16(oy + 278 + 16 * (i % 6)), graph_name(i + 1), kBlack);
 
   std::string from, to;
   if (graph_dates(from, to)) {
@@ -660,10 +662,10 @@ void RepoRepo::write_graph_page() {
                       (check_boxes[4].pushed && only_check_box(5));
   const bool ratings = !any_box(*this, 1, 6) && any_box(*this, 7, 12);
   if (!money && !single && !ratings) return;
-  small.put_right(i16(ox + 154), i16(oy + 121), formatted(graph_range_max, 1).c_str(), kWhite);
-  small.put_right(i16(ox + 154), i16(oy + 247), formatted(graph_range_min, 1).c_str(), kWhite);
+  small.put_right(i16(ox + 154), i16(oy + 121), formatted(graph_range_max, 1).c_str(), kBlack);
+  small.put_right(i16(ox + 154), i16(oy + 247), formatted(graph_range_min, 1).c_str(), kBlack);
   if (graph_zero_y > oy + 131 && graph_zero_y < oy + 247)
-    small.put_right(i16(ox + 154), i16(graph_zero_y), formatted(0, 1).c_str(), kWhite);
+    small.put_right(i16(ox + 154), i16(graph_zero_y), formatted(0, 1).c_str(), kBlack);
 }
 
 bool RepoRepo::graph_page_input() {
@@ -770,8 +772,9 @@ void RepoRepo::draw_complaints_page() {
 void RepoRepo::write_complaints_page() {
   const i16 ox = x0(), oy = y0();
   font_verdana_12_bold.put(i16(ox + 72), i16(oy + 74), txt_basic.text_report_153(), kBlack);
-  font_verdana_10_bold.put(i16(ox + 112), i16(oy + 112), txt_basic.text_report_154(), kWhite);
-  font_verdana_10_bold.put(i16(ox + 504), i16(oy + 112), txt_basic.text_report_155(), kWhite);
+  // The column headings stand on the paper above the list: black to read.
+  font_verdana_10_bold.put(i16(ox + 112), i16(oy + 112), txt_basic.text_report_154(), kBlack);
+  font_verdana_10_bold.put(i16(ox + 504), i16(oy + 112), txt_basic.text_report_155(), kBlack);
   font_verdana_12_bold.put(i16(ox + 85), i16(oy + 347), txt_basic.text_report_156(), kBlack);
   font_verdana_12_bold.put_right(i16(ox + 592), i16(oy + 347), formatted(opinion_count, 1).c_str(), kBlack);
   const i32 position = complaints_scroll.pos;
