@@ -243,6 +243,26 @@ TEST_F(CarTest, TheLookAheadSeesARoadBuiltAfterItsLaneTable) {
   EXPECT_EQ(stop, plain_stop);
 }
 
+// Every city numbers its links and pieces from 1: a car of another city
+// filed under the same link and piece numbers is on another road, as the
+// walk over this city's piece finds. Both look-aheads pass it by.
+TEST_F(CarTest, ACarOfAnotherCityUnderTheSameNumbersIsNotMet) {
+  one_way_row(2);
+  const u32 back = place(1, 0), ahead = place(1, 0);
+  car(ahead).link_pos = 100;
+  float stop = 0;
+  ASSERT_EQ(car(back).process_check_obstacles(stop, 1000, 500, 0), Car::kStopCar);
+  // As a car of the next city: in that city's piece, not this one's.
+  piece(1).remove_car(ahead);
+  car(ahead).city = u32(number) + 1;
+  for (const bool plain : {true, false}) {
+    car_array.plain_walks = plain;
+    EXPECT_EQ(car(back).process_check_obstacles(stop, 1000, 500, 0), 0) << plain;
+    EXPECT_EQ(car(back).find_car_ahead(stop, car(back).link(1), true), 0) << plain;
+  }
+  car_array.plain_walks = false;
+}
+
 // What a run leaves: every car of the city's list, the generator and the
 // whole world's checksum.
 struct TrafficState {
