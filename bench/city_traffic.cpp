@@ -8,13 +8,14 @@
 // Measured: pedestrians alone and the whole city (one car to five
 // pedestrians) at 100, 1,000 and 10,000 entities as CPU ms per simulated
 // second and per entity, the spread from 100 to 10,000 against its aim of
-// 1.5, the whole city at game speed 1 and 8 against real time with the
-// route requests per second and their share of the time, the worst frame,
-// the first frames of a new game and the hour change that drops the target
-// from 10,000 to 2,000 (aim under 50 ms each), and the restaurants' spawn
-// searches against the plain search; the whole city against the same with
-// the passes and walks as first written, and at the shell's 500 updates a
-// second against 60 per game minute (aim within 2x).
+// 1.5, the whole city at game speed 1 (the median of three runs) and 8
+// against real time with the route requests per second and their share of
+// the time, the worst frame, the first frames of a new game and the hour
+// change that drops the target from 10,000 to 2,000 (aim under 50 ms each),
+// and the restaurants' spawn searches against the plain search; the whole
+// city against the same with the passes and walks as first written, and at
+// the shell's 500 updates a second against 60 per game minute (aim within
+// 2x).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -421,12 +422,21 @@ int main(int argc, char** argv) {
   const i32 full_walkers = smoke ? 1000 : 10000, full_cars = smoke ? 200 : 2000;
   set_demand(kDemand);
   for (const i16 speed : {i16(1), i16(8)}) {
-    game_clock.minute = 11 * 60;
-    const StreetRun r = measure(city, full_walkers, full_cars, speed, seconds * speed,
-                                (smoke ? 2 : kRestaurantWarmSeconds) * 60 / speed);
-    std::printf("  whole city at speed %d: %d walkers, %d cars, %.2f CPU ms per simulated second, %.1fx real time%s\n",
-                speed, r.walkers, r.cars, r.cpu_per_sim_second, 1000.0 / speed / r.cpu_per_sim_second,
-                speed == 1 ? " (aim at least 8x)" : "");
+    // The run against the aim is the median of three: on a shared machine
+    // one run can meet another program's burst.
+    std::vector<StreetRun> runs;
+    for (int k = 0; k < (speed == 1 && !smoke ? 3 : 1); ++k) {
+      game_clock.minute = 11 * 60;
+      runs.push_back(measure(city, full_walkers, full_cars, speed, seconds * speed,
+                             (smoke ? 2 : kRestaurantWarmSeconds) * 60 / speed));
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const StreetRun& a, const StreetRun& b) { return a.cpu_per_sim_second < b.cpu_per_sim_second; });
+    const StreetRun r = runs[runs.size() / 2];
+    std::printf(
+        "  whole city at speed %d: %d walkers, %d cars, %.2f CPU ms per simulated second, %.1fx real time%s%s\n", speed,
+        r.walkers, r.cars, r.cpu_per_sim_second, 1000.0 / speed / r.cpu_per_sim_second,
+        runs.size() > 1 ? " (median of 3 runs)" : "", speed == 1 ? " (aim at least 8x)" : "");
     std::printf("    worst frame %.3f ms, first frames of a new game at most %.3f ms (aim under 50)\n", r.worst_frame,
                 r.first_frames);
     std::printf(

@@ -9,8 +9,8 @@
 // writes each actor's position and angles.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <queue>
 #include <vector>
@@ -148,20 +148,28 @@ i32 plain_astar_path(const NavMesh& mesh, i32 start, i32 goal, float gx, float g
   return steps;
 }
 
+// The thread's CPU seconds: on a shared machine the wall clock counts the
+// time other programs ran.
+double nav_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The mesh search against the plain A* that builds the same path, each over
-// its own run in turn; the ratio of the search's time to the plain one's.
+// its own run in turn; the ratio of the search's CPU time to the plain one's.
 void BM_MeshFindPathVsPlain(benchmark::State& state) {
   NavMesh& mesh = grid().mesh;
   const float far = float(kSide * kCell - 50);
   double mesh_s = 0, plain_s = 0;
   for (auto _ : state) {
     NavPath path;
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = nav_cpu_seconds();
     benchmark::DoNotOptimize(mesh.find_path(50, 50, 0, far, far, 0, path, 0, 1, 1 << 20, 0, 0, -1));
-    mesh_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    t0 = std::chrono::steady_clock::now();
+    mesh_s += nav_cpu_seconds() - t0;
+    t0 = nav_cpu_seconds();
     benchmark::DoNotOptimize(plain_astar_path(mesh, 1, kSide * kSide, far, far, path));
-    plain_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    plain_s += nav_cpu_seconds() - t0;
   }
   state.counters["ratio"] = mesh_s / plain_s;
 }

@@ -16,11 +16,18 @@ constexpr u32 kRecordsPerBlock = 256;
 
 DynArray* new_list() { return new DynArray(i32(sizeof(void*)), kListStep, kListCapacity); }
 
+// Revisions are drawn from one counter, so a graph made where another was
+// never repeats its number.
+u64 path_revision_counter = 0;
+
 }  // namespace
+
+void PathNodes::touch() { revision_ = ++path_revision_counter; }
 
 PathNodes::PathNodes()
     : node_store_(sizeof(PathNode), kRecordsPerBlock), link_store_(sizeof(PathLink), kRecordsPerBlock) {
   std::memset(set_enabled_, 1, sizeof set_enabled_);
+  touch();
 }
 
 PathNodes::~PathNodes() { deinit(); }
@@ -42,6 +49,7 @@ void PathNodes::free_node(PathNode* node) {
 }
 
 void PathNodes::clear() {
+  touch();
   for (i32 n = get_node_count(); n >= 1; --n) free_node(get_node(n));
   node_store_.release();
   link_store_.release();
@@ -61,6 +69,7 @@ void PathNodes::deinit() {
 
 u32 PathNodes::add_node() {
   if (!nodes_) return 0;
+  touch();
   // A tree built before this node would never find it.
   discard_tree();
   u32 record = node_store_.alloc();
@@ -133,6 +142,7 @@ static bool has_room(const PathNode* a, const PathNode* b) {
 
 bool PathNodes::attach_link(PathNode* a, PathNode* b, PathLink* link) {
   if (!has_room(a, b)) return false;
+  touch();
   auto append = [link](PathNode* node, PathNode* neighbour) {
     i32 i = node->link_count++;
     node->link_list[i] = link;
@@ -184,6 +194,7 @@ u32 PathNodes::find_link(u32 a, u32 b) const {
 }
 
 void PathNodes::truncate(i32 node_count, i32 link_count) {
+  touch();
   auto detach = [](PathNode* node, const PathLink* link) {
     for (i32 i = node->link_count - 1; i >= 0; --i) {
       if (node->link_list[i] != link) continue;

@@ -148,6 +148,13 @@ class PathNodes {
   PathNodes& operator=(const PathNodes&) = delete;
 
   void init();
+  // A number that changes with every change of the nodes, the links or the
+  // ends' owners and that no other graph has had: a copy of the graph's
+  // shape (the cars' lane table) knows by it when it is stale. touch() is
+  // for a change made to the records directly (a road piece naming itself
+  // an owner of a node it shares).
+  u64 revision() const { return revision_; }
+  void touch();
   // Removes every node and link and the lookup tree.
   void clear();
   void deinit();
@@ -295,6 +302,7 @@ class PathNodes {
   // The searches' open list, kept so its storage outlives one search.
   std::unique_ptr<OpenList<PathNode, PathOpenTraits>> open_;
   u32 search_stamp_ = 0;
+  u64 revision_ = 0;
   u8 set_enabled_[kNodeSets];
   // Record stores; node n and link n are record n of their store.
   BlockArrayB node_store_;

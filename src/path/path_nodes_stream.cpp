@@ -219,6 +219,7 @@ int PathNodes::read(ByteReader& r, bool prefixed) {
     link->signal_phase_count = image.signal_phase_count;
     link->occupancy = image.occupancy;
   }
+  touch();
   return 1;
 }
 

@@ -211,5 +211,6 @@ int PathNodes::load_text(FileTxt& text) {
       }
     }
   }
+  touch();
   return result;
 }

@@ -26,6 +26,7 @@
 #include "world/city/city_array.h"
 #include "world/city/city_map.h"
 #include "world/traffic/car_array.h"
+#include "world/traffic/lane_table.h"
 #include "world/traffic/road_city.h"
 #include "world/traffic/road_piece.h"
 #include "world/traffic/road_piece_array.h"
@@ -388,12 +389,16 @@ void Car::for_cars_on(const PathLink& l, Fn&& fn) {
   // on the link that name the link's piece are the ones the walk finds.
   if (sole) {
     Car* other = car_array[i32(sole)];
-    if (other && other != this && other->road_piece == u32(owner) && other->path_links[1] == l.number) fn(*other);
+    if (other && other != this && other->road_piece == u32(owner) && other->path_links[1] == l.number &&
+        other->city == city)
+      fn(*other);
     return;
   }
   for (const u32 n : car_array.cars_on_link(l.number)) {
     Car* other = car_array[i32(n)];
-    if (other && other != this && other->road_piece == u32(owner) && other->path_links[1] == l.number) fn(*other);
+    if (other && other != this && other->road_piece == u32(owner) && other->path_links[1] == l.number &&
+        other->city == city)
+      fn(*other);
   }
 }
 
@@ -609,6 +614,7 @@ float Car::merge_clearance(float cosine) const {
 }
 
 int Car::process_check_obstacles(float& s, float limit, float merge_limit, float margin) {
+  if (const LaneTable* t = lanes()) return lanes_check_obstacles(*t, s, limit, merge_limit, margin);
   PathLink* l = link(1);
   if (!l) return 0;
   fill_default_extent();
@@ -643,6 +649,8 @@ int Car::process_check_obstacles(float& s, float limit, float merge_limit, float
 }
 
 int Car::scan_ahead(float& s, float limit, float merge_limit, PathLink* root, bool ignore_signals, float margin) {
+  if (const LaneTable* t = lanes(); t && t->has_lane(root->number))
+    return lanes_scan_ahead(*t, s, limit, merge_limit, root->number, ignore_signals, margin);
   // Every lane ahead, nearest first, each link once at the least distance it
   // is reached by: lanes that loop or meet again would otherwise be walked
   // once per route, a count that grows exponentially with the look-ahead.
@@ -720,6 +728,7 @@ int Car::scan_ahead(float& s, float limit, float merge_limit, PathLink* root, bo
 }
 
 int Car::scan_merging(float& s, float limit, PathLink* y) {
+  if (const LaneTable* t = lanes(); t && t->has_lane(y->number)) return lanes_scan_merging(*t, s, limit, y->number);
   if (limit <= 0) return 0;
   float d = 0;
   if (find_car_to_end(d, y)) {
@@ -735,6 +744,172 @@ int Car::scan_merging(float& s, float limit, PathLink* y) {
     if (z == y || z->b != start || z->a == start) continue;
     float v = len + in;
     if (scan_merging(v, limit - len, z)) best.offer(kStopCar, v + len);
+  }
+  if (best.code) s = best.at;
+  return best.code;
+}
+
+// ---- the look-ahead over the lane table ---------------------------------------
+
+const LaneTable* Car::lanes() const { return car_array.lanes_for(graph()); }
+
+template <class Fn>
+void Car::for_cars_on_lane(u32 l, const LaneTable::Lane& lane, Fn&& fn) {
+  if (!lane.occupied) return;
+  const u32 sole = lane.sole;
+  if (sole && sole == number && car_array[i32(number)] == this) return;
+  // The piece is asked for as the walk asks for it: a link whose shared
+  // owner is no piece holds nobody.
+  City* c = get_city();
+  if (!c || !roads::piece(*c, lane.owner)) return;
+  // The walk finds the cars in the list of the piece, which holds the cars
+  // of this city that name it.
+  const auto offer = [&](u32 n) {
+    Car* other = car_array[i32(n)];
+    if (other && other != this && other->road_piece == u32(lane.owner) && other->path_links[1] == l &&
+        other->city == city)
+      fn(*other);
+  };
+  if (sole) {
+    offer(sole);
+    return;
+  }
+  for (const u32 n : car_array.cars_on_link(l)) offer(n);
+}
+
+int Car::lanes_car_ahead(float& position, u32 l, const LaneTable::Lane& lane, bool ahead_only) {
+  fill_default_extent();
+  const float own_front = link_pos + front();
+  CarStop best;
+  for_cars_on_lane(l, lane, [&](Car& other) {
+    other.fill_default_extent();
+    if (ahead_only && !(other.link_pos + other.front() > own_front)) return;
+    best.offer(kStopCar, other.link_pos - other.rear());
+  });
+  if (best.code) position = best.at;
+  return best.code;
+}
+
+int Car::lanes_car_to_end(float& distance, u32 l, const LaneTable::Lane& lane) {
+  CarStop best;
+  for_cars_on_lane(l, lane, [&](Car& other) {
+    other.fill_default_extent();
+    best.offer(kStopCar, other.link_length - (other.link_pos + other.front()));
+  });
+  if (best.code) distance = best.at;
+  return best.code;
+}
+
+int Car::lanes_check_obstacles(const LaneTable& t, float& s, float limit, float merge_limit, float margin) {
+  const u32 own = path_links[1];
+  if (!t.has_lane(own)) return 0;
+  const LaneTable::Lane& l = t.lane(own);
+  fill_default_extent();
+  const float rem = link_length - link_pos;
+  float r = 0;
+  if (lanes_car_ahead(r, own, l, true)) {
+    s = r - link_pos - front();
+    return kStopCar;
+  }
+  const i8 pass = t.pass_state(own, l);
+  const bool ignore = pass <= 0;
+  CarStop best, merge;
+  float clearance = 0;
+  for (const u32 x : t.leaving(l)) {
+    if (x == own) continue;
+    float v = rem;
+    if (const int k = lanes_scan_ahead(t, v, limit - rem, merge_limit, x, ignore, margin - rem)) best.offer(k, v + rem);
+  }
+  for (const u32 x : t.entering(l)) {
+    if (x == own) continue;
+    float m = 0;
+    if (lanes_scan_merging(t, m, merge_limit, x) && (!merge.code || m < merge.at)) {
+      merge.code = kStopMerge, merge.at = m;
+      clearance = merge_clearance(car_dot(car_unit_dir(*t.link(own)), car_unit_dir(*t.link(x))));
+    }
+  }
+  if (merge.code && rem - front() > merge.at) best.offer(kStopMerge, rem - front() - clearance);
+  if (pass == 1 && best.code == kStopSignal && best.at <= 0) best.code = 0;
+  if (best.code) s = best.at;
+  return best.code;
+}
+
+int Car::lanes_scan_ahead(const LaneTable& t, float& s, float limit, float merge_limit, u32 root, bool ignore_signals,
+                          float margin) {
+  // scan_ahead's walk: nearest first, each link once at the least distance.
+  struct Open {
+    float at;
+    u32 lane;
+    bool operator>(const Open& o) const { return at > o.at; }
+  };
+  static thread_local std::vector<Open> open;
+  const u32 stamp = t.next_stamp();
+  open.assign(1, {0, root});
+  CarStop best;
+  while (!open.empty()) {
+    std::pop_heap(open.begin(), open.end(), std::greater<>());
+    const auto [at, x] = open.back();
+    open.pop_back();
+    if (limit - at <= 0) continue;
+    const LaneTable::Lane& lx = t.lane(x);
+    if (lx.seen == stamp) continue;
+    lx.seen = stamp;
+    CarStop here;
+    float r = 0;
+    if (lanes_car_ahead(r, x, lx, false)) here.offer(kStopCar, r - front());
+    if (!ignore_signals) {
+      const i8 pass = t.pass_state(x, lx);
+      if (pass == 0 || pass == -1) {
+        const float stop = -front();
+        // Within half the braking distance of an amber entry: too close to stop.
+        if (!(pass == -1 && stop <= margin - at)) here.offer(kStopSignal, stop);
+      }
+    }
+    if (here.code) {
+      best.offer(here.code, at + here.at);
+      continue;
+    }
+    const float in = s + at;
+    const float len = lx.length;
+    for (const u32 y : t.leaving(lx)) {
+      if (y == x) continue;
+      // Read when it comes off the heap.
+      __builtin_prefetch(&t.lane(y));
+      __builtin_prefetch(t.link_address(y));
+      open.push_back({at + len, y});
+      std::push_heap(open.begin(), open.end(), std::greater<>());
+    }
+    CarStop merge;
+    float clearance = 0;
+    for (const u32 y : t.entering(lx)) {
+      if (y == x) continue;
+      float m = 0;
+      if (lanes_scan_merging(t, m, merge_limit, y) && (!merge.code || m < merge.at)) {
+        merge.code = kStopMerge, merge.at = m;
+        clearance = merge_clearance(car_dot(t.link(x)->dir, t.link(y)->dir));
+      }
+    }
+    if (merge.code && len + in - front() > merge.at) best.offer(kStopMerge, at + len - front() - clearance);
+  }
+  if (best.code) s = best.at;
+  return best.code;
+}
+
+int Car::lanes_scan_merging(const LaneTable& t, float& s, float limit, u32 y) {
+  if (limit <= 0) return 0;
+  const LaneTable::Lane& ly = t.lane(y);
+  float d = 0;
+  if (lanes_car_to_end(d, y, ly)) {
+    s = d;
+    return kStopCar;
+  }
+  const float in = s;
+  const float len = ly.length;
+  CarStop best;
+  for (const u32 z : t.feeding(ly)) {
+    if (z == y) continue;
+    float v = len + in;
+    if (lanes_scan_merging(t, v, limit - len, z)) best.offer(kStopCar, v + len);
   }
   if (best.code) s = best.at;
   return best.code;

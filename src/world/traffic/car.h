@@ -17,6 +17,8 @@ class ByteReader;
 class ByteWriter;
 class CityMap;
 class CityMapNode;
+class LaneTable;
+struct TrafficLane;
 class PathNodes;
 struct PathLink;
 
@@ -178,6 +180,17 @@ class Car : public WorldObject {
   // list of the link's piece with the link as its link slot 1.
   template <class Fn>
   void for_cars_on(const PathLink& l, Fn&& fn);
+  // The look-ahead over the car array's lane table of the graph: the same
+  // walk, reading the table's arrays in place of the graph's records.
+  const LaneTable* lanes() const;
+  template <class Fn>
+  void for_cars_on_lane(u32 link, const TrafficLane& lane, Fn&& fn);
+  int lanes_check_obstacles(const LaneTable& t, float& s, float limit, float merge_limit, float margin);
+  int lanes_scan_ahead(const LaneTable& t, float& s, float limit, float merge_limit, u32 root, bool ignore_signals,
+                       float margin);
+  int lanes_scan_merging(const LaneTable& t, float& s, float limit, u32 y);
+  int lanes_car_ahead(float& position, u32 link, const TrafficLane& lane, bool ahead_only);
+  int lanes_car_to_end(float& distance, u32 link, const TrafficLane& lane);
   void apply_record(const CarRecord& r);
   // The clearance before a merge node for lanes meeting at this cosine.
   float merge_clearance(float cosine) const;

@@ -73,6 +73,7 @@ void CarArray::file_on_link(u32 car, u32 from, u32 to) {
     }
     if (list.empty() && from / 64 < link_bits_.size()) link_bits_[from / 64] &= ~(u64(1) << (from % 64));
     link_sole_[from] = list.size() == 1 ? list[0] : 0;
+    lanes_.set_occupants(from, !list.empty(), link_sole_[from]);
   }
   if (!to) return;
   if (to >= link_cars_.size()) link_cars_.resize(size_t(to) + 1), link_sole_.resize(size_t(to) + 1, 0);
@@ -80,12 +81,35 @@ void CarArray::file_on_link(u32 car, u32 from, u32 to) {
   link_sole_[to] = link_cars_[to].size() == 1 ? car : 0;
   if (to / 64 >= link_bits_.size()) link_bits_.resize(size_t(to / 64) + 1);
   link_bits_[to / 64] |= u64(1) << (to % 64);
+  lanes_.set_occupants(to, true, link_sole_[to]);
+}
+
+void CarArray::build_lanes(const PathNodes& g) {
+  lanes_.build(g);
+  for (u32 l = 1; l < link_cars_.size(); ++l)
+    if (!link_cars_[l].empty()) lanes_.set_occupants(l, true, link_sole_[l]);
+}
+
+void CarArray::prefetch_ahead(const City& city, i32 i) const {
+  const auto car_at = [&](i32 k) { return k >= 0 ? cars_.get(i32(city.cars[size_t(k)])) : nullptr; };
+  if (const Car* c = car_at(i - 3)) {
+    __builtin_prefetch(&c->inited);
+    __builtin_prefetch(&c->extent[5]);
+    __builtin_prefetch(&c->last_update);
+  }
+  if (const Car* c = car_at(i - 2)) {
+    __builtin_prefetch(lanes_.lane_address(c->path_links[1]));
+    __builtin_prefetch(lanes_.link_address(c->path_links[1]));
+  }
+  if (const Car* c = car_at(i - 1))
+    if (const PathLink* const* l = lanes_.link_address(c->path_links[1])) __builtin_prefetch(&(*l)->pass_state);
 }
 
 void CarArray::refile_links() {
   link_cars_.clear();
   link_bits_.clear();
   link_sole_.clear();
+  lanes_.clear();
   cars_.for_each([&](i32 n, Car& car) {
     car.filed_link = 0;
     car.number = u32(n);
@@ -113,6 +137,7 @@ void CarArray::deinit() {
   link_cars_.clear();
   link_bits_.clear();
   link_sole_.clear();
+  lanes_.clear();
   last_removal = 0;
   last_addition = 0;
   has_addition = false;
@@ -164,6 +189,9 @@ void CarArray::process() {
     if (i >= city->get_car_count()) continue;
     const u32 n = city->cars[size_t(i)];
     Car* car = cars_.get(i32(n));
+    // The next cars' records and lanes are fetched while this one drives:
+    // the cars lie far apart in memory, the lanes too.
+    prefetch_ahead(*city, i);
     if (!car) continue;
     if (sys.speed != 0) car->process();
     if (net.in_view_count) {

@@ -8,9 +8,11 @@
 
 #include "core/object_array.h"
 #include "world/city/city_types.h"
+#include "world/traffic/lane_table.h"
 #include "world/traffic/traffic_types.h"
 
 class Car;
+class PathNodes;
 
 struct CarTuning {
   float hour_share[24]{};
@@ -78,6 +80,13 @@ class CarArray {
   // Files every car anew: for cars put into the array other than by
   // create_car (a saved game's cars).
   void refile_links();
+  // The lane table of the graph, built or rebuilt when stale; none for no
+  // graph or while the literal walks are on.
+  const LaneTable* lanes_for(const PathNodes* g) {
+    if (plain_walks || !g) return nullptr;
+    if (!lanes_.covers(g)) build_lanes(*g);
+    return &lanes_;
+  }
 
   // ---- saved form ----
   // The slot frame (u32 count) over the cars' records; false when they do
@@ -102,11 +111,16 @@ class CarArray {
 
  private:
   void end_car(u32 n);
+  void build_lanes(const PathNodes& g);
+  // Fetches ahead what the car `ahead` places after position i of the
+  // city's list will read first.
+  void prefetch_ahead(const City& city, i32 i) const;
   void plain_removals(City& city, i32 excess);
   ObjectArray<Car> cars_;
   std::vector<std::vector<u32>> link_cars_;
   std::vector<u64> link_bits_;
   std::vector<u32> link_sole_;
+  LaneTable lanes_;
 };
 
 extern CarArray car_array;

@@ -174,6 +174,7 @@ void RoadPiece::build_lanes(RoadNodeGrid* grid) {
     }
     if (node->spawn_type && crossing) node->spawn_type = 0;
   }
+  g.touch();
 
   u32 signalled = 0;
   for (const RoadLaneSet& s : m->sets)

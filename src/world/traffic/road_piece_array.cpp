@@ -179,6 +179,8 @@ void RoadPieceArray::prepare_spawn_list() {
   refresh_model_crossing();
   in_view_count = 0;
   for (u32 i = 0; i < piece_count; ++i) {
+    // The pieces lie apart in memory: their flags are fetched ahead.
+    if (i + kPieceFetchAhead < piece_count) __builtin_prefetch(&pieces[i + kPieceFetchAhead]->in_view);
     const RoadPiece* p = pieces[i].get();
     if (p->in_view && !(p->model < model_crossing_.size() && model_crossing_[p->model])) ++in_view_count;
   }
@@ -209,6 +211,7 @@ void RoadPieceArray::prepare_spawn_list_at(const D3DVECTOR& e) {
   spawn_stale_ = false;
   refresh_model_crossing();
   for (u32 i = 0; i < piece_count; ++i) {
+    if (i + kPieceFetchAhead < piece_count) __builtin_prefetch(&pieces[i + kPieceFetchAhead]->in_view);
     RoadPiece* p = pieces[i].get();
     if (car_array.plain_walks ? p->is_intersection_model()
                               : p->model < model_crossing_.size() && model_crossing_[p->model])

@@ -102,6 +102,8 @@ class RoadPieceArray {
 
  private:
   void refresh_model_crossing();
+  // How many pieces ahead the walks over every piece fetch.
+  static constexpr u32 kPieceFetchAhead = 8;
   std::vector<u8> model_crossing_;  // per lane model: two or more lane sets
   D3DVECTOR spawn_target_{};
   bool spawn_stale_ = false;

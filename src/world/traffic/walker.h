@@ -249,6 +249,8 @@ class WalkerArray {
   // Spawn nodes for a restaurant lie this far back from its entry node.
   static constexpr float kSpawnReach = 1200.0f;
   static constexpr i32 kRouteBudget = 50;
+  // How many walkers ahead the frame's pass fetches.
+  static constexpr i32 kFetchAhead = 4;
   // A walker may vanish once its update delay has grown past this.
   static constexpr u32 kRemovableDelay = 400;
 

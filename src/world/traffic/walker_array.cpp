@@ -134,6 +134,13 @@ void WalkerArray::process() {
   // through note_done: the ones found done after their turn and the ones
   // noted are every walker a second pass over all would find.
   for (i32 n = walkers_.size(); n >= 1; --n) {
+    // The walkers lie apart in memory: the fields each turn reads first are
+    // fetched a few walkers ahead.
+    if (n > kFetchAhead)
+      if (const Walker* later = walkers_.get(n - kFetchAhead)) {
+        __builtin_prefetch(&later->f.flags);
+        __builtin_prefetch(&later->f.update_delay);
+      }
     Walker* w = walkers_.get(n);
     if (!w) continue;
     if (!w->is_done()) w->process_move();

@@ -222,6 +222,47 @@ TEST_F(CarTest, DeinitEndsEveryCarAndResetsTheClocks) {
   city->cars.clear();
 }
 
+// The look-ahead's lane table is a copy of the graph: a road built after
+// the copy was made is seen, as the graph's own walk sees it.
+TEST_F(CarTest, TheLookAheadSeesARoadBuiltAfterItsLaneTable) {
+  one_way_row(2);
+  const u32 back = place(1, 0);
+  float stop = 0;
+  EXPECT_EQ(car(back).process_check_obstacles(stop, 1000, 500, 0), 0);  // the table is made: nobody ahead
+  const u64 before = graph().revision();
+  add(cartest::kOneWay, 5000.0f + 512.0f, 5000);
+  net().join_all();
+  EXPECT_NE(graph().revision(), before);
+  const u32 ahead = place(3, 0);
+  car(ahead).link_pos = 30;
+  ASSERT_EQ(car(back).process_check_obstacles(stop, 1000, 500, 0), Car::kStopCar);
+  float plain_stop = 0;
+  car_array.plain_walks = true;
+  EXPECT_EQ(car(back).process_check_obstacles(plain_stop, 1000, 500, 0), Car::kStopCar);
+  car_array.plain_walks = false;
+  EXPECT_EQ(stop, plain_stop);
+}
+
+// Every city numbers its links and pieces from 1: a car of another city
+// filed under the same link and piece numbers is on another road, as the
+// walk over this city's piece finds. Both look-aheads pass it by.
+TEST_F(CarTest, ACarOfAnotherCityUnderTheSameNumbersIsNotMet) {
+  one_way_row(2);
+  const u32 back = place(1, 0), ahead = place(1, 0);
+  car(ahead).link_pos = 100;
+  float stop = 0;
+  ASSERT_EQ(car(back).process_check_obstacles(stop, 1000, 500, 0), Car::kStopCar);
+  // As a car of the next city: in that city's piece, not this one's.
+  piece(1).remove_car(ahead);
+  car(ahead).city = u32(number) + 1;
+  for (const bool plain : {true, false}) {
+    car_array.plain_walks = plain;
+    EXPECT_EQ(car(back).process_check_obstacles(stop, 1000, 500, 0), 0) << plain;
+    EXPECT_EQ(car(back).find_car_ahead(stop, car(back).link(1), true), 0) << plain;
+  }
+  car_array.plain_walks = false;
+}
+
 // What a run leaves: every car of the city's list, the generator and the
 // whole world's checksum.
 struct TrafficState {
@@ -250,6 +291,23 @@ TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
   std::vector<i8> start_states;
   for (i32 l = 1; l <= graph().get_link_count(); ++l) start_states.push_back(graph().get_link(l)->pass_state);
 
+  // Along the fast run, every car's look-ahead is asked both ways on the
+  // traffic as it stands: the lane table's walk against the graph's.
+  size_t decisions = 0, stops = 0, differing = 0;
+  const auto compare_decisions = [&] {
+    for (u32 n : city->cars) {
+      Car& c = car(n);
+      const float braking = -c.speed * c.speed / (2 * car_array.tuning.decel);
+      float fast_at = 0, plain_at = 0;
+      const int fast_code = c.process_check_obstacles(fast_at, std::max(braking, 500.0f), 500, braking / 2);
+      car_array.plain_walks = true;
+      const int plain_code = c.process_check_obstacles(plain_at, std::max(braking, 500.0f), 500, braking / 2);
+      car_array.plain_walks = false;
+      ++decisions;
+      stops += fast_code != 0;
+      if (fast_code != plain_code || (fast_code && fast_at != plain_at)) ++differing;
+    }
+  };
   const auto run = [&](bool plain) {
     car_array.deinit();
     city->cars.clear();
@@ -278,6 +336,7 @@ TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
       for (u32 n : city->cars) car(n).set_highlight(car(n).x > 5000);
       // A drop to no traffic for a while, to run the removal passes.
       for (float& share : car_array.tuning.hour_share) share = frame_no % 1000 / 200 == 3 ? 0.0f : 1.0f;
+      if (!plain && frame_no % 5 == 0) compare_decisions();
       car_array.process();
     }
     TrafficState s;
@@ -299,6 +358,9 @@ TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
   EXPECT_EQ(plain.values, fast.values);
   EXPECT_EQ(plain.seed, fast.seed);
   EXPECT_EQ(plain.world, fast.world);
+  // Enough of them stops (cars, signals, merges) to tell.
+  EXPECT_GT(stops, decisions / 4);
+  EXPECT_EQ(differing, 0u) << "of " << decisions;
 }
 
 TEST_F(CarTest, TheSoundHearsTheShownCitysCars) {

@@ -1,0 +1,77 @@
+#pragma once
+// The cars' compact copy of a waypoint graph's shape: per link its length,
+// the road piece both ends share and the lists the look-ahead follows (the
+// links leaving its end, those entering its end and those entering its
+// start from another node, each in the node's attachment order). The
+// look-ahead walks these arrays instead of the graph's node and link
+// records, which are large and scattered: every car's step missed the cache
+// on them. A signalled link's pass state and a link's direction are read
+// from the link itself. Built anew when the graph's revision changes.
+#include <span>
+#include <vector>
+
+#include "path/path_nodes.h"
+#include "platform/types.h"
+
+// One link of the table.
+struct TrafficLane {
+  float length = 0;
+  u32 ahead = 0;  // entries: the links leaving the end, then those entering it
+  u16 leaving = 0, entering = 0;
+  u32 feeding = 0;  // entries: the links entering the start from another node
+  u16 feeders = 0;
+  i16 owner = 0;  // PathLink::common_owner
+  // The car array's filing (CarArray::file_on_link): whether some car is
+  // filed on the link, and the car when it is the only one.
+  u32 sole = 0;
+  u8 occupied = 0;
+  // A lane that is always on: no crossing changes its pass state, kept
+  // here. Others are read from the link.
+  u8 fixed = 0;
+  i8 pass = 0;
+  // The look-ahead's mark, in the line it reads anyway.
+  mutable u32 seen = 0;
+};
+static_assert(sizeof(TrafficLane) == 32);
+
+class LaneTable {
+ public:
+  using Lane = TrafficLane;
+
+  // Whether the table is a copy of the graph as it is now.
+  bool covers(const PathNodes* g) const { return g && g == graph_ && g->revision() == revision_; }
+  void build(const PathNodes& g);
+  void clear();
+
+  // Whether the number names a link of the table.
+  bool has_lane(u32 link) const { return link != 0 && link < lanes_.size(); }
+  const Lane& lane(u32 link) const { return lanes_[link]; }
+  const Lane* lane_address(u32 link) const { return has_lane(link) ? &lanes_[link] : nullptr; }
+  PathLink* link(u32 link) const { return links_[link]; }
+  const PathLink* const* link_address(u32 link) const { return has_lane(link) ? &links_[link] : nullptr; }
+  // The filing of a link changed; numbers the table does not hold (another
+  // graph's) are left.
+  void set_occupants(u32 link, bool occupied, u32 sole) {
+    if (has_lane(link)) lanes_[link].occupied = occupied, lanes_[link].sole = sole;
+  }
+  i8 pass_state(u32 link, const Lane& l) const { return l.fixed ? l.pass : links_[link]->pass_state; }
+
+  // The links that run from the lane's end, as its node lists them (a link
+  // from a node to itself twice, as it is listed twice).
+  std::span<const u32> leaving(const Lane& l) const { return {entries_.data() + l.ahead, l.leaving}; }
+  // The links that run into the lane's end from another node.
+  std::span<const u32> entering(const Lane& l) const { return {entries_.data() + l.ahead + l.leaving, l.entering}; }
+  // The links that run into the lane's start from another node.
+  std::span<const u32> feeding(const Lane& l) const { return {entries_.data() + l.feeding, l.feeders}; }
+
+  // A new mark for one walk (every lane's cleared when the count wraps).
+  u32 next_stamp() const;
+
+ private:
+  const PathNodes* graph_ = nullptr;
+  u64 revision_ = 0;
+  std::vector<Lane> lanes_;  // by link number, 0 unused
+  std::vector<PathLink*> links_;
+  std::vector<u32> entries_;
+  mutable u32 stamp_ = 0;
+};
