@@ -142,6 +142,26 @@ class SavedDemoDayTest : public kvtest::DemoDayFixture<SavedDemoDayTest> {
     }
     return out;
   }
+  // Section 5 as a load gives it back: a unit's event key is written as its
+  // flag alone and not read back (the guest it points at is met again), so
+  // the count and the entries hold only the messages' keys.
+  static std::vector<u8> kept_event_keys(const std::vector<u8>& bytes) {
+    if (bytes.size() < 3) return bytes;
+    std::vector<u8> out(bytes.begin(), bytes.begin() + 3);
+    u16 kept = 0;
+    for (size_t at = 3; at < bytes.size();) {
+      if (bytes[at] == 0) {
+        ++at;
+        continue;
+      }
+      out.insert(out.end(), bytes.begin() + i64(at), bytes.begin() + i64(std::min(at + 5, bytes.size())));
+      at += 5;
+      ++kept;
+    }
+    out[1] = u8(kept & 0xFF);
+    out[2] = u8(kept >> 8);
+    return out;
+  }
   // Sections as a load gives them back: equal but for what a load sets
   // afresh by design: the clock's play-time stamp, the last-draw times (the
   // frame time when set), a list image's position
@@ -156,7 +176,8 @@ class SavedDemoDayTest : public kvtest::DemoDayFixture<SavedDemoDayTest> {
     ASSERT_EQ(before.size(), after.size());
     for (size_t i = 1; i < before.size(); ++i) {
       const SaveSection& s = game_save_sections()[i];
-      const std::vector<u8>& a = before[i];
+      const std::vector<u8> kept = s.number == 5 ? kept_event_keys(before[i]) : before[i];
+      const std::vector<u8>& a = kept;
       const std::vector<u8>& b = after[i];
       EXPECT_EQ(a.size(), b.size()) << "section " << int(s.number) << " (" << s.name << ")";
       if (a.size() != b.size() || s.number == 22 || s.number == 15 || s.number == 12) continue;
