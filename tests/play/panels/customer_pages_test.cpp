@@ -3,6 +3,7 @@
 // party), the order page (scrolling to the favourite line, the offered
 // dish, hidden prices, served courses, the recipe book) and the complaint
 // page, and the portrait.
+#include <set>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -352,16 +353,20 @@ TEST_F(CustomerPortrait, TheRenderedFigureChangesThePortraitArea) {
     customer_panel.render_portrait();
   });
   i32 changed = 0, lit = 0, i = 0;
+  std::set<u32> colours;
   for (i32 y = 106; y <= 158; ++y)
     for (i32 x = 26; x <= 94; ++x) {
       const u32 was = with[size_t(i++)];
       if (kvtest::back_buffer_pixel(x, y) == was) continue;
       ++changed;
-      // Lit in its colours, not a black silhouette.
+      colours.insert(was & 0xFFFFFF);
+      // Lit in its colours, not a black silhouette (the guest's look is
+      // drawn at random: dark trousers and shoes may take half the figure).
       lit += ((was >> 16) & 0xFF) + ((was >> 8) & 0xFF) + (was & 0xFF) > 150;
     }
   EXPECT_GT(changed, 50);
-  EXPECT_GT(lit, changed / 2);
+  EXPECT_GT(lit, changed / 4);
+  EXPECT_GT(colours.size(), 1u);  // not one flat shape
 }
 
 }  // namespace

@@ -146,8 +146,9 @@ TEST_F(VisitorLookTest, UserCombinationsOnlyWhereThisKindOfGameAllowsThem) {
     EXPECT_TRUE(seen.count(allowed)) << s;
     seen.erase(allowed);
     // The others are drawn from the tables: the young man's one customer
-    // body and no head, since the class has none.
-    seen.erase({0, u16(model_res.search_body("BODY_CUST_M1", 0))});
+    // body, with a head of his class's rows (never one of the user rows).
+    const u16 body = u16(model_res.search_body("BODY_CUST_M1", 0));
+    std::erase_if(seen, [&](const std::pair<u16, u16>& look) { return look.second == body && look.first != 0; });
     EXPECT_TRUE(seen.empty()) << s;
   }
   game.stage = stage;

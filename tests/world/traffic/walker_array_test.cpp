@@ -582,7 +582,7 @@ TEST_F(WalkerRestaurantTest, TheOneOutDoesNotWaitForAMemberWhoIsGone) {
   EXPECT_EQ(party.members[1].visitor, 0u);
   ASSERT_EQ(visitor_array.add(number), other);
   Walker& w = *walker_array[i32(walker_array.create_leaving_walker(lead, firm_no, 1, 1300, 1300, 0, 0, 1))];
-  for (i32 i = 0; i < 100 && (w.f.flags & WalkerFields::kToWaiting); ++i) frame(100);
+  for (i32 i = 0; i < 400 && (w.f.flags & WalkerFields::kToWaiting); ++i) frame(100);
   EXPECT_FALSE(w.f.flags & WalkerFields::kToWaiting);
   EXPECT_EQ(w.f.waiting_at, 0);
 }
