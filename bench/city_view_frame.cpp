@@ -130,6 +130,13 @@ void pre_render_every(benchmark::State& state, i32 record, Camera3D camera) {
 // What the last frame drew of the crowd: visible cars, bodies and heads,
 // their vertices and their levels of detail.
 void print_crowd_drawn(const char* name) {
+  // Flags a stride run or an earlier frame left: one more frame sets them.
+  for (i32 slot = 1; slot <= view_actor_list.size(); ++slot)
+    if (Actor* a = view_actor_list[slot]) a->visible = 0;
+  kvbench::advance_view_frame();
+  city_view.process();
+  city_view.render_ordered();
+  city_view.render();
   struct Kind {
     const char* label;
     i32 owner;
