@@ -50,6 +50,19 @@ bool opaque_only(const Plane& p) {
   return true;
 }
 
+// A small static plane whose records the processor can place in the world:
+// a position and a normal to turn, no tangent frame, second world, point
+// sprites, water surface or reflection that the copy would lose.
+bool placeable(const Plane& p) {
+  const u8 f = p.vertex_format;
+  if (!(f == 1 || f == 2 || f == 3 || f == 4 || f == 9) || p.mixed_primitives || p.surface_mode != 0 ||
+      (p.flags & Plane::kFlagTangentLighting) || !opaque_only(p))
+    return false;
+  for (i32 m = 0; m < p.material_count; ++m)
+    if (p.materials[m].reflection_level > 0) return false;
+  return true;
+}
+
 // An actor's plane draws as a copy of the model in the merged batch: the
 // model's materials, and the batch's plane colour where it tints (a texture
 // variant or a tint of its own is drawn alone).
@@ -109,8 +122,7 @@ void ActorDef::build_batches() {
     for (i32 l = 0; l < kBatchLevels; ++l) {
       Plane* lp = level_plane(s, l);
       if (!lp || (!skinned && lp->vertex_format == 7)) continue;
-      if (!skinned && capacity_of(*lp) == kBatchSlots && opaque_only(*lp) && lp->vertex_format != 0 &&
-          !lp->mixed_primitives) {
+      if (!skinned && capacity_of(*lp) == kBatchSlots && placeable(*lp)) {
         // Small enough to place on the processor: one draw a material for
         // the whole batch instead of one an actor.
         auto* b = new Plane(lp->vertex_format, 1);
