@@ -84,6 +84,14 @@ bool lit_as_sector(const Actor& a) {
   return !a.sector || !scene.sector_dynamic_lights(a.sector) || scene.sector_light_count(a.sector) < Actor::kLights;
 }
 
+// Shadows drawn in this view: each actor's distance decides whether its
+// plane casts, which one batch cannot keep apart.
+bool casts_shadows(View3D* view) {
+  MeshViewData data;
+  mesh_scene_seam().view_data(view, data);
+  return data.shadow_distance >= 1;
+}
+
 void count_person(Actor* a, View3D* view, i32 pass) {
   if (pass == 1 && a && a->owner_type() == Actor::kPersonOwner && a->fade_grace == 10)
     mesh_scene_seam().count_person_drawn(view);
@@ -174,7 +182,7 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
   if (actor->plane->geometry_dirty && (!merged || (placed && &batch_geometry_of(*p) != &batch_geometry_of(*m))))
     return 0;
   if (merged && !looks_like_model(*p, *m, *b)) return 0;
-  if ((placed || (merged && m->material_count > 1)) && !lit_as_sector(*actor)) return 0;
+  if ((placed || (merged && m->material_count > 1)) && (!lit_as_sector(*actor) || casts_shadows(view))) return 0;
   if (batch_count[level] >= batch_capacity[level]) flush(view, pass, level);
   if (merged && batch_count[level] >= batch_prepared[level]) {
     // A copy that would pass the 16-bit vertex limit is drawn by the actor.
