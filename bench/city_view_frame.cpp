@@ -32,12 +32,16 @@
 #include "support/view_bench_city.h"
 #include "view/base_view.h"
 #include "view/city_view.h"
+#include "view/view_owners.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_piece.h"
 #include "world/traffic/road_piece_array.h"
 #include "world/traffic/walker.h"
+#include "mesh/actor.h"
+#include "mesh/plane.h"
+#include "scene/view3d.h"
 
 namespace {
 
@@ -123,6 +127,39 @@ void pre_render_every(benchmark::State& state, i32 record, Camera3D camera) {
   }
 }
 
+// What the last frame drew of the crowd: visible cars, bodies and heads,
+// their vertices and their levels of detail.
+void print_crowd_drawn(const char* name) {
+  // Flags a stride run or an earlier frame left: one more frame sets them.
+  for (i32 slot = 1; slot <= view_actor_list.size(); ++slot)
+    if (Actor* a = view_actor_list[slot]) a->visible = 0;
+  kvbench::advance_view_frame();
+  city_view.process();
+  city_view.render_ordered();
+  city_view.render();
+  struct Kind {
+    const char* label;
+    i32 owner;
+    i32 shown = 0, vertices = 0, levels[Plane::kLevels + 1] = {};
+  } kinds[] = {{"cars", kOwnerCar}, {"pedestrians", kOwnerWalker}, {"their heads", kOwnerWalkerHead}};
+  for (i32 slot = 1; slot <= view_actor_list.size(); ++slot) {
+    Actor* a = view_actor_list[slot];
+    if (!a || !a->visible || !a->owner || !a->plane) continue;
+    for (Kind& k : kinds) {
+      if (a->owner_type() != k.owner) continue;
+      Plane* p = a->plane;
+      const i32 level = Actor::view_lod(*a->plane, &world_view3d, &p);
+      ++k.shown, ++k.levels[level], k.vertices += p ? p->vertex_count : 0;
+    }
+  }
+  std::printf("\n%s: the crowd in view\n", name);
+  for (const Kind& k : kinds) {
+    std::printf("  %-12s %6d shown, %8d vertices, by detail level:", k.label, k.shown, k.vertices);
+    for (i32 l = 0; l <= Plane::kLevels; ++l) std::printf(" %d", k.levels[l]);
+    std::printf("\n");
+  }
+}
+
 // The frames of a profile: each pass fenced, so they run slower than the
 // frames above; the shares are what they are for.
 void profile_passes(i32 record, const Camera3D& camera, const char* name) {
@@ -140,6 +177,7 @@ void profile_passes(i32 record, const Camera3D& camera, const char* name) {
   }
   meter.stop();
   note_synthetic_crowd(record);
+  if (record == synthetic_record) print_crowd_drawn(name);
   double total = 0;
   for (int p = 0; p < int(FramePass::count); ++p) total += meter.figures(p).ms;
   const double pixels = 1024.0 * 768.0;

@@ -1,8 +1,10 @@
 // Batched drawing of the actors of one definition: a sector's identical
 // chairs or walkers wait per level of detail (16 at most) and are drawn
-// together. Static models draw one material at a time for every waiting
-// actor, changing only the transform; skinned models deform each actor into
-// its own block of one merged mesh and draw it once.
+// together. Skinned models deform each actor into its own block of one
+// merged mesh and draw it once a material; small static models (a head, a
+// car) are copied into a merged mesh placed in the world the same way; other
+// static models draw one material at a time for every waiting actor,
+// changing only the transform.
 #include <cstring>
 
 #include "core/mem.h"
@@ -13,12 +15,13 @@
 #include "mesh/anim_def.h"
 #include "mesh/model_set.h"
 #include "mesh/plane.h"
+#include "mesh/plane_vertex.h"
 #include "mesh/seams/mesh_scene_seam.h"
 #include "mesh/skin.h"
 
 u8 batch_static_models = 1;
 u8 batch_skinned_format7 = 0;
-u8 batch_skinned_models = 0;
+u8 batch_skinned_models = 1;
 
 namespace {
 
@@ -33,6 +36,60 @@ i32 capacity_of(const Plane& p) {
   const i32 by_indices = p.triangle_count > 0 ? kMaxBatchIndices / (3 * p.triangle_count) : 16;
   i32 c = by_vertices < by_indices ? by_vertices : by_indices;
   return c < 16 ? c : 16;
+}
+
+const Plane& batch_geometry_of(const Plane& p) {
+  return p.shares_geometry && p.geometry_source ? *p.geometry_source : p;
+}
+
+// Every material drawn in the opaque pass: a merged copy keeps no other.
+bool opaque_only(const Plane& p) {
+  if (p.material_count < 1) return false;
+  for (i32 m = 0; m < p.material_count; ++m)
+    if (p.materials[m].pass != 1) return false;
+  return true;
+}
+
+// A small static plane whose records the processor can place in the world:
+// a position and a normal to turn, no tangent frame, second world, point
+// sprites, water surface or reflection that the copy would lose.
+bool placeable(const Plane& p) {
+  const u8 f = p.vertex_format;
+  if (!(f == 1 || f == 2 || f == 3 || f == 4 || f == 9) || p.mixed_primitives || p.surface_mode != 0 ||
+      (p.flags & Plane::kFlagTangentLighting) || !opaque_only(p))
+    return false;
+  for (i32 m = 0; m < p.material_count; ++m)
+    if (p.materials[m].reflection_level > 0) return false;
+  return true;
+}
+
+// An actor's plane draws as a copy of the model in the merged batch: the
+// model's materials, and the batch's plane colour where it tints (a texture
+// variant or a tint of its own is drawn alone).
+bool looks_like_model(const Plane& p, const Plane& model, const Plane& batch) {
+  if (p.material_count != model.material_count || (p.flags & Plane::kFlagBit4) != (batch.flags & Plane::kFlagBit4) ||
+      ((p.flags & Plane::kFlagBit4) && p.color != batch.color) ||
+      (p.flags2 & Plane::kFlags2SecondPass) != (batch.flags2 & Plane::kFlags2SecondPass) ||
+      p.tex_tran != batch.tex_tran || p.tex_tran > 0)
+    return false;
+  for (i32 m = 0; m < p.material_count; ++m)
+    if (!p.materials[m].equals(model.materials[m])) return false;
+  return true;
+}
+
+// The actor takes its sector's lights as they are, not a choice of its own
+// nearest ones: a merged batch is lit as its first actor is.
+bool lit_as_sector(const Actor& a) {
+  MeshSceneSeam& scene = mesh_scene_seam();
+  return !a.sector || !scene.sector_dynamic_lights(a.sector) || scene.sector_light_count(a.sector) < Actor::kLights;
+}
+
+// Shadows drawn in this view: each actor's distance decides whether its
+// plane casts, which one batch cannot keep apart.
+bool casts_shadows(View3D* view) {
+  MeshViewData data;
+  mesh_scene_seam().view_data(view, data);
+  return data.shadow_distance >= 1;
 }
 
 void count_person(Actor* a, View3D* view, i32 pass) {
@@ -52,6 +109,7 @@ void ActorDef::build_batches() {
   }
   if (batch_matrices) MEM_DEL(batch_matrices);
   batch_matrices = nullptr;
+  batch_merged_static = 0;
   Plane* s = model ? model->main : nullptr;
   if (!s) return;
   if (model->kind == ModelSet::kSkinned && s->vertex_format != 7) {
@@ -59,7 +117,7 @@ void ActorDef::build_batches() {
       const Plane* lp = level_plane(s, l);
       const i32 capacity = lp ? capacity_of(*lp) : 0;
       batch_capacity[l] = u8(capacity);
-      if (capacity <= 1 || lp->material_count != 1 || lp->materials[0].pass != 1 || lp->vertex_format == 7) continue;
+      if (capacity <= 1 || !opaque_only(*lp) || lp->vertex_format == 7) continue;
       auto* b = new Plane(s->vertex_format, 1);
       b->init(0, 0, 0, s->node_count);
       b->flags = u8((b->flags & ~kCopiedFlags) | (s->flags & kCopiedFlags));
@@ -72,6 +130,20 @@ void ActorDef::build_batches() {
     for (i32 l = 0; l < kBatchLevels; ++l) {
       Plane* lp = level_plane(s, l);
       if (!lp || (!skinned && lp->vertex_format == 7)) continue;
+      if (!skinned && capacity_of(*lp) == kBatchSlots && placeable(*lp)) {
+        // Small enough to place on the processor: one draw a material for
+        // the whole batch instead of one an actor.
+        auto* b = new Plane(lp->vertex_format, 1);
+        b->init(0, 0, 0, 0);
+        b->flags = lp->flags;
+        b->flags2 = lp->flags2;
+        b->color = lp->color;
+        b->tex_tran = lp->tex_tran;
+        batch_planes[l] = b;
+        batch_capacity[l] = kBatchSlots;
+        batch_merged_static = u8(batch_merged_static | (1u << l));
+        continue;
+      }
       batch_planes[l] = new Plane(*lp, true);
       batch_capacity[l] = batch_prepared[l] = kBatchSlots;
     }
@@ -87,8 +159,7 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
   const u8 on = model->kind == ModelSet::kStatic    ? batch_static_models
                 : model->kind == ModelSet::kSkinned ? (format7 ? batch_skinned_format7 : batch_skinned_models)
                                                     : 0;
-  if (actor->special_mode || !on || actor->plane->geometry_dirty || actor->fade_in_rate != 0 || actor->morph_count > 0)
-    return 0;
+  if (actor->special_mode || !on || actor->fade_in_rate != 0 || actor->morph_count > 0) return 0;
   build_batches();
 
   Plane* p = actor->plane;
@@ -103,8 +174,16 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
     if (p->uses_pass(3)) mesh_scene_seam().count_deferred_draw(view);
     return 1;
   }
+  const bool placed = is_static && (batch_merged_static & (1u << level));
+  const bool merged = (!is_static && !format7) || placed;
+  // A merged copy takes the model's geometry (deformed, or placed from the
+  // model's own): a plane changed since its copy draws alone unless only
+  // its look could differ, and that is compared here.
+  if (actor->plane->geometry_dirty && (!merged || (placed && &batch_geometry_of(*p) != &batch_geometry_of(*m))))
+    return 0;
+  if (merged && !looks_like_model(*p, *m, *b)) return 0;
+  if ((placed || (merged && m->material_count > 1)) && (!lit_as_sector(*actor) || casts_shadows(view))) return 0;
   if (batch_count[level] >= batch_capacity[level]) flush(view, pass, level);
-  const bool merged = !is_static && !format7;
   if (merged && batch_count[level] >= batch_prepared[level]) {
     // A copy that would pass the 16-bit vertex limit is drawn by the actor.
     if (!b->merge(*m, true, 2)) return 0;
@@ -123,8 +202,36 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
                                    reinterpret_cast<i32*>(actor->pose_hints));
     actor->pose_time = now;
   };
-  if (merged) {
-    if (pass == 1) pose();
+  if (placed) {
+    const Plane& g = batch_geometry_of(*m);
+    const u32 stride = plane_vertex_size(b->vertex_format);
+    const u8* from = g.get_vertex_data();
+    u8* to = b->get_vertex_data();
+    if (from && to && stride && g.vertex_format == b->vertex_format) {
+      u8* block = to + size_t(slot) * size_t(g.vertex_count) * stride;
+      std::memcpy(block, from, size_t(g.vertex_count) * stride);
+      if (!p->transform_baked && actor->node) {
+        TransformNode* at =
+            actor->scale_node && actor->scale_node->parent == actor->node ? actor->scale_node : actor->node;
+        transform_vertex_records(block, g.vertex_count, b->vertex_format, at->world_matrix());
+      }
+      b->invalidate(Plane::kChangedAll);
+    }
+    if (actor->on_draw) {
+      i32 count = 0;
+      TransformNode* node_slot = nullptr;
+      actor->on_draw(actor, view, pass, nullptr, &count, &node_slot);
+    }
+  } else if (merged) {
+    if (pass == 1) {
+      pose();
+      if (actor->on_draw) {
+        Plane** none = nullptr;
+        i32 count = 0;
+        TransformNode* node_slot = nullptr;
+        actor->on_draw(actor, view, 1, none, &count, &node_slot);
+      }
+    }
     Skin* skin = model->skin ? (level == 0 ? model->skin : model->skin->lod_skin(u32(level))) : nullptr;
     i32 record = 0;
     p->get_vertex_data(&record);
@@ -139,8 +246,10 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
       b->bone_adjust = p->bone_adjust;
       b->bone_counter = p->bone_counter;
       b->node_count = p->node_count;
-      b->vertices[fmt - 1] = vertex_array + size_t(slot) * size_t(p->vertex_count) * size_t(record);
-      b->vertex_count = p->vertex_count;
+      // The model's count: an actor's plane that shares its geometry holds none.
+      const i32 copy_vertices = batch_geometry_of(*m).vertex_count;
+      b->vertices[fmt - 1] = vertex_array + size_t(slot) * size_t(copy_vertices) * size_t(record);
+      b->vertex_count = copy_vertices;
       skin->deform(b);
       b->vertices[fmt - 1] = vertex_array;
       b->vertex_count = vertex_count;
@@ -218,18 +327,25 @@ void ActorDef::flush(View3D* view, i32 pass, i32 level) {
     Actor* a0 = batch_actors[l][0];
     if (n > 0 && a0) {
       const bool format7 = b->vertex_format == 7;
-      if (model && model->kind == ModelSet::kSkinned && !format7) {
+      const bool placed = batch_merged_static & (1u << l);
+      if (model && ((model->kind == ModelSet::kSkinned && !format7) || placed)) {
         const Plane* lp = level_plane(model->base_plane(), l);
         const i32 vertex_count = b->vertex_count, triangle_count = b->triangle_count;
+        // One material: the first n copies' entries lead the list. More: each
+        // material's run holds its entries of every prepared copy in order.
+        const bool runs = b->material_count > 1;
         if (lp) {
           b->vertex_count = n * lp->vertex_count;
-          b->triangle_count = n * lp->triangle_count;
+          if (!runs) b->triangle_count = n * lp->triangle_count;
         }
         a0->choose_lights();
         b->owner_kind = 4;
         b->set_owner(a0);
         a0->set_plane_shadow(view, b);
-        b->render(view, pass, 0, nullptr);
+        if (runs)
+          b->render_copies(view, pass, n, batch_prepared[l]);
+        else
+          b->render(view, pass, 0, nullptr);
         b->owner_kind = 0;
         b->set_owner(nullptr);
         b->vertex_count = vertex_count;

@@ -91,6 +91,9 @@ class ActorDef {
   u8 batch_prepared[kBatchLevels] = {};
   u8 batch_count[kBatchLevels] = {};
   u8 batch_regroup = 0;
+  // Levels whose batch plane holds merged copies of a static model placed
+  // in the world (a bit per level).
+  u8 batch_merged_static = 0;
   float* batch_matrices = nullptr;  // kBatchLevels x kBatchSlots matrices, tagged heap
   Actor* batch_actors[kBatchLevels][kBatchSlots] = {};
   Plane* batch_planes[kBatchLevels] = {};

@@ -7,7 +7,7 @@
 extern u8 actor_drawing;
 extern u8 batch_static_models;    // on
 extern u8 batch_skinned_format7;  // off
-extern u8 batch_skinned_models;   // off
+extern u8 batch_skinned_models;   // on: a crowd draws in batches
 
 struct PlaneMaterial;
 // Bit 3 of mat_flags, and for shade modes 12, 13, 17 and 18 bit 4 as well.

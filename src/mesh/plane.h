@@ -289,6 +289,9 @@ class Plane {
   // material array to draw with, null for the plane's own.
   void render(View3D* view, int blend_pass, int effect_slot = 0, PlaneMaterial** materials = nullptr);
   void render_run(View3D* view, int blend_pass, int run, PlaneMaterial* material, int setup);
+  // A merged batch of `of` equal copies grouped by material: every run drawn
+  // over the entries of its first `copies` copies.
+  void render_copies(View3D* view, int blend_pass, i32 copies, i32 of);
   void render_filtered(View3D* view, int blend_pass, u32 filter, int effect_slot = 0);
   void redraw(View3D* view, int blend_pass, int effect_id);
   void redraw_run(View3D* view, int blend_pass, int run, PlaneMaterial* material, int effect_id);

@@ -479,3 +479,30 @@ void Plane::render(View3D* view, int blend_pass, int, PlaneMaterial** material_a
   }
   if (bones && owner_kind == 6) call.restore_view_matrices();
 }
+
+void Plane::render_copies(View3D* view, int blend_pass, i32 copies, i32 of) {
+  if (blend_pass == 2 && opaque_state == 1) return;
+  if (!uses_pass(blend_pass) || !sys3d.device || copies <= 0 || of <= 0) return;
+  PlaneDrawCall call(*this, view);
+  if (flags2 & kFlags2SecondPass) call.seam.add_second_pass_plane(view);
+  if (!call.shadow_gate()) return;
+  call.drop_strips();
+  update_hardware_buffers();
+  call.set_world(true, true);
+  if (!call.bind_geometry()) return;
+  call.stencil_reference();
+  const u32 base = render_options(call.data) | call.data.render_options;
+  const PlaneDrawCall::RunStyle style;
+  for (i32 t = 0; t < triangle_count;) {
+    const u32 m = triangle_materials[t];
+    const i32 end = call.run_end(t, m);
+    // A run holds the copies one after another, each the same length.
+    const i32 drawn = t + i32(i64(end - t) * copies / of);
+    i32 lo, hi;
+    call.vertex_range(m, lo, hi);
+    if (hi > vertex_count - 1) hi = vertex_count - 1;
+    PlaneMaterial& mat = call.material(materials, m);
+    if (PlaneDrawCall::pass_ok(mat, blend_pass)) call.full_run(mat, mat, m, i32(m), base, style, t, drawn, lo, hi);
+    t = end;
+  }
+}

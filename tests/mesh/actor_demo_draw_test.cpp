@@ -19,6 +19,7 @@
 #include "mesh/plane.h"
 #include "mesh/sprite_def.h"
 #include "mesh_device.h"
+#include "platform/gfx/d3d9.h"
 #include "platform/math/mtk.h"
 #include "support/recording_seams.h"
 
@@ -243,6 +244,64 @@ TEST_F(DemoDrawing, ThePersonWalksWithItsHeadAndTheDoorsLeafTurns) {
   EXPECT_NE(images[0], images[1]);  // different pixels covered
   EXPECT_NE(leaves[0], leaves[1]);
   EXPECT_TRUE(heads[0].x != heads[1].x || heads[0].y != heads[1].y || heads[0].z != heads[1].z);
+}
+
+// A street crowd: 40 walking customers of two bodies (one of two materials)
+// with their heads on their bones, at different moments of the walk, drawn
+// through the batches (merged skinned copies, merged placed heads) and one
+// by one. Same pixels, in a fraction of the draws.
+TEST_F(DemoDrawing, ACrowdLooksTheSameBatchedAndOneByOne) {
+  bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
+  AnimDef person_set;
+  person_set.load("ANIM\\", "PERSON", false);
+  ActorDef bodies[2], heads[2];
+  bodies[0].load("MODEL\\INTERIOR\\UNIT\\", "BODY_CUST_M1", 0, ".AM1", &person_set, 1);
+  bodies[1].load("MODEL\\INTERIOR\\UNIT\\", "BODY_CUST_F1", 0, ".AM1", &person_set, 1);
+  heads[0].load("MODEL\\INTERIOR\\UNIT\\", "HEAD_CUST_M", 0, nullptr, nullptr, 0);
+  heads[1].load("MODEL\\INTERIOR\\UNIT\\", "HEAD_CUST_F", 0, nullptr, nullptr, 0);
+  for (ActorDef* d : {&bodies[0], &bodies[1], &heads[0], &heads[1]}) {
+    ASSERT_NE(d->model->main, nullptr);
+    glow(*d);
+  }
+  ASSERT_GT(bodies[1].model->main->material_count, 1);
+  constexpr i32 kSide = 8, kCount = 40;
+  const float step = 2.2f * bodies[0].model->radius;
+  look_down(step * kSide / 2);
+  std::vector<std::unique_ptr<Actor>> crowd;
+  for (i32 i = 0; i < kCount; ++i) {
+    auto& body = crowd.emplace_back(std::make_unique<Actor>());
+    body->def = &bodies[i % 2];
+    body->init();
+    body->set_position_xyz(step * (float(i % kSide) - kSide / 2 + 0.5f), step * (float(i / kSide) - 2), 0);
+    body->set_heading(0.3f * float(i));
+    body->play_animation(&person_set, "walk1", u32(37 * i), 1, 0, 0);
+    Actor& body_ref = *body;
+    auto& head = crowd.emplace_back(std::make_unique<Actor>());
+    head->def = &heads[i % 2];
+    head->init();
+    head->get_node()->set_parent(&body_ref.plane->bones[1]);
+  }
+  now = 400;
+  auto draw = [&](bool batched) {
+    clear();
+    ActorBatchList list;
+    for (auto& a : crowd)
+      if (!batched || !a->def->queue_draw(a.get(), view.handle(), 1, &list)) a->render(view.handle(), 1);
+    while (list.first) list.first->flush(view.handle(), 1, -1);
+    return meshtest::back_buffer_pixels();
+  };
+  // The heads follow the bodies' bones: the bodies' pose comes first.
+  for (size_t i = 0; i < crowd.size(); i += 2) crowd[i]->update_pose(view.handle());
+  const u64 at_start = plat::gfx_stats(sys3d.device).draw_calls;
+  const std::vector<u32> single = draw(false);
+  const u64 single_draws = plat::gfx_stats(sys3d.device).draw_calls - at_start;
+  EXPECT_GT(std::count_if(single.begin(), single.end(), [](u32 c) { return (c & 0xFFFFFF) != 0; }), 5000);
+  const std::vector<u32> batched = draw(true);
+  const u64 batched_draws = plat::gfx_stats(sys3d.device).draw_calls - at_start - single_draws;
+  EXPECT_EQ(batched, single);
+  // Four models of 20 actors each, two batches of at most two materials.
+  EXPECT_GE(single_draws, 120u);
+  EXPECT_LE(batched_draws, 16u);
 }
 
 TEST_F(DemoDrawing, TheTreeSpriteTurnsItsFramesToTheCamera) {

@@ -63,7 +63,7 @@ TEST_F(ActorDraw, BatchedChairsDrawTheSamePixelsAsOneByOne) {
 
   ActorBatchList list;
   for (i32 i = 0; i < 16; ++i) ASSERT_EQ(def.queue_draw(chairs[size_t(i)].get(), view.handle(), 1, &list), 1);
-  EXPECT_EQ(dev()->draws.size(), 16u);  // a full level draws at once
+  EXPECT_EQ(dev()->draws.size(), 1u);  // a full level draws at once, placed as one mesh
   EXPECT_EQ(def.batch_count[0], 0);
   ASSERT_EQ(def.queue_draw(chairs[16].get(), view.handle(), 1, &list), 1);
   EXPECT_EQ(list.first, &def);
@@ -73,7 +73,8 @@ TEST_F(ActorDraw, BatchedChairsDrawTheSamePixelsAsOneByOne) {
   EXPECT_EQ(list.first, nullptr);
   EXPECT_EQ(list.last, nullptr);
   for (i32 i = 0; i < 18; ++i) batched.push_back(pixel(px(-0.95f + 0.1f * float(i)), 240));
-  EXPECT_EQ(dev()->draws.size(), single_draws);
+  EXPECT_EQ(single_draws, 17u);
+  EXPECT_EQ(dev()->draws.size(), 2u);
   EXPECT_EQ(batched, single);
   for (i32 i = 0; i < 17; ++i) EXPECT_EQ(batched[size_t(i)], kRed) << i;
   EXPECT_EQ(batched[17], 0u);

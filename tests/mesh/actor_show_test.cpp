@@ -391,18 +391,21 @@ TEST(ActorLights, EightLightsRunTheChoiceInItsOrder) {
 
 // ---- batching ----
 
-TEST(ActorBatch, SkinnedCapacitiesAndSingleMaterialMerging) {
+// Merged copies hold opaque materials only: a blended one keeps the actors
+// drawing one by one.
+TEST(ActorBatch, SkinnedCapacitiesAndOpaqueMaterialMerging) {
   struct Case {
     i32 vertices, triangles, materials, capacity;
     bool plane;
+    u32 last_pass = 1;
   };
-  for (const Case c : {Case{1000, 600, 1, 9, true}, Case{1000, 600, 2, 9, false}, Case{0, 0, 1, 16, true},
-                       Case{12288, 10, 1, 1, false}}) {
+  for (const Case c : {Case{1000, 600, 1, 9, true}, Case{1000, 600, 2, 9, true}, Case{1000, 600, 2, 9, false, 2},
+                       Case{0, 0, 1, 16, true}, Case{12288, 10, 1, 1, false}}) {
     ActorDef def;
     define(def, BoundSphere{{0, 0, 0}, 1});
     Plane* s = def.model->main;
     s->init(c.vertices, c.triangles, c.materials, 1);
-    for (i32 m = 0; m < c.materials; ++m) s->materials[m].pass = 1;
+    for (i32 m = 0; m < c.materials; ++m) s->materials[m].pass = m + 1 == c.materials ? c.last_pass : 1;
     def.model->kind = ModelSet::kSkinned;
     def.build_batches();
     EXPECT_EQ(def.batch_capacity[0], c.capacity) << c.vertices;
