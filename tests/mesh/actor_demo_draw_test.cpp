@@ -246,8 +246,8 @@ TEST_F(DemoDrawing, ThePersonWalksWithItsHeadAndTheDoorsLeafTurns) {
   EXPECT_TRUE(heads[0].x != heads[1].x || heads[0].y != heads[1].y || heads[0].z != heads[1].z);
 }
 
-// A street crowd: 40 walking customers of two bodies (one of two materials)
-// with their heads on their bones, at different moments of the walk, drawn
+// A street crowd: 40 walking people of two bodies (a guest's of one
+// material, a uniformed woman's of two) with their heads on their bones, at different moments of the walk, drawn
 // through the batches (merged skinned copies, merged placed heads) and one
 // by one. Same pixels, in a fraction of the draws.
 TEST_F(DemoDrawing, ACrowdLooksTheSameBatchedAndOneByOne) {
@@ -256,7 +256,7 @@ TEST_F(DemoDrawing, ACrowdLooksTheSameBatchedAndOneByOne) {
   person_set.load("ANIM\\", "PERSON", false);
   ActorDef bodies[2], heads[2];
   bodies[0].load("MODEL\\INTERIOR\\UNIT\\", "BODY_CUST_M1", 0, ".AM1", &person_set, 1);
-  bodies[1].load("MODEL\\INTERIOR\\UNIT\\", "BODY_CUST_F1", 0, ".AM1", &person_set, 1);
+  bodies[1].load("MODEL\\INTERIOR\\UNIT\\", "BODY_SUIT_F", 0, ".AM1", &person_set, 1);
   heads[0].load("MODEL\\INTERIOR\\UNIT\\", "HEAD_CUST_M", 0, nullptr, nullptr, 0);
   heads[1].load("MODEL\\INTERIOR\\UNIT\\", "HEAD_CUST_F", 0, nullptr, nullptr, 0);
   for (ActorDef* d : {&bodies[0], &bodies[1], &heads[0], &heads[1]}) {
