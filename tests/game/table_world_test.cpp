@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <set>
 
 #include "game/table_fixture.h"
 #include "game/tables/table_model.h"
@@ -249,6 +250,33 @@ TEST_F(TablesTest, SetTypesPlacesAndItemSlots) {
   EXPECT_TRUE(item_set_res.has_supplier(table4, 7));
   EXPECT_FALSE(item_set_res.has_supplier(table4, 8));
   EXPECT_TRUE(item_set_res.any_placement(0, 0, 0));
+}
+
+// Each demo set's members, laid out facing 0, stand inside the set's
+// footprint and on no cell of another member: no chair inside its table.
+TEST_F(TablesTest, DemoSetMembersStandApartInsideTheirFootprint) {
+  write_set();
+  room_res.init();
+  firm_res.init_code();
+  item_res.init();
+  item_set_res.init();
+  ASSERT_GT(item_set_res.count(), 0);
+  for (i32 id = 1; id <= item_set_res.count(); ++id) {
+    const ItemSetInfo& s = item_set_res[id];
+    SCOPED_TRACE(s.code);
+    std::set<std::pair<i32, i32>> taken;
+    for (i32 i = 0; i < s.item_count; ++i) {
+      const ItemSlot& m = s.items[i];
+      ASSERT_GT(m.item, 0);
+      const ItemInfo& item = item_res[m.item];
+      for (i32 dy = 0; dy < item.get_height(m.facing); ++dy)
+        for (i32 dx = 0; dx < item.get_width(m.facing); ++dx) {
+          const i32 x = m.x + dx, y = m.y + dy;
+          EXPECT_TRUE(x >= 0 && x < s.size1 && y >= 0 && y < s.size2) << item.name << " at " << x << ", " << y;
+          EXPECT_TRUE(taken.insert({x, y}).second) << item.name << " on a member's cell " << x << ", " << y;
+        }
+    }
+  }
 }
 
 TEST_F(TablesTest, SetItemSlotsStopAtTheFirstEmptyName) {

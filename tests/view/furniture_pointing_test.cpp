@@ -53,7 +53,7 @@ TEST_F(FurniturePointingTest, EachPositionGivesTheRulesAnswerAndItsReason) {
     bool ok;
     Text reason;
   } cases[] = {
-      {"a table for four in the open hall", true, table4, {5, 6}, true, allowed_set},
+      {"a table for four in the open hall", true, table4, {8, 6}, true, allowed_set},
       {"a table for four across the front door's space",
        true,
        table4,
@@ -63,7 +63,7 @@ TEST_F(FurniturePointingTest, EachPositionGivesTheRulesAnswerAndItsReason) {
       {"a table for four in the stairs' way", true, table4, {16, 4}, false, [] { return txt_inter.text_iwall_6(); }},
       {"a table for four past the storey's edge", true, table4, {22, 4}, false, [] { return txt_inter.text_item_3(); }},
       {"a table for four into the wall", true, table4, {2, 12}, false, [] { return txt_inter.text_item_24(); }},
-      {"a floor lamp in the open hall", false, lamp, {8, 9}, true, allowed},
+      {"a floor lamp in the open hall", false, lamp, {8, 10}, true, allowed},
       {"a floor lamp inside the front door", false, lamp, {11, 3}, false, [] { return txt_inter.text_item_19(); }},
       {"a floor lamp in the stairs' way", false, lamp, {18, 5}, false, [] { return txt_inter.text_iwall_6(); }},
       {"a cooktop in the open kitchen", false, cooktop, {13, 17}, true, allowed},
@@ -85,7 +85,7 @@ TEST_F(FurniturePointingTest, EachPositionGivesTheRulesAnswerAndItsReason) {
   }
   // A click where the table set shows green buys it there.
   const i32 sets = storey->extra_list_count();
-  ASSERT_TRUE(point_with(true, table4, {5, 6}));
+  ASSERT_TRUE(point_with(true, table4, {8, 6}));
   click();
   EXPECT_EQ(storey->extra_list_count(), sets + 1);
 }

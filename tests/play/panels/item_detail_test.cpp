@@ -141,13 +141,16 @@ class ItemDetailTest : public PanelsTest {
   i32 place_set(const char* code) {
     const i32 id = item_set_res.search(code);
     EXPECT_GT(id, 0) << code;
-    // The first free stretch the placing rules allow.
+    // The first free stretch the placing rules allow, the set turned as it
+    // fits.
     i32 x = 0, y = 0;
-    for (i32 cy = 2; cy < storey_->grid_height - 4 && !x; ++cy)
-      for (i32 cx = 2; cx < storey_->grid_width - 4 && !x; ++cx)
-        if (storey_->can_place_item_set(i16(id), 0, i16(cx), i16(cy))) x = cx, y = cy;
+    i8 dir = 0;
+    for (i32 cy = 2; cy < storey_->grid_height - 2 && !x; ++cy)
+      for (i32 cx = 2; cx < storey_->grid_width - 2 && !x; ++cx)
+        for (i8 d : {0, 2, 4, 6})
+          if (!x && storey_->can_place_item_set(i16(id), d, i16(cx), i16(cy))) x = cx, y = cy, dir = d;
     EXPECT_GT(x, 0) << code << ": " << floor_rules::last_refusal();
-    const i32 set = storey_->create_item_set(i16(id), 0, i16(x), i16(y), false, true);
+    const i32 set = storey_->create_item_set(i16(id), dir, i16(x), i16(y), false, true);
     EXPECT_GT(set, 0) << code << " at " << x << "," << y;
     if (set <= 0) return 0;
     fixture_sets_.push_back(set);

@@ -179,7 +179,7 @@ TEST_F(FloorSearchTest, FloorSearchFreeSetLinksItsPlacesAndGoesWhole) {
   // Chairs at the mirrored offsets, turned with the set.
   struct Where {
     i32 x, y, dir;
-  } chairs[] = {{6, 7, 0}, {6, 5, 4}, {7, 6, 6}, {5, 6, 2}};
+  } chairs[] = {{6, 7, 0}, {6, 4, 4}, {7, 6, 6}, {4, 6, 2}};
   ItemSetHead* head = item_array[set.get_item_recno(1)]->as_set_head();
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->x1, 5);

@@ -44,14 +44,14 @@ class ItemSetTest : public firmtest::FirmTest {
 };
 
 TEST_F(ItemSetTest, FootprintTurnsAroundItsAnchor) {
-  const i16 two = set_of("TABLE2");  // 2 wide, 3 deep
+  const i16 two = set_of("TABLE2");  // 2 wide, 4 deep
   const ItemSetInfo& info = item_set_res[two];
   ASSERT_EQ(info.size1, 2);
-  ASSERT_EQ(info.size2, 3);
+  ASSERT_EQ(info.size2, 4);
   struct Case {
     u8 dir;
     i16 x1, y1, x2, y2;
-  } cases[] = {{0, 10, 5, 11, 7}, {2, 8, 5, 10, 6}, {4, 9, 3, 10, 5}, {6, 10, 4, 12, 5}};
+  } cases[] = {{0, 10, 5, 11, 8}, {2, 7, 5, 10, 6}, {4, 9, 2, 10, 5}, {6, 10, 4, 13, 5}};
   for (const Case& c : cases) {
     ItemSet& set = *item_set_array[item_set_array.create_set(two, c.dir, 10, 5)];
     EXPECT_EQ(set.set_id, two);

@@ -193,11 +193,11 @@ TEST_F(CustomerDemoTasksTest, CustomerTasksDemoLeaveRetriesWhileTheZoneIsBlocked
 TEST_F(CustomerDemoTasksTest, CustomerTasksDemoTableOfFourEatsTalksAndCelebrates) {
   Floor& ground = *pot->get_floor(1);
   ItemSetHead* head = nullptr;
-  // The lower table of four.
+  // The hall's table of four, by its chair on the west side.
   for (i32 i = 1; i <= ground.item_count() && !head; ++i)
     if (Item* it = ground.get_item2(i); it && it->as_set_head() && it->as_set_head()->count_linked_items() == 4)
       for (i32 k = 1; k <= 4; ++k)
-        if (const ItemDChair* p = it->as_set_head()->get_linked_item(k); p && p->x1 == 3 && p->y1 == 10)
+        if (const ItemDChair* p = it->as_set_head()->get_linked_item(k); p && p->x1 == 3 && p->y1 == 9)
           head = it->as_set_head();
   ASSERT_NE(head, nullptr);
   std::vector<UnitCustomer*> guests;

@@ -212,6 +212,13 @@ std::string IDetaiIn::status_line() const {
 i32 IDetaiIn::current_chair_kind(const Item& table) {
   const Floor* storey = city_view.get_floor();
   if (!storey) return 0;
+  // A set's chairs stand beside its table, at the set's chair places.
+  const i32 s = table.item_set;
+  if (s >= 1 && s <= item_set_array.size() && !item_set_array.is_deleted(s)) {
+    const std::vector<Cell> places = chair_places(*item_set_array[s]);
+    for (auto c = places.rbegin(); c != places.rend(); ++c)
+      if (const i32 chair = chair_at(*storey, c->x, c->y)) return item_array[chair]->item_id;
+  }
   for (i32 i = storey->item_count(); i >= 1; --i) {
     Item* it = storey->get_item2(i);
     if (!idetai_is_seat(it)) continue;

@@ -87,8 +87,8 @@ class IDetaiIn final : public Panel2D {
   SetFigures set_figures() const;
   // The pane-3 status line; empty when the item has none.
   std::string status_line() const;
-  // The ITEM record of the chair standing at the table's footprint on the
-  // viewed storey; 0 none.
+  // The ITEM record of a chair standing at one of the table's set places,
+  // else of one over the table's footprint, on the viewed storey; 0 none.
   static i32 current_chair_kind(const Item& table);
   // The table's chair places: where its set puts its chairs, as cells
   // (x, y) and the chair's direction, in the set's entry order.
