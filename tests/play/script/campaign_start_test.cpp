@@ -422,6 +422,23 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
   EXPECT_GT(tutorial11_chef, 0);
 }
 
+// At the stage's own start time, with the clock standing as it does while
+// a lesson runs, the stage's first lesson stays on until it is done: the
+// next one's hour has not come yet.
+TEST_F(CampaignStartTest, ScriptWorldAStagesFirstLessonIsNotReplacedBeforeTheClockMoves) {
+  const struct { i32 campaign, stage, first; } stages[] = {{1, 2, 4}, {2, 1, 7}, {2, 2, 10}};
+  for (const auto& st : stages) {
+    auto root = start_stage_script(st.campaign, st.stage);
+    run_frames(*root, 3);
+    ASSERT_TRUE(tutorial.is_running()) << "stage " << st.campaign << "." << st.stage;
+    EXPECT_EQ(tutorial.tutorial_id(), st.first) << "stage " << st.campaign << "." << st.stage;
+    run_frames(*root, 20);
+    EXPECT_EQ(tutorial.tutorial_id(), st.first) << "stage " << st.campaign << "." << st.stage << " at minute "
+                                                << game_clock.minute;
+    script_api().finish_tutorial();
+  }
+}
+
 // Every event script of the demo compiles: a scenario's, a place's and
 // every special guest's dialogue.
 TEST_F(CampaignStartTest, EveryDemoEventScriptCompiles) {
