@@ -126,7 +126,7 @@ TEST_F(CampaignStartTest, EveryStageGoesOnInTheOneHarbourton) {
 
 TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   ASSERT_EQ(campaign_res[1]->scenario_count(), 2);
-  ASSERT_EQ(campaign_res[2]->scenario_count(), 2);
+  ASSERT_EQ(campaign_res[2]->scenario_count(), 6);
   game.deinit_ingame_data();
   game.campaign = 1;
   game.stage = 1;
@@ -219,11 +219,11 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   EXPECT_LE(target.y, float(pot->last_tile_y() + 1) * plot + plot);
 }
 
-// Campaign 2's first stage gives Millbrook's stage building its script, and
+// Campaign 2's fifth stage (its first with performances) gives Millbrook's stage building its script, and
 // STAGE1.TXT run in the shown stage puts the performer on the boards, the
 // lights over the stage and the hall, and the areas where it says.
 TEST_F(CampaignStartTest, ScriptPlaceTheStageScriptStagesMillbrookStage) {
-  kvtest::start_campaign_world(2, 1);
+  kvtest::start_campaign_world(2, 5);
   const i32 stage = game_city_seam().find_place_building(place_name_res.search("Millbrook Stage"));
   ASSERT_NE(stage, 0);
   ASSERT_NE(occupier_array[stage]->as_place_bui(), nullptr);
@@ -360,7 +360,7 @@ TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGril
 }
 
 TEST_F(CampaignStartTest, ScriptWorldUpTheValleyChangesChefNameRecipesAndTheStage) {
-  auto root = start_stage_script(2, 1);
+  auto root = start_stage_script(2, 5);
   ASSERT_STREQ(game.script_name, "VALLEY1.TXT");
   run_frames(*root, 2);
   PlayerGroup* company = group_array[1]->as_player_group();
@@ -368,7 +368,7 @@ TEST_F(CampaignStartTest, ScriptWorldUpTheValleyChangesChefNameRecipesAndTheStag
   EXPECT_STREQ(company->name, "Le Petit Jardin");
   UnitStaff* elsa = person("Elsa", "Bramwell");
   ASSERT_NE(elsa, nullptr);
-  EXPECT_EQ(elsa->get_firm(), restaurant_named("Chez Millbrook"));
+  EXPECT_EQ(elsa->get_firm(), restaurant_named(Tutorial::kRestaurant2));
   ASSERT_NE(elsa->as_chef(), nullptr);
   EXPECT_EQ(elsa->as_chef()->c.main_character, 1);
   EXPECT_NE(recipe_array.find_by_res_id(u16(recipe_res.search("FISH1"))), 0);
@@ -378,7 +378,7 @@ TEST_F(CampaignStartTest, ScriptWorldUpTheValleyChangesChefNameRecipesAndTheStag
 }
 
 TEST_F(CampaignStartTest, ScriptWorldTwoCitiesBuildsHarbourBranch) {
-  auto root = start_stage_script(2, 2);
+  auto root = start_stage_script(2, 6);
   ASSERT_STREQ(game.script_name, "VALLEY2.TXT");
   run_frames(*root, 2);
   Firm* branch = restaurant_named("Harbour Branch");
@@ -399,7 +399,7 @@ TEST_F(CampaignStartTest, ScriptWorldTwoCitiesBuildsHarbourBranch) {
 TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrder) {
   std::vector<i32> started;
   i16 tutorial11_chef = 0;
-  const struct { i32 campaign, stage; } stages[] = {{1, 2}, {2, 1}, {2, 2}};
+  const struct { i32 campaign, stage; } stages[] = {{1, 2}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}};
   for (const auto& st : stages) {
     auto root = start_stage_script(st.campaign, st.stage);
     for (i32 hour : {8, 9, 10, 11}) {
@@ -409,6 +409,10 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
       started.push_back(tutorial.tutorial_id());
       EXPECT_EQ(game.tutorial_level, tutorial.tutorial_id());
       if (tutorial.tutorial_id() == 11) tutorial11_chef = tutorial_panel.work.kept.tutorial_chef;
+      // What a lesson teaches is open in its stage: the performances of
+      // tutorial 7's booking, the research section of tutorial 9's page.
+      if (tutorial.tutorial_id() == 7) EXPECT_TRUE(game.campaign_allows_feature()) << "stage " << st.stage;
+      if (tutorial.tutorial_id() == 9) EXPECT_TRUE(game.campaign_stage_at_least_3()) << "stage " << st.stage;
       script_api().finish_tutorial();
       // Below level 5 the arena's registration starts the contest's lesson
       // (tutorial 5); the contest's end marks it played, as the arena's
@@ -426,7 +430,7 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
 // a lesson runs, the stage's first lesson stays on until it is done: the
 // next one's hour has not come yet.
 TEST_F(CampaignStartTest, ScriptWorldAStagesFirstLessonIsNotReplacedBeforeTheClockMoves) {
-  const struct { i32 campaign, stage, first; } stages[] = {{1, 2, 4}, {2, 1, 7}, {2, 2, 10}};
+  const struct { i32 campaign, stage, first; } stages[] = {{1, 2, 4}, {2, 5, 7}, {2, 6, 10}};
   for (const auto& st : stages) {
     auto root = start_stage_script(st.campaign, st.stage);
     run_frames(*root, 3);
@@ -454,3 +458,14 @@ TEST_F(CampaignStartTest, EveryDemoEventScriptCompiles) {
 }
 
 }  // namespace
+// The lessons' restaurant is found by the name the restaurant table holds
+// once converted from its code page: tutorial 7 opens inside it.
+TEST_F(CampaignStartTest, ScriptWorldTutorialSevenOpensInTheLessonsRestaurant) {
+  auto root = start_stage_script(2, 5);
+  Firm* lessons = restaurant_named(Tutorial::kRestaurant2);
+  ASSERT_NE(lessons, nullptr);
+  EXPECT_EQ(lessons->group_recno, 1);
+  tutorial.start(7);
+  EXPECT_EQ(city_view.get_viewed_firm(), lessons);
+  script_api().finish_tutorial();
+}
