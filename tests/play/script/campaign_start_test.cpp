@@ -437,8 +437,8 @@ TEST_F(CampaignStartTest, ScriptWorldAStagesFirstLessonIsNotReplacedBeforeTheClo
     ASSERT_TRUE(tutorial.is_running()) << "stage " << st.campaign << "." << st.stage;
     EXPECT_EQ(tutorial.tutorial_id(), st.first) << "stage " << st.campaign << "." << st.stage;
     run_frames(*root, 20);
-    EXPECT_EQ(tutorial.tutorial_id(), st.first) << "stage " << st.campaign << "." << st.stage << " at minute "
-                                                << game_clock.minute;
+    EXPECT_EQ(tutorial.tutorial_id(), st.first)
+        << "stage " << st.campaign << "." << st.stage << " at minute " << game_clock.minute;
     script_api().finish_tutorial();
   }
 }
