@@ -387,6 +387,16 @@ void plan_tutorial12() {
   lesson_opens(12);
   lesson_click_until(
       "tutorial 12: the staff panel", [] { return lesson_bar(BotBarIn::chef); }, [] { return chef_panel.is_open(); });
+  // The overview first: the lesson points at the chef and staff tabs, which
+  // its window leaves in view.
+  add_check("tutorial 12: the tabs in view", lesson_settled, [] {
+    const TutorIn& t = tutorial_panel;
+    for (const Button2D* b : {&chef_panel.btn_chef_tab, &chef_panel.btn_staff_tab})
+      flow.check(b->x2 < t.x1 || b->x1 > t.x2 || b->y2 < t.y1 || b->y1 > t.y2, "a tab under the lesson's window");
+  });
+  lesson_click_until(
+      "tutorial 12: the chef page", [] { return &chef_panel.btn_chef_tab; },
+      [] { return chef_panel.tab == ChefIn::TAB_CHEF; });
   lesson_click_until(
       "tutorial 12: the items", [] { return &chef_panel.btn_item; }, [] { return tutorial.cur_step() >= 1; });
   lesson_expect(12, 1);

@@ -49,6 +49,7 @@
 #include "support/recording_game_seams.h"
 #include "support/test_support.h"
 #include "view/city_view.h"
+#include "world/food/mysterious_item_array.h"
 #include "view/place.h"
 #include "view/place_bui.h"
 #include "world/city/city.h"
@@ -413,6 +414,9 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
       // tutorial 7's booking, the research section of tutorial 9's page.
       if (tutorial.tutorial_id() == 7) EXPECT_TRUE(game.campaign_allows_feature()) << "stage " << st.stage;
       if (tutorial.tutorial_id() == 9) EXPECT_TRUE(game.campaign_stage_at_least_3()) << "stage " << st.stage;
+      // Tutorial 12's first step ends on the staff's items page, which
+      // opens only with an item to show.
+      if (tutorial.tutorial_id() == 12) EXPECT_GT(mysterious_item_array.size(), 0);
       script_api().finish_tutorial();
       // Below level 5 the arena's registration starts the contest's lesson
       // (tutorial 5); the contest's end marks it played, as the arena's
