@@ -324,19 +324,26 @@ UnitStaff* person(const char* first, const char* last) {
   return nullptr;
 }
 
+// The second stage builds the company's second restaurant, the lessons'
+// Treize \xE0 table, where tutorial 4 opens and Arno Tollan cooks.
 TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGrill) {
   auto root = start_stage_script(1, 2);
   ASSERT_STREQ(game.script_name, "HARBOUR2.TXT");
   PlayerGroup* company = group_array[1]->as_player_group();
   ASSERT_NE(company, nullptr);
   const i32 goals = game.win_goal_count;
-  Firm* grill = restaurant_named("Blue Harbour Grill");
+  EXPECT_EQ(restaurant_named(Tutorial::kRestaurant2), nullptr);
+  run_frames(*root, 1);
+  Firm* grill = restaurant_named(Tutorial::kRestaurant2);
   ASSERT_NE(grill, nullptr);
+  EXPECT_EQ(grill->group_recno, 1);
+  EXPECT_EQ(tutorial.tutorial_id(), 4);
+  EXPECT_EQ(city_view.get_viewed_firm(), grill);
   grill->rating_history[kThisMonth] = 0;  // not rated by guests yet
   grill->overall_rating = 0;
   ASSERT_FLOAT_EQ(grill->get_star_rating(0), 0.0f);
   const float cash = company->cash;
-  run_frames(*root, 3);
+  run_frames(*root, 2);
   UnitStaff* arno = person("Arno", "Tollan");
   ASSERT_NE(arno, nullptr);
   EXPECT_EQ(arno->get_firm(), grill);
