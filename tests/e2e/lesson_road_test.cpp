@@ -382,6 +382,53 @@ void plan_tutorial10() {
   lesson_close_report("after tutorial 10");
 }
 
+// Tutorial 11's chef: the unit the lesson keeps.
+bool lesson_chef_shown() { return chef_panel.sel_chef == tutorial_panel.work.kept.tutorial_chef; }
+
+// The lesson's chef taken on as the main chef's apprentice and let go
+// again, on the staff panel's chef page.
+void plan_tutorial11() {
+  lesson_opens(11);
+  lesson_click_until(
+      "tutorial 11: the staff panel", [] { return lesson_bar(BotBarIn::chef); }, [] { return chef_panel.is_open(); });
+  lesson_expect(11, 1);
+  add_check(
+      "tutorial 11: the chef's names in the text", [] { return true; },
+      [] {
+        const TutorialStep* s = tutorial.cur_step_rec();
+        flow.check(s && std::strstr(s->text, "Arno") && std::strstr(s->text, "Tollan"),
+                   "the chef's names not filled in");
+      });
+  lesson_click_until(
+      "tutorial 11: the chef page", [] { return &chef_panel.btn_chef_tab; },
+      [] { return chef_panel.tab == ChefIn::TAB_CHEF; });
+  lesson_click_until(
+      "tutorial 11: the lesson's chef", [] { return &chef_panel.btn_next_chef; }, lesson_chef_shown, 800);
+  // The apprentice buttons are on the page's second row of buttons.
+  lesson_click_until(
+      "tutorial 11: the apprentice buttons", [] { return &chef_panel.btn_switch; },
+      [] { return chef_panel.btn_take_apprentice.created && chef_panel.btn_take_apprentice.is_active(); });
+  lesson_click_until(
+      "tutorial 11: take an apprentice", [] { return &chef_panel.btn_take_apprentice; },
+      [] { return chef_panel.view == ChefIn::VIEW_TAKE_APPRENTICE; });
+  lesson_click_until(
+      "tutorial 11: yes",
+      [] {
+        const ChefIn& p = chef_panel;
+        return p.popup_3.is_open() ? &p.popup_3.ok_button : &p.btn_take_apprentice_yes;
+      },
+      [] { return tutorial.cur_step() >= 2; });
+  lesson_expect(11, 2);
+  lesson_click_until(
+      "tutorial 11: release the apprentice", [] { return &chef_panel.btn_release_apprentice; },
+      [] { return chef_panel.view == ChefIn::VIEW_RELEASE_APPRENTICE; });
+  lesson_next(11, 2);
+  lesson_complete(11);
+  lesson_click_until(
+      "after tutorial 11: the staff panel closed", [] { return &chef_panel.btn_close; },
+      [] { return !chef_panel.is_open(); });
+}
+
 // The staff panel's item button: the mysterious items' page.
 void plan_tutorial12() {
   lesson_opens(12);
@@ -529,8 +576,7 @@ TEST(LessonRoad, CampaignTwoItsStagesLessonsPlayedFromEachStagesStart) {
                   [] {
                     lesson_load_stage_start(6, "VALLEY2.TXT");
                     plan_tutorial10();
-                    lesson_opens(11);
-                    add_skip_tutorial("tutorial 11", BotBarIn::speed4);
+                    plan_tutorial11();
                     plan_tutorial12();
                   },
                   false))),

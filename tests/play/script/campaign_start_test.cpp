@@ -433,8 +433,12 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
     }
   }
   EXPECT_EQ(started, (std::vector<i32>{4, 6, 7, 8, 9, 10, 11, 12}));
-  // Tutorial 11 found the company's main chef by its variable.
-  EXPECT_GT(tutorial11_chef, 0);
+  // Tutorial 11's chef, found by its variable, is one the main chef can
+  // take on as an apprentice (the main chef itself cannot be).
+  ASSERT_GT(tutorial11_chef, 0);
+  const UnitChef* chef = unit_array[tutorial11_chef] ? unit_array[tutorial11_chef]->as_chef() : nullptr;
+  ASSERT_NE(chef, nullptr);
+  EXPECT_TRUE(chef->can_be_apprentice());
 }
 
 // At the stage's own start time, with the clock standing as it does while
