@@ -45,6 +45,7 @@
 #include "play/save/game_file_array.h"
 #include "play/script/tutorial.h"
 #include "support/road_input.h"
+#include "support/tutorial1_road.h"
 #include "support/test_support.h"
 #include "ui/dlg_sys.h"
 #include "view/city_view.h"
@@ -67,7 +68,7 @@ using Point = std::pair<i32, i32>;
 
 constexpr u32 kLessonSeedSeconds = 1230000000;
 // The stage's clock runs to the next lesson's hour at the highest speed.
-constexpr u32 kLessonWaitFrames = 20000;
+constexpr u32 kLessonWaitFrames = 6000;
 
 // The home every process of the road shares, named by the parent (a
 // child's own work folder goes when it ends).
@@ -486,7 +487,7 @@ void lesson_save_stage_start(i32 stage) {
 
 // The title's load page, the stage's save (the newest, the first row), OK:
 // the stage begins.
-void lesson_load_stage_start(i32 stage, const char* script) {
+void lesson_load_stage_start(i32 stage, const char* script, i32 campaign = 2) {
   const std::string what = "stage " + std::to_string(stage);
   const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
   add_click("skip the logo's drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
@@ -506,8 +507,8 @@ void lesson_load_stage_start(i32 stage, const char* script) {
   add_click_button(what + ": load it", [] { return &game_option_menu.ok_button; });
   add_check(
       what + " begins", [] { return !game_option_menu.is_open() && game.ingame_ready && after_frames(5); },
-      [stage, script] {
-        flow.check(game.campaign == 2 && game.stage == stage, "not at the stage");
+      [stage, script, campaign] {
+        flow.check(game.campaign == campaign && game.stage == stage, "not at the stage");
         flow.check(std::strcmp(game.script_name, script) == 0, std::string("the stage's script ") + game.script_name);
       });
 }
@@ -532,6 +533,31 @@ void plan_campaign2_to_the_lessons() {
   lesson_save_stage_start(5);
 }
 
+// Campaign 1 from the title through its intro to tutorial 1's window; its
+// second stage's start saved there.
+void plan_campaign1_to_its_second_stage() {
+  kvtest::road_to_first_scenario();
+  lesson_save_stage_start(2);
+}
+
+// Tutorial 4 from the second stage's start: it opens inside the lessons'
+// restaurant, the one the stage builds, and its first step takes a click in
+// a kitchen on the storey below the highest.
+void plan_tutorial4() {
+  lesson_opens(4);
+  add_check(
+      "tutorial 4 in the lessons' restaurant", [] { return true; },
+      [] {
+        const Firm* f = city_view.get_viewed_firm();
+        flow.check(city_view.current_mode().is_game_mode() && f && std::strcmp(f->name, Tutorial::kRestaurant2) == 0,
+                   "not inside the lessons' restaurant");
+        flow.check(f && f->group_recno == 1, "the lessons' restaurant not the player's");
+        const Floor* storey = city_view.get_floor();
+        flow.check(f && storey && storey->floor_no == f->get_floor_count() - 1,
+                   "not on the storey the lesson starts on");
+      });
+}
+
 int lesson_run(const std::string& shot, const std::function<void()>& plan, bool fresh) {
   if (fresh) std::filesystem::remove_all(lesson_home());
   if (const auto stop = start_fresh_program("lesson_road", lesson_home(), fresh)) return *stop;
@@ -545,6 +571,27 @@ int lesson_run(const std::string& shot, const std::function<void()>& plan, bool 
 
 double lesson_seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Campaign 1's second stage from its saved start: tutorial 4.
+TEST(LessonRoad, CampaignOnesSecondStageOpensTutorialFourInTheLessonsRestaurant) {
+  if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!std::getenv("KV_LESSON_HOME")) setenv("KV_LESSON_HOME", (kvtest::work_dir() + "/lesson-home").c_str(), 1);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(lesson_run("lesson-road-c1-start", plan_campaign1_to_its_second_stage, true))),
+              ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "campaign 1 from the title to the second stage's save: %.0f s\n", lesson_seconds_since(started));
+  started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(lesson_run(
+                  "lesson-road-c1s2",
+                  [] {
+                    lesson_load_stage_start(2, "HARBOUR2.TXT", 1);
+                    plan_tutorial4();
+                  },
+                  false))),
+              ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "the second stage's lesson: %.0f s\n", lesson_seconds_since(started));
 }
 
 // Campaign 2: its first stage from the title, its fifth stage's lessons

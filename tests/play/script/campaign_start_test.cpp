@@ -337,13 +337,14 @@ TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGril
   Firm* grill = restaurant_named(Tutorial::kRestaurant2);
   ASSERT_NE(grill, nullptr);
   EXPECT_EQ(grill->group_recno, 1);
-  EXPECT_EQ(tutorial.tutorial_id(), 4);
-  EXPECT_EQ(city_view.get_viewed_firm(), grill);
   grill->rating_history[kThisMonth] = 0;  // not rated by guests yet
   grill->overall_rating = 0;
   ASSERT_FLOAT_EQ(grill->get_star_rating(0), 0.0f);
   const float cash = company->cash;
   run_frames(*root, 2);
+  // The lesson comes after the stage's line, inside the new restaurant.
+  EXPECT_EQ(tutorial.tutorial_id(), 4);
+  EXPECT_EQ(city_view.get_viewed_firm(), grill);
   UnitStaff* arno = person("Arno", "Tollan");
   ASSERT_NE(arno, nullptr);
   EXPECT_EQ(arno->get_firm(), grill);
