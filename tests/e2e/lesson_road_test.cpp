@@ -55,6 +55,7 @@
 #include "world/firm/group.h"
 #include "world/firm/item.h"
 #include "world/firm/item_stage.h"
+#include "world/firm/room.h"
 #include "world/staff/perform_group.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -540,6 +541,21 @@ void plan_campaign1_to_its_second_stage() {
   lesson_save_stage_start(2);
 }
 
+// A point of the shown storey inside a kitchen (a room of kind 1).
+Point lesson_kitchen_point() {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  if (!s || !f) return {-1, -1};
+  return lesson_find_point(
+      [&](i32 x, i32 y) {
+        i32 cx = 0, cy = 0;
+        if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
+        const u16 r = s->get_room_at(cx, cy);
+        return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == 1;
+      },
+      "kitchen");
+}
+
 // Tutorial 4 from the second stage's start: it opens inside the lessons'
 // restaurant, the one the stage builds, and its first step takes a click in
 // a kitchen on the storey below the highest.
@@ -556,6 +572,9 @@ void plan_tutorial4() {
         flow.check(f && storey && storey->floor_no == f->get_floor_count() - 1,
                    "not on the storey the lesson starts on");
       });
+  // Step 0: a click on the storey's kitchen selects it.
+  add_click_at("tutorial 4: the kitchen", lesson_kitchen_point, lesson_settled);
+  lesson_expect(4, 1);
 }
 
 int lesson_run(const std::string& shot, const std::function<void()>& plan, bool fresh) {
