@@ -261,9 +261,11 @@ void lesson_place_item(const std::string& what, i16 page, i16 category, i32 type
   lesson_click_until(
       what + ": its page", [page] { return lesson_tab(interior_panel.page_tabs, u32(page)); },
       [page] { return interior_panel.page_id() == page; });
-  lesson_click_until(
-      what + ": its category", [category] { return lesson_tab(interior_panel.category_tabs, u32(category)); },
-      [category] { return interior_panel.category_id() == category; });
+  // Category 0: the page's only category.
+  if (category != 0)
+    lesson_click_until(
+        what + ": its category", [category] { return lesson_tab(interior_panel.category_tabs, u32(category)); },
+        [category] { return interior_panel.category_id() == category; });
   lesson_click_until(
       what + ": its tile", [type] { return lesson_tile_of_type(type); },
       [] { return city_view.current_mode().get() == 2 && city_view.item_record > 0; });
@@ -575,6 +577,10 @@ void plan_tutorial4() {
   // Step 0: a click on the storey's kitchen selects it.
   add_click_at("tutorial 4: the kitchen", lesson_kitchen_point, lesson_settled);
   lesson_expect(4, 1);
+  // Step 1: the layout's kitchen already holds a piece of the class the
+  // step waits for, so NEXT shows at once; step 2 goes on with NEXT.
+  lesson_next(4, 1);
+  lesson_next(4, 2);
 }
 
 int lesson_run(const std::string& shot, const std::function<void()>& plan, bool fresh) {
