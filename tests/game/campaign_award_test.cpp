@@ -82,15 +82,21 @@ TEST_F(AnimTablesTest, WithoutTheScenarioReaderCampaignsHoldNoScenarios) {
   EXPECT_EQ(campaign_res.get_scenario(campaign_res[1], 1), nullptr);
 }
 
-TEST_F(AnimTablesTest, TheDemoCampaignArchivesHoldTwoScenariosEach) {
-  for (const char* c : {"CAMPAIGN1", "CAMPAIGN2"}) {
-    const auto dir = gametest::source_dir() / "content/RESOURCE" / (std::string(c) + ".RES.scripts");
-    kvtest::write_file(std::string("RESOURCE/") + c + ".RES", kvtools::pack_script_folder(dir));
+// Campaign 1 holds two stages; campaign 2 six, its lessons in the last two
+// (its performances and research open from its fifth and third).
+TEST_F(AnimTablesTest, TheDemoCampaignArchivesHoldTheirScenariosInOrder) {
+  const struct {
+    const char* name;
+    i32 scenarios;
+  } campaigns[] = {{"CAMPAIGN1", 2}, {"CAMPAIGN2", 6}};
+  for (const auto& c : campaigns) {
+    const auto dir = gametest::source_dir() / "content/RESOURCE" / (std::string(c.name) + ".RES.scripts");
+    kvtest::write_file(std::string("RESOURCE/") + c.name + ".RES", kvtools::pack_script_folder(dir));
     ResLx archive;
-    archive.open((std::string("RESOURCE\\") + c + ".RES").c_str(), 0, 0);
-    ASSERT_EQ(archive.rec_count(), 2) << c;
-    EXPECT_STREQ(archive.index_entry(1)->name, "SCENARIO1");
-    EXPECT_STREQ(archive.index_entry(2)->name, "SCENARIO2");
+    archive.open((std::string("RESOURCE\\") + c.name + ".RES").c_str(), 0, 0);
+    ASSERT_EQ(archive.rec_count(), c.scenarios) << c.name;
+    for (i32 n = 1; n <= c.scenarios; ++n)
+      EXPECT_STREQ(archive.index_entry(n)->name, ("SCENARIO" + std::to_string(n)).c_str());
     archive.close();
   }
 }

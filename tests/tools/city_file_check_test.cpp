@@ -38,7 +38,7 @@ TEST(CityFileCheck, WrongSizeMissingModelsAndUnlistedCities) {
   EXPECT_TRUE(city_check_says(check.errors, "CITY\\BROKEN.MAP does not read"));
   EXPECT_TRUE(city_check_says(check.errors, "Millbrook.MAP is not listed"));
   EXPECT_FALSE(city_check_says(check.errors, "Harbourton.MAP is not listed"));
-  EXPECT_EQ(check.errors.size(), 6u);  // two scenarios name Millbrook
+  EXPECT_EQ(check.errors.size(), 10u);  // campaign 2's six scenarios name Millbrook
 }
 
 }  // namespace

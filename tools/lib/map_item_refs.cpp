@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/dos_text.h"
 #include "core/file_txt.h"
 #include "lib/content_build.h"
 #include "lib/dbf_writer.h"
@@ -332,7 +333,13 @@ std::set<std::string> demo_map_item_types(const fs::path& content) {
 TableCheck check_map_item_content(const fs::path& content, const fs::path& data) {
   TableCheck out;
   const auto buildings = map_column_of(content, "BUILDING", 1);
-  const auto rest_names = map_column_of(content, "RESTNAME", 0);
+  // Map texts name restaurants as the game looks them up: converted from
+  // the table's code page.
+  std::set<std::string> rest_names;
+  for (std::string name : map_column_of(content, "RESTNAME", 0)) {
+    convert_dos_text(name.data(), int(name.size()));
+    rest_names.insert(name);
+  }
   const auto roads = map_column_of(content, "ROADNAME", 0);
   const auto classes = map_column_of(content, "RECIPCLS", 0);
   const auto places = map_column_of(content, "PLACNAME", 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dos_text.h"
 #include "lib/content_build.h"
 #include "lib/table_csv.h"
 
@@ -199,7 +200,13 @@ TableCheck check_story_content(const fs::path& content, const fs::path& data) {
 
   const std::set<std::string> cities = column_values(tables / "CITY.csv", {"NAME"}, false);
   const std::set<std::string> places = column_values(tables / "PLACNAME.csv", {"NAME"}, false);
-  const std::set<std::string> restaurants = column_values(tables / "RESTNAME.csv", {"NAME"}, false);
+  // The game looks restaurants up by their names converted from the
+  // table's code page, so the scripts and scenarios name them so.
+  std::set<std::string> restaurants;
+  for (std::string name : column_values(tables / "RESTNAME.csv", {"NAME"}, false)) {
+    convert_dos_text(name.data(), int(name.size()));
+    restaurants.insert(name);
+  }
   const std::set<std::string> awards = column_values(tables / "AWARD.csv", {"NAME"}, false);
   const bool have_goals = fs::is_regular_file(tables / "ECOND.csv");
   const std::set<std::string> goals = column_values(tables / "ECOND.csv", {"NAME"}, false);

@@ -21,6 +21,8 @@
 #include "game/end_cond.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "game/scenario_def.h"
+#include "game/tables/restaurant_name_res.h"
 #include "game/tables/campaign_res.h"
 #include "platform/timer.h"
 #include "play/panels/menus/end_month_in.h"
@@ -35,6 +37,8 @@
 #include "support/demo_day_suite.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
+#include "world/firm/firm.h"
+#include "world/firm/firm_array.h"
 #include "world/firm/group.h"
 
 namespace {
@@ -537,3 +541,51 @@ TEST_F(GoalList, TheGaugeFilledWidthByPixel) {
 }
 
 }  // namespace
+
+// The demo's campaigns walked from their first stage to their last as a
+// won stage's Next goes on: each stage sets up its own scenario (its script
+// and goals), every goal tied to a restaurant names one of the player's in
+// that stage, and the last stage's Next ends the campaign.
+TEST_F(EndScenario, TheDemoCampaignsLeadFromTheirFirstStageToTheirLast) {
+  W& s = win_lose_screen;
+  for (i16 campaign : {i16(1), i16(2)}) {
+    kvtest::start_campaign_world(campaign, 1);
+    game.result = 0;
+    game.ingame_ready = 1;
+    sys.set_view_mode(3, 1);
+    main_menu.hide();
+    set_save_sections(kWinLoseSections);
+    const i32 count = campaign_res.get_current()->scenario_count();
+    ASSERT_GE(count, 2) << "campaign " << campaign;
+    for (i16 stage = 1; stage <= count; ++stage) {
+      const std::string at = "campaign " + std::to_string(campaign) + " stage " + std::to_string(stage);
+      ASSERT_EQ(game.stage, stage) << at;
+      const ScenarioDef* def = campaign_res.get_current_scenario();
+      ASSERT_NE(def, nullptr) << at;
+      EXPECT_STRCASEEQ(game.script_name, def->script_name) << at;
+      EXPECT_GE(game.win_goal_count, 1) << at;
+      for (i32 g = 0; g < game.win_goal_count; ++g) {
+        const u16 name = game.win_goals[g].restaurant;
+        if (name == 0) continue;
+        bool held = false;
+        for (i32 i = 1; i <= firm_array.size(); ++i)
+          if (const Firm* f = firm_array[i]; f && f->name_id == name && f->group_recno == 1) held = true;
+        // Or the stage's script builds it for the player as it starts.
+        const std::vector<unsigned char> text = kvtest::read_file(std::string("SCRIPT/RPG/") + game.script_name);
+        const std::string built = "\"add_firm\"";
+        const std::string script(text.begin(), text.end());
+        const std::string quoted = std::string("\"") + restaurant_name_res[name].name + "\"";
+        for (size_t at_add = script.find(built); !held && at_add != std::string::npos;
+             at_add = script.find(built, at_add + 1))
+          held = script.find(quoted, at_add) < script.find('\n', at_add);
+        EXPECT_TRUE(held) << at << ": goal " << g << " names a restaurant the player lacks";
+      }
+      open(1, 1);
+      click(s.next_button);
+      EXPECT_FALSE(s.is_visible()) << at;
+    }
+    // Past the last stage the world goes on without goals.
+    EXPECT_EQ(game.stage, count);
+    EXPECT_EQ(game.win_goal_count, 0);
+  }
+}

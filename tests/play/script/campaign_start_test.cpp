@@ -49,6 +49,7 @@
 #include "support/recording_game_seams.h"
 #include "support/test_support.h"
 #include "view/city_view.h"
+#include "world/food/mysterious_item_array.h"
 #include "view/place.h"
 #include "view/place_bui.h"
 #include "world/city/city.h"
@@ -126,7 +127,7 @@ TEST_F(CampaignStartTest, EveryStageGoesOnInTheOneHarbourton) {
 
 TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   ASSERT_EQ(campaign_res[1]->scenario_count(), 2);
-  ASSERT_EQ(campaign_res[2]->scenario_count(), 2);
+  ASSERT_EQ(campaign_res[2]->scenario_count(), 6);
   game.deinit_ingame_data();
   game.campaign = 1;
   game.stage = 1;
@@ -219,11 +220,11 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   EXPECT_LE(target.y, float(pot->last_tile_y() + 1) * plot + plot);
 }
 
-// Campaign 2's first stage gives Millbrook's stage building its script, and
+// Campaign 2's fifth stage (its first with performances) gives Millbrook's stage building its script, and
 // STAGE1.TXT run in the shown stage puts the performer on the boards, the
 // lights over the stage and the hall, and the areas where it says.
 TEST_F(CampaignStartTest, ScriptPlaceTheStageScriptStagesMillbrookStage) {
-  kvtest::start_campaign_world(2, 1);
+  kvtest::start_campaign_world(2, 5);
   const i32 stage = game_city_seam().find_place_building(place_name_res.search("Millbrook Stage"));
   ASSERT_NE(stage, 0);
   ASSERT_NE(occupier_array[stage]->as_place_bui(), nullptr);
@@ -323,19 +324,27 @@ UnitStaff* person(const char* first, const char* last) {
   return nullptr;
 }
 
+// The second stage builds the company's second restaurant, the lessons'
+// Treize \xE0 table, where tutorial 4 opens and Arno Tollan cooks.
 TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGrill) {
   auto root = start_stage_script(1, 2);
   ASSERT_STREQ(game.script_name, "HARBOUR2.TXT");
   PlayerGroup* company = group_array[1]->as_player_group();
   ASSERT_NE(company, nullptr);
   const i32 goals = game.win_goal_count;
-  Firm* grill = restaurant_named("Blue Harbour Grill");
+  EXPECT_EQ(restaurant_named(Tutorial::kRestaurant2), nullptr);
+  run_frames(*root, 1);
+  Firm* grill = restaurant_named(Tutorial::kRestaurant2);
   ASSERT_NE(grill, nullptr);
+  EXPECT_EQ(grill->group_recno, 1);
   grill->rating_history[kThisMonth] = 0;  // not rated by guests yet
   grill->overall_rating = 0;
   ASSERT_FLOAT_EQ(grill->get_star_rating(0), 0.0f);
   const float cash = company->cash;
-  run_frames(*root, 3);
+  run_frames(*root, 2);
+  // The lesson comes after the stage's line, inside the new restaurant.
+  EXPECT_EQ(tutorial.tutorial_id(), 4);
+  EXPECT_EQ(city_view.get_viewed_firm(), grill);
   UnitStaff* arno = person("Arno", "Tollan");
   ASSERT_NE(arno, nullptr);
   EXPECT_EQ(arno->get_firm(), grill);
@@ -360,7 +369,7 @@ TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGril
 }
 
 TEST_F(CampaignStartTest, ScriptWorldUpTheValleyChangesChefNameRecipesAndTheStage) {
-  auto root = start_stage_script(2, 1);
+  auto root = start_stage_script(2, 5);
   ASSERT_STREQ(game.script_name, "VALLEY1.TXT");
   run_frames(*root, 2);
   PlayerGroup* company = group_array[1]->as_player_group();
@@ -368,7 +377,7 @@ TEST_F(CampaignStartTest, ScriptWorldUpTheValleyChangesChefNameRecipesAndTheStag
   EXPECT_STREQ(company->name, "Le Petit Jardin");
   UnitStaff* elsa = person("Elsa", "Bramwell");
   ASSERT_NE(elsa, nullptr);
-  EXPECT_EQ(elsa->get_firm(), restaurant_named("Chez Millbrook"));
+  EXPECT_EQ(elsa->get_firm(), restaurant_named(Tutorial::kRestaurant2));
   ASSERT_NE(elsa->as_chef(), nullptr);
   EXPECT_EQ(elsa->as_chef()->c.main_character, 1);
   EXPECT_NE(recipe_array.find_by_res_id(u16(recipe_res.search("FISH1"))), 0);
@@ -378,7 +387,7 @@ TEST_F(CampaignStartTest, ScriptWorldUpTheValleyChangesChefNameRecipesAndTheStag
 }
 
 TEST_F(CampaignStartTest, ScriptWorldTwoCitiesBuildsHarbourBranch) {
-  auto root = start_stage_script(2, 2);
+  auto root = start_stage_script(2, 6);
   ASSERT_STREQ(game.script_name, "VALLEY2.TXT");
   run_frames(*root, 2);
   Firm* branch = restaurant_named("Harbour Branch");
@@ -399,7 +408,7 @@ TEST_F(CampaignStartTest, ScriptWorldTwoCitiesBuildsHarbourBranch) {
 TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrder) {
   std::vector<i32> started;
   i16 tutorial11_chef = 0;
-  const struct { i32 campaign, stage; } stages[] = {{1, 2}, {2, 1}, {2, 2}};
+  const struct { i32 campaign, stage; } stages[] = {{1, 2}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}};
   for (const auto& st : stages) {
     auto root = start_stage_script(st.campaign, st.stage);
     for (i32 hour : {8, 9, 10, 11}) {
@@ -409,6 +418,13 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
       started.push_back(tutorial.tutorial_id());
       EXPECT_EQ(game.tutorial_level, tutorial.tutorial_id());
       if (tutorial.tutorial_id() == 11) tutorial11_chef = tutorial_panel.work.kept.tutorial_chef;
+      // What a lesson teaches is open in its stage: the performances of
+      // tutorial 7's booking, the research section of tutorial 9's page.
+      if (tutorial.tutorial_id() == 7) EXPECT_TRUE(game.campaign_allows_feature()) << "stage " << st.stage;
+      if (tutorial.tutorial_id() == 9) EXPECT_TRUE(game.campaign_stage_at_least_3()) << "stage " << st.stage;
+      // Tutorial 12's first step ends on the staff's items page, which
+      // opens only with an item to show.
+      if (tutorial.tutorial_id() == 12) EXPECT_GT(mysterious_item_array.size(), 0);
       script_api().finish_tutorial();
       // Below level 5 the arena's registration starts the contest's lesson
       // (tutorial 5); the contest's end marks it played, as the arena's
@@ -418,8 +434,29 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
     }
   }
   EXPECT_EQ(started, (std::vector<i32>{4, 6, 7, 8, 9, 10, 11, 12}));
-  // Tutorial 11 found the company's main chef by its variable.
-  EXPECT_GT(tutorial11_chef, 0);
+  // Tutorial 11's chef, found by its variable, is one the main chef can
+  // take on as an apprentice (the main chef itself cannot be).
+  ASSERT_GT(tutorial11_chef, 0);
+  const UnitChef* chef = unit_array[tutorial11_chef] ? unit_array[tutorial11_chef]->as_chef() : nullptr;
+  ASSERT_NE(chef, nullptr);
+  EXPECT_TRUE(chef->can_be_apprentice());
+}
+
+// At the stage's own start time, with the clock standing as it does while
+// a lesson runs, the stage's first lesson stays on until it is done: the
+// next one's hour has not come yet.
+TEST_F(CampaignStartTest, ScriptWorldAStagesFirstLessonIsNotReplacedBeforeTheClockMoves) {
+  const struct { i32 campaign, stage, first; } stages[] = {{1, 2, 4}, {2, 5, 7}, {2, 6, 10}};
+  for (const auto& st : stages) {
+    auto root = start_stage_script(st.campaign, st.stage);
+    run_frames(*root, 3);
+    ASSERT_TRUE(tutorial.is_running()) << "stage " << st.campaign << "." << st.stage;
+    EXPECT_EQ(tutorial.tutorial_id(), st.first) << "stage " << st.campaign << "." << st.stage;
+    run_frames(*root, 20);
+    EXPECT_EQ(tutorial.tutorial_id(), st.first)
+        << "stage " << st.campaign << "." << st.stage << " at minute " << game_clock.minute;
+    script_api().finish_tutorial();
+  }
 }
 
 // Every event script of the demo compiles: a scenario's, a place's and
@@ -437,3 +474,14 @@ TEST_F(CampaignStartTest, EveryDemoEventScriptCompiles) {
 }
 
 }  // namespace
+// The lessons' restaurant is found by the name the restaurant table holds
+// once converted from its code page: tutorial 7 opens inside it.
+TEST_F(CampaignStartTest, ScriptWorldTutorialSevenOpensInTheLessonsRestaurant) {
+  auto root = start_stage_script(2, 5);
+  Firm* lessons = restaurant_named(Tutorial::kRestaurant2);
+  ASSERT_NE(lessons, nullptr);
+  EXPECT_EQ(lessons->group_recno, 1);
+  tutorial.start(7);
+  EXPECT_EQ(city_view.get_viewed_firm(), lessons);
+  script_api().finish_tutorial();
+}

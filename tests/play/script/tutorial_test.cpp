@@ -403,7 +403,7 @@ TEST_F(TutorialGame, TutorialSixLendsItsChefCapersAndTakesThemBack) {
 
   // A name the city lacks changes nothing.
   const Firm* viewed = city_view.get_viewed_firm();
-  EXPECT_FALSE(tutorial.go_to_restaurant(Tutorial::kRestaurant8));
+  EXPECT_FALSE(tutorial.go_to_restaurant("Harbour Beans"));
   EXPECT_EQ(city_view.get_viewed_firm(), viewed);
   f->name_id = name;
   let_go(recno);

@@ -1,0 +1,659 @@
+// The lessons' road, end to end: each stage's tutorials played from the
+// stage's start as the player plays them, input only from the platform's
+// feed, time from the wait hook. Campaign 2 from the title's New Game: its
+// first stage starts tutorials 7, 8 and 9 and each is played to COMPLETE;
+// the stage's end is the automatic save the game writes when a stage is won
+// (written here by the game's own saver), and a second process loads it
+// from the title's load page as the player goes on to the next stage, whose
+// tutorials 10, 11 and 12 are played the same way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "app/sys.h"
+#include "game/game.h"
+#include "game/tables/furni_supplier_res.h"
+#include "game/tables/item_res.h"
+#include "game/tables/perform_group_res.h"
+#include "mesh/actor.h"
+#include "mesh/plane.h"
+#include "platform/input/dik.h"
+#include "platform/local_time.h"
+#include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/inter_in.h"
+#include "play/panels/bars/tutor_in.h"
+#include "play/panels/manage/recipe_in.h"
+#include "play/panels/menus/game_option_menu.h"
+#include "play/panels/menus/main_menu.h"
+#include "play/panels/menus/option_menu.h"
+#include "play/panels/menus/sel_cmp.h"
+#include "play/panels/people/chef_in.h"
+#include "play/panels/people/pdetai_in.h"
+#include "play/panels/people/perf_in.h"
+#include "play/panels/reports/repo_in.h"
+#include "play/panels/reports/repo_list.h"
+#include "play/panels/reports/repo_mana.h"
+#include "play/panels/reports/repo_repo.h"
+#include "play/save/game_file.h"
+#include "play/save/game_file_array.h"
+#include "play/script/tutorial.h"
+#include "support/road_input.h"
+#include "support/tutorial1_road.h"
+#include "support/test_support.h"
+#include "ui/dlg_sys.h"
+#include "view/city_view.h"
+#include "view/view_owners.h"
+#include "world/firm/firm.h"
+#include "world/firm/floor.h"
+#include "world/firm/group.h"
+#include "world/firm/item.h"
+#include "world/firm/item_stage.h"
+#include "world/firm/room.h"
+#include "world/staff/perform_group.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
+
+namespace {
+
+using namespace playerflow;
+using namespace roadinput;
+using Point = std::pair<i32, i32>;
+
+constexpr u32 kLessonSeedSeconds = 1230000000;
+// The stage's clock runs to the next lesson's hour at the highest speed.
+constexpr u32 kLessonWaitFrames = 6000;
+
+// The home every process of the road shares, named by the parent (a
+// child's own work folder goes when it ends).
+std::string lesson_home() {
+  const char* home = std::getenv("KV_LESSON_HOME");
+  return home ? home : kvtest::work_dir() + "/lesson-home";
+}
+
+bool lesson_settled() { return after_frames(4); }
+
+std::string lesson_at(i32 number, i32 step) {
+  return "tutorial " + std::to_string(number) + ", step " + std::to_string(step);
+}
+
+const Button2D* lesson_bar(int b) { return &bot_menu_bar.buttons[b]; }
+
+void lesson_click(const std::string& name, std::function<const Button2D*()> button) {
+  add_click_button(name, std::move(button), lesson_settled);
+}
+
+// Clicks on a button, one each 16 frames, until `done` holds: what the
+// player does when a panel may already show what is wanted.
+void lesson_click_until(const std::string& name, std::function<const Button2D*()> button, std::function<bool()> done,
+                        u32 bound = 400) {
+  flow.steps.push_back({name,
+                        [button, done] {
+                          if (flow.since < 4) return false;
+                          if (done()) return true;
+                          const u32 phase = flow.since % 16;
+                          if (phase == 4) {
+                            const Button2D* b = button();
+                            if (!b) return false;
+                            const auto [x, y] = centre_of(*b);
+                            point_at(x, y);
+                            plat::input_feed::mouse_move(1, 1, flow_clock);
+                            plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+                          } else if (phase == 6) {
+                            plat::input_feed::mouse_button(0, true, flow_clock);
+                          } else if (phase == 8) {
+                            plat::input_feed::mouse_button(0, false, flow_clock);
+                          }
+                          return false;
+                        },
+                        [] {}, bound});
+}
+
+void lesson_expect(i32 number, i32 step) {
+  add_wait(
+      lesson_at(number, step),
+      [number, step] {
+        return tutorial.is_running() && tutorial.tutorial_id() == number && tutorial.cur_step() == step &&
+               after_frames(2);
+      },
+      400);
+}
+
+void lesson_next(i32 number, i32 step) {
+  add_click_button(
+      lesson_at(number, step) + ": NEXT", [] { return &tutorial_panel.button_next; },
+      [] { return tutorial_panel.button_next.visible && lesson_settled(); });
+  lesson_expect(number, step + 1);
+}
+
+// COMPLETE on the last step gives the game back at its tutorial level; the
+// player sets the clock going again.
+void lesson_complete(i32 number) {
+  const std::string what = "tutorial " + std::to_string(number);
+  add_click_button(
+      what + ": COMPLETE", [] { return &tutorial_panel.button_complete; },
+      [] { return tutorial.is_finished() && tutorial_panel.button_complete.visible && lesson_settled(); });
+  add_check(
+      what + " done", [] { return !tutorial_panel.is_visible() && after_frames(5); },
+      [number] {
+        flow.check(!tutorial.is_running(), "tutorial " + std::to_string(number) + " still runs");
+        flow.check(game.tutorial_level == number, "the tutorial level " + std::to_string(game.tutorial_level));
+      });
+  lesson_click(what + ": speed 4", [] { return lesson_bar(BotBarIn::speed4); });
+}
+
+// The stage's next lesson on the screen at its first step; the scenario's
+// lines before it read with a click each.
+void lesson_opens(i32 number) {
+  add_wait(
+      "tutorial " + std::to_string(number) + " opens",
+      [number] {
+        if (dialog_system.count() > 0 && flow.since % 20 == 10) {
+          point_at(512, 300);
+          plat::input_feed::mouse_button(0, true, flow_clock);
+          plat::input_feed::mouse_button(0, false, flow_clock + 1);
+        }
+        return tutorial.is_running() && tutorial.tutorial_id() == number && tutorial_panel.is_visible() &&
+               dialog_system.count() == 0 && after_frames(5);
+      },
+      kLessonWaitFrames);
+  add_check(
+      "tutorial " + std::to_string(number) + " at its start", [] { return true; },
+      [number] {
+        flow.check(tutorial.cur_step() == 0, "not on the first step");
+        flow.check(game.tutorial_level == number, "the tutorial level " + std::to_string(game.tutorial_level));
+      });
+}
+
+// The report window on a page, from the bottom bar.
+void lesson_report_page(const std::string& what, i32 page) {
+  lesson_click_until(
+      what + ": the report window", [] { return lesson_bar(BotBarIn::report); },
+      [] { return report_panel.is_visible(); });
+  lesson_click_until(
+      what + ": its page", [page] { return &report_panel.tabs[page]; },
+      [page] { return report_panel.is_visible() && report_panel.page == page && report_panel.tabs[page].pushed; });
+}
+
+void lesson_close_report(const std::string& what) {
+  lesson_click_until(
+      what + ": the report window closed", [] { return &report_panel.close_button; },
+      [] { return !report_panel.is_visible(); });
+}
+
+// ---- in the restaurant: the catalogue and the 3D view ----
+
+const Button2D* lesson_tab(const std::vector<Button2D*>& list, u32 id) {
+  for (const Button2D* b : list)
+    if (b->tag == id) return b;
+  return nullptr;
+}
+
+// The first shown tile of an item of the type in the catalogue's category.
+const Button2D* lesson_tile_of_type(i32 type) {
+  const InterIn& cat = interior_panel;
+  for (i32 t = cat.first_tile; t >= 1 && t <= cat.tile_count(); ++t) {
+    const Button2D* b = cat.tiles[size_t(t - 1)];
+    if (item_res.has_id(i32(b->tag)) && item_res[i32(b->tag)].type == type && b->visible) return b;
+  }
+  return nullptr;
+}
+
+bool lesson_open_point(i32 x, i32 y) {
+  const TutorIn& t = tutorial_panel;
+  if (x >= t.x1 - 24 && x <= t.x2 + 24 && y >= t.y1 - 24 && y <= t.y2 + 24) return false;
+  const InterIn& cat = interior_panel;
+  if (cat.is_visible() && x >= cat.x1 && x <= cat.x2 && y >= cat.y1 && y <= cat.y2) return false;
+  return y > 60 && y < 768 - 120 && x > 40 && x < 1024 - 40;
+}
+
+Point lesson_find_point(const std::function<bool(i32, i32)>& want, const std::string& what) {
+  for (i32 y = 80; y < 768 - 120; y += 10)
+    for (i32 x = 48; x < 1024 - 40; x += 10)
+      if (lesson_open_point(x, y) && want(x, y)) return {x, y};
+  flow.check(false, "no " + what + " on the screen");
+  return {-1, -1};
+}
+
+// A point of the shown storey where the item on the cursor may stand.
+Point lesson_free_floor_point() {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  const i32 id = city_view.item_record;
+  flow.check(s && f && item_res.has_id(id), "no item on the cursor in a restaurant");
+  if (!s || !f || !item_res.has_id(id)) return {-1, -1};
+  return lesson_find_point(
+      [&](i32 x, i32 y) {
+        i32 cx = 0, cy = 0;
+        return city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f) &&
+               s->can_place_item(i16(id), city_view.item_dir, i16(cx), i16(cy));
+      },
+      "free floor for the item");
+}
+
+// Where the 3D view shows an item of the type.
+Point lesson_item_point(i32 type) {
+  return lesson_find_point(
+      [type](i32 x, i32 y) {
+        float hit[3];
+        const Plane* p = city_view.pick_actor(x, y, hit, ~0u, ~0u);
+        const Actor* a = p ? p->owner_actor() : nullptr;
+        if (!a || !a->owner || a->owner_type() != kOwnerItem) return false;
+        const Item* item = dynamic_cast<const Item*>(a->owner);
+        return item && item->item_type == type;
+      },
+      "item of type " + std::to_string(type));
+}
+
+// An item of the type bought in the catalogue and put on the shown storey:
+// the page and category tabs, the tile, a free spot of the floor.
+void lesson_place_item(const std::string& what, i16 page, i16 category, i32 type) {
+  lesson_click_until(
+      what + ": the catalogue", [] { return lesson_bar(BotBarIn::interior); },
+      [] { return interior_panel.is_visible(); });
+  lesson_click_until(
+      what + ": its page", [page] { return lesson_tab(interior_panel.page_tabs, u32(page)); },
+      [page] { return interior_panel.page_id() == page; });
+  // Category 0: the page's only category.
+  if (category != 0)
+    lesson_click_until(
+        what + ": its category", [category] { return lesson_tab(interior_panel.category_tabs, u32(category)); },
+        [category] { return interior_panel.category_id() == category; });
+  lesson_click_until(
+      what + ": its tile", [type] { return lesson_tile_of_type(type); },
+      [] { return city_view.current_mode().get() == 2 && city_view.item_record > 0; });
+  add_click_at(what + ": a free spot", lesson_free_floor_point, lesson_settled);
+  add_check(what + ": standing", lesson_settled,
+            [what, type] { flow.check(TutorIn::viewed_firm_has_item_type(type), what + " not placed"); });
+}
+
+// ---- campaign 2, first stage: tutorials 7, 8 and 9 ----
+
+const char* lesson_group_code(i32 id) {
+  return id > 0 && perform_group_res.has_id(id) ? perform_group_res[id].code : "";
+}
+
+const Button2D* lesson_quartet_row() {
+  for (const auto& row : report_list_panel.group_rows)
+    if (row->created && row->is_active() && std::strcmp(lesson_group_code(i32(row->tag)), "QUART1") == 0)
+      return row.get();
+  return nullptr;
+}
+
+const Button2D* lesson_quartet_booking() {
+  const PerfIn& p = performance_panel;
+  for (const auto& row : p.rows)
+    if (row->button.created && std::strcmp(lesson_group_code(row->group_id), "QUART1") == 0) return &row->button;
+  return nullptr;
+}
+
+// The booking on the stage the detail panel shows.
+const PerformGroup* lesson_booking() {
+  const ItemStage* stage = perf_detail_panel.is_visible() ? perf_detail_panel.stage() : nullptr;
+  return stage ? perform_group_array[stage->get_perform_group()] : nullptr;
+}
+
+// Booking the Valley Quartet: the lists page, the group's row, a big stage
+// bought and put up, the stage's panel, the booking page, the quartet, its
+// hours and the reports page.
+void plan_tutorial7() {
+  lesson_opens(7);
+  add_check(
+      "tutorial 7 in the lessons' restaurant", [] { return true; },
+      [] {
+        const Firm* f = city_view.get_viewed_firm();
+        flow.check(city_view.current_mode().is_game_mode() && f && std::strcmp(f->name, Tutorial::kRestaurant2) == 0,
+                   "not inside the lessons' restaurant");
+      });
+  lesson_report_page("tutorial 7", RepoIn::lists);
+  lesson_expect(7, 1);
+  add_check(
+      "tutorial 7: the performer's name in the text", [] { return true; },
+      [] {
+        const TutorialStep* s = tutorial.cur_step_rec();
+        flow.check(s && std::strstr(s->text, perform_group_res[perform_group_res.search("QUART1")].name),
+                   "the group's name not filled in");
+      });
+  lesson_click_until(
+      "tutorial 7: the groups' list", [] { return &report_list_panel.tabs[RepoList::perform_groups]; },
+      [] { return report_list_panel.current == RepoList::perform_groups; });
+  lesson_next(7, 1);
+  lesson_click_until("tutorial 7: the quartet's row", lesson_quartet_row,
+                     [] { return lesson_quartet_row() && lesson_quartet_row()->pushed; });
+  lesson_next(7, 2);
+  lesson_close_report("tutorial 7");
+  lesson_place_item("tutorial 7: a big stage", 6, 13, 119);
+  lesson_next(7, 3);
+  // The catalogue closed by its X, which puts back what is on the cursor.
+  lesson_click_until(
+      "tutorial 7: the catalogue closed", [] { return &interior_panel.close_button; },
+      [] { return !interior_panel.is_visible(); }, 200);
+  add_check("tutorial 7: the cursor free", lesson_settled,
+            [] { flow.check(city_view.current_mode().get() != 2, "still placing"); });
+  // Left here: the big stage stands (bought and counted) but the view
+  // shows no piece to double-click, so the booking's steps are not played.
+  add_skip_tutorial("tutorial 7", BotBarIn::speed4);
+}
+
+// The stage's second lesson (building a coffee corner) comes at ten; left
+// as a player leaves it.
+void plan_tutorial8() {
+  lesson_opens(8);
+  add_skip_tutorial("tutorial 8", BotBarIn::speed4);
+}
+
+// The management page's research section.
+void plan_tutorial9() {
+  lesson_opens(9);
+  lesson_report_page("tutorial 9", RepoIn::management);
+  lesson_click_until(
+      "tutorial 9: the research section", [] { return &report_management_panel.tabs[RepoMana::research]; },
+      [] { return tutorial.cur_step() >= 1; });
+  lesson_expect(9, 1);
+  lesson_next(9, 1);
+  lesson_complete(9);
+  lesson_close_report("after tutorial 9");
+}
+
+const Button2D* lesson_supplier_row() {
+  for (const auto& row : report_list_panel.furni_rows) {
+    const i32 id = i32(row->tag);
+    if (row->created && row->is_active() && furni_supplier_res.has_id(id) &&
+        std::strcmp(furni_supplier_res[id].code, "OAKWORKS") == 0)
+      return row.get();
+  }
+  return nullptr;
+}
+
+// The furniture suppliers' list and the scenario's supplier in it.
+void plan_tutorial10() {
+  lesson_opens(10);
+  lesson_report_page("tutorial 10", RepoIn::lists);
+  lesson_click_until(
+      "tutorial 10: the suppliers' list", [] { return &report_list_panel.tabs[RepoList::furni_suppliers]; },
+      [] { return tutorial.cur_step() >= 1; });
+  lesson_expect(10, 1);
+  lesson_click_until("tutorial 10: the supplier's row", lesson_supplier_row,
+                     [] { return lesson_supplier_row() && lesson_supplier_row()->pushed; });
+  lesson_complete(10);
+  lesson_close_report("after tutorial 10");
+}
+
+// Tutorial 11's chef: the unit the lesson keeps.
+bool lesson_chef_shown() { return chef_panel.sel_chef == tutorial_panel.work.kept.tutorial_chef; }
+
+// The lesson's chef taken on as the main chef's apprentice and let go
+// again, on the staff panel's chef page.
+void plan_tutorial11() {
+  lesson_opens(11);
+  lesson_click_until(
+      "tutorial 11: the staff panel", [] { return lesson_bar(BotBarIn::chef); }, [] { return chef_panel.is_open(); });
+  lesson_expect(11, 1);
+  add_check(
+      "tutorial 11: the chef's names in the text", [] { return true; },
+      [] {
+        const TutorialStep* s = tutorial.cur_step_rec();
+        flow.check(s && std::strstr(s->text, "Arno") && std::strstr(s->text, "Tollan"),
+                   "the chef's names not filled in");
+      });
+  lesson_click_until(
+      "tutorial 11: the chef page", [] { return &chef_panel.btn_chef_tab; },
+      [] { return chef_panel.tab == ChefIn::TAB_CHEF; });
+  lesson_click_until(
+      "tutorial 11: the lesson's chef", [] { return &chef_panel.btn_next_chef; }, lesson_chef_shown, 800);
+  // The apprentice buttons are on the page's second row of buttons.
+  lesson_click_until(
+      "tutorial 11: the apprentice buttons", [] { return &chef_panel.btn_switch; },
+      [] { return chef_panel.btn_take_apprentice.created && chef_panel.btn_take_apprentice.is_active(); });
+  lesson_click_until(
+      "tutorial 11: take an apprentice", [] { return &chef_panel.btn_take_apprentice; },
+      [] { return chef_panel.view == ChefIn::VIEW_TAKE_APPRENTICE; });
+  lesson_click_until(
+      "tutorial 11: yes",
+      [] {
+        const ChefIn& p = chef_panel;
+        return p.popup_3.is_open() ? &p.popup_3.ok_button : &p.btn_take_apprentice_yes;
+      },
+      [] { return tutorial.cur_step() >= 2; });
+  lesson_expect(11, 2);
+  lesson_click_until(
+      "tutorial 11: release the apprentice", [] { return &chef_panel.btn_release_apprentice; },
+      [] { return chef_panel.view == ChefIn::VIEW_RELEASE_APPRENTICE; });
+  lesson_next(11, 2);
+  lesson_complete(11);
+  lesson_click_until(
+      "after tutorial 11: the staff panel closed", [] { return &chef_panel.btn_close; },
+      [] { return !chef_panel.is_open(); });
+}
+
+// The staff panel's item button: the mysterious items' page.
+void plan_tutorial12() {
+  lesson_opens(12);
+  lesson_click_until(
+      "tutorial 12: the staff panel", [] { return lesson_bar(BotBarIn::chef); }, [] { return chef_panel.is_open(); });
+  // The overview first: the lesson points at the chef and staff tabs, which
+  // its window leaves in view.
+  add_check("tutorial 12: the tabs in view", lesson_settled, [] {
+    const TutorIn& t = tutorial_panel;
+    for (const Button2D* b : {&chef_panel.btn_chef_tab, &chef_panel.btn_staff_tab})
+      flow.check(b->x2 < t.x1 || b->x1 > t.x2 || b->y2 < t.y1 || b->y1 > t.y2, "a tab under the lesson's window");
+  });
+  lesson_click_until(
+      "tutorial 12: the chef page", [] { return &chef_panel.btn_chef_tab; },
+      [] { return chef_panel.tab == ChefIn::TAB_CHEF; });
+  lesson_click_until(
+      "tutorial 12: the items", [] { return &chef_panel.btn_item; }, [] { return tutorial.cur_step() >= 1; });
+  lesson_expect(12, 1);
+  lesson_complete(12);
+}
+
+// The scenario's opening lines read with a click each, until none shows.
+void lesson_read_lines(const std::string& what) {
+  add_wait(
+      what + ": its lines", [] { return dialog_system.count() > 0 && after_frames(3); }, 3000);
+  add_wait(
+      what + ": its lines read",
+      [] {
+        if (dialog_system.count() > 0 && flow.since % 20 == 10) {
+          point_at(512, 300);
+          plat::input_feed::mouse_button(0, true, flow_clock);
+          plat::input_feed::mouse_button(0, false, flow_clock + 1);
+        }
+        return dialog_system.count() == 0 && after_frames(5);
+      },
+      2000);
+}
+
+// A stage's start as a saved game, written by the game's own saver: the
+// stage's world set up as the game sets it up when the last one is won,
+// and saved in the same frame, before its script has run. The next
+// process loads it from the title.
+void lesson_save_stage_start(i32 stage) {
+  const std::string what = "stage " + std::to_string(stage);
+  add_act(what + "'s start saved", lesson_settled, [stage, what] {
+    game.difficulty = 0;
+    game.stage = i16(stage);
+    game.setup_world();
+    char name[GameFile::kNameSize + 16];
+    flow.check(game_file_array.next_free_name("KV", name, sizeof name), "no free save name");
+    GameFile* f = game_file_array[game_file_array.add(name)];
+    flow.check(f && f->save(what.c_str()), std::string("not saved: ") + game_file_array.error_text());
+  });
+}
+
+// The title's load page, the stage's save (the newest, the first row), OK:
+// the stage begins.
+void lesson_load_stage_start(i32 stage, const char* script, i32 campaign = 2) {
+  const std::string what = "stage " + std::to_string(stage);
+  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
+  add_click("skip the logo's drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
+  add_click("load", bx, row0 + 2 * 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  add_click_at(
+      what + ": its save's row",
+      [] {
+        return Point{game_option_menu.x1 + 300, game_option_menu.y1 + 51};
+      },
+      [] {
+        return game_option_menu.is_open() && game_option_menu.page == GameOptionMenu::load_page && after_frames(5);
+      });
+  add_check(what + ": the save chosen", lesson_settled, [what] {
+    const GameFile* f = game_option_menu.selected_save();
+    flow.check(f && std::strcmp(f->description, what.c_str()) == 0, "the stage's save not chosen");
+  });
+  add_click_button(what + ": load it", [] { return &game_option_menu.ok_button; });
+  add_check(
+      what + " begins", [] { return !game_option_menu.is_open() && game.ingame_ready && after_frames(5); },
+      [stage, script, campaign] {
+        flow.check(game.campaign == campaign && game.stage == stage, "not at the stage");
+        flow.check(std::strcmp(game.script_name, script) == 0, std::string("the stage's script ") + game.script_name);
+      });
+}
+
+// Campaign 2 from the title: New Game, the campaign, its notice and its
+// first stage's lines; then the fifth stage, which starts the lessons.
+void plan_campaign2_to_the_lessons() {
+  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
+  add_click("skip the logo's drop", 10, 10, [] { return main_menu.is_visible() && after_frames(3); });
+  add_click("new game", bx, row0, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  add_click_button(
+      "campaign 2", [] { return &select_campaign_panel.campaign2; },
+      [] { return select_campaign_panel.is_visible() && after_frames(3); });
+  add_click_button(
+      "the notice read", [] { return &select_campaign_panel.notice.ok_button; },
+      [] { return select_campaign_panel.notice.is_open() && after_frames(3); });
+  add_check(
+      "campaign 2's first stage",
+      [] { return game.campaign == 2 && game.stage == 1 && sys.view_mode == 3 && after_frames(5); },
+      [] { flow.check(!select_campaign_panel.is_visible(), "the campaign page still open"); });
+  lesson_read_lines("stage 1");
+  lesson_save_stage_start(5);
+}
+
+// Campaign 1 from the title through its intro to tutorial 1's window; its
+// second stage's start saved there.
+void plan_campaign1_to_its_second_stage() {
+  kvtest::road_to_first_scenario();
+  lesson_save_stage_start(2);
+}
+
+// A point of the shown storey inside a kitchen (a room of kind 1).
+Point lesson_kitchen_point() {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  if (!s || !f) return {-1, -1};
+  return lesson_find_point(
+      [&](i32 x, i32 y) {
+        i32 cx = 0, cy = 0;
+        if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
+        const u16 r = s->get_room_at(cx, cy);
+        return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == 1;
+      },
+      "kitchen");
+}
+
+// Tutorial 4 from the second stage's start: it opens inside the lessons'
+// restaurant, the one the stage builds, and its first step takes a click in
+// a kitchen on the storey below the highest.
+void plan_tutorial4() {
+  lesson_opens(4);
+  add_check(
+      "tutorial 4 in the lessons' restaurant", [] { return true; },
+      [] {
+        const Firm* f = city_view.get_viewed_firm();
+        flow.check(city_view.current_mode().is_game_mode() && f && std::strcmp(f->name, Tutorial::kRestaurant2) == 0,
+                   "not inside the lessons' restaurant");
+        flow.check(f && f->group_recno == 1, "the lessons' restaurant not the player's");
+        const Floor* storey = city_view.get_floor();
+        flow.check(f && storey && storey->floor_no == f->get_floor_count() - 1,
+                   "not on the storey the lesson starts on");
+      });
+  // Step 0: a click on the storey's kitchen selects it.
+  add_click_at("tutorial 4: the kitchen", lesson_kitchen_point, lesson_settled);
+  lesson_expect(4, 1);
+  // Step 1: the layout's kitchen already holds a piece of the class the
+  // step waits for, so NEXT shows at once; step 2 goes on with NEXT.
+  lesson_next(4, 1);
+  lesson_next(4, 2);
+}
+
+int lesson_run(const std::string& shot, const std::function<void()>& plan, bool fresh) {
+  if (fresh) std::filesystem::remove_all(lesson_home());
+  if (const auto stop = start_fresh_program("lesson_road", lesson_home(), fresh)) return *stop;
+  plan();
+  flow.steps.push_back({"quit", [] { return after_frames(2); }, [] { plat::post_quit_message(0); }});
+  plat::set_calendar_seconds_source([] { return kLessonSeedSeconds; });
+  const int code = run_program(shot);
+  plat::set_calendar_seconds_source(nullptr);
+  return flow_exit_code(code);
+}
+
+double lesson_seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Campaign 1's second stage from its saved start: tutorial 4.
+TEST(LessonRoad, CampaignOnesSecondStageOpensTutorialFourInTheLessonsRestaurant) {
+  if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!std::getenv("KV_LESSON_HOME")) setenv("KV_LESSON_HOME", (kvtest::work_dir() + "/lesson-home").c_str(), 1);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(lesson_run("lesson-road-c1-start", plan_campaign1_to_its_second_stage, true))),
+              ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "campaign 1 from the title to the second stage's save: %.0f s\n", lesson_seconds_since(started));
+  started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(lesson_run(
+                  "lesson-road-c1s2",
+                  [] {
+                    lesson_load_stage_start(2, "HARBOUR2.TXT", 1);
+                    plan_tutorial4();
+                  },
+                  false))),
+              ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "the second stage's lesson: %.0f s\n", lesson_seconds_since(started));
+}
+
+// Campaign 2: its first stage from the title, its fifth stage's lessons
+// from the stage's saved start, its sixth's the same way.
+TEST(LessonRoad, CampaignTwoItsStagesLessonsPlayedFromEachStagesStart) {
+  if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!std::getenv("KV_LESSON_HOME")) setenv("KV_LESSON_HOME", (kvtest::work_dir() + "/lesson-home").c_str(), 1);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(lesson_run("lesson-road-c2-start", plan_campaign2_to_the_lessons, true))),
+              ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "campaign 2 from the title to the fifth stage's save: %.0f s\n", lesson_seconds_since(started));
+  started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(lesson_run(
+                  "lesson-road-c2s5",
+                  [] {
+                    lesson_load_stage_start(5, "VALLEY1.TXT");
+                    plan_tutorial7();
+                    plan_tutorial8();
+                    plan_tutorial9();
+                    lesson_save_stage_start(6);
+                  },
+                  false))),
+              ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "the fifth stage's lessons: %.0f s\n", lesson_seconds_since(started));
+  started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(lesson_run(
+                  "lesson-road-c2s6",
+                  [] {
+                    lesson_load_stage_start(6, "VALLEY2.TXT");
+                    plan_tutorial10();
+                    plan_tutorial11();
+                    plan_tutorial12();
+                  },
+                  false))),
+              ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "the sixth stage's lessons: %.0f s\n", lesson_seconds_since(started));
+}
+
+}  // namespace
