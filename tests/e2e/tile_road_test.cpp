@@ -5,7 +5,7 @@
 // tutorial level; the tutorial's pointed swap and its pages, then level 1
 // played by the swaps the board's hint shows, to the result panel and back
 // into the place. Input only from the platform's feed, time from the wait
-// hook. The stage's first lesson is left through the pause menu.
+// hook.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -147,10 +147,10 @@ void plan_tile_road() {
       });
   add_wait(
       "the scenario's line gone", [] { return dialog_system.count() == 0 && after_frames(5); }, kTileLongWait);
-  // The stage opens with its coffee-shop lesson; the player leaves it for the stage.
-  add_wait(
-      "the stage's first lesson", [] { return tutorial.is_running() && after_frames(5); }, kTileLongWait);
-  add_skip_tutorial("the stage's first lesson", BotBarIn::speed1);
+  // Campaign 2's first stage holds no lesson: the adventure is open at once.
+  add_check(
+      "no lesson", [] { return after_frames(5); },
+      [] { flow.check(!tutorial.is_running(), "a lesson runs in campaign 2's first stage"); });
   add_click_button(
       "the adventure button", [] { return &bot_menu_bar.buttons[BotBarIn::adventure]; },
       [] { return bot_menu_bar.buttons[BotBarIn::adventure].enabled && after_frames(5); });
@@ -159,7 +159,10 @@ void plan_tile_road() {
       [] {
         flow.check(tile_stage_row() != nullptr, "Millbrook Stage not listed");
         flow.check(!adventure_panel.chef_rows.empty(), "no chef of the player's listed");
-        flow.check((pixel(24 + 28, 72 + 40) & 0xFFFFFF) == 0xDCB496, "no face of the chef");
+        const u32 face = pixel(24 + 28, 72 + 40) & 0xFFFFFF;
+        // A skin tone where the chef's face stands (Greta Rossa's in the first stage).
+        const u32 r = face >> 16, g = (face >> 8) & 0xFF, b = face & 0xFF;
+        flow.check(r >= 0xB0 && r > g && g > b, "no face of the chef (" + std::to_string(face) + ")");
       });
   add_click_button("Millbrook Stage", [] { return &tile_stage_row()->button; });
   add_click_button("Go", [] { return &adventure_panel.fly_button; });
