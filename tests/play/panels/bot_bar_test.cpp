@@ -15,7 +15,6 @@
 #include "app/sys.h"
 #include "core/date.h"
 #include "core/screen_mode.h"
-#include "game/game.h"
 #include "game/game_clock.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/messag_in.h"
@@ -526,19 +525,6 @@ TEST_F(BotBarTest, ASpecialGuestOfTheDemoDayLightsTheNewEventButton) {
   B& bar = bot_menu_bar;
   const u32 saved_clock = game_config.clock_setting;
   game_config.clock_setting = 2;
-  // The title world back afterwards, whatever the day left: the later tests
-  // stand on it.
-  struct FreshWorld {
-    i16 stage = game.stage, campaign = game.campaign;
-    ~FreshWorld() {
-      game.deinit_ingame_data();
-      game.init_ingame_data();
-      game.new_game();
-      sys.set_view_mode(3, 1);
-      game.stage = stage, game.campaign = campaign;
-      main_menu.show();
-    }
-  } fresh;
   kvtest::DemoDay day;
   // The generator's seed of a day whose special guest sits down.
   ASSERT_TRUE(day.start(2)) << day.error;
@@ -567,7 +553,6 @@ TEST_F(BotBarTest, ASpecialGuestOfTheDemoDayLightsTheNewEventButton) {
     for (u32 c : kvtest::back_buffer_pixels(b.x1, b.y1, b.x2, b.y2))
       sum += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF);
     looks.push_back(sum);
-    kvtest::dump_back_buffer_if_asked("KV_NEW_EVENT_FRAME", screen_layout.width, screen_layout.height);
     clock.now += 101;
   }
   EXPECT_TRUE(bar.buttons[B::new_event].enabled);
