@@ -249,17 +249,12 @@ void func_unit_is_clicked(ESFuncState& call, const ScriptOwner& owner) {
   if (!unit) return;
   Floor* storey = floor_array[unit->f.floor];
   const bool in_place = storey && storey->as_place();
+  if (!in_place && !city_view.adventure_mode) return;
   if (!ready_for_player(*unit)) {
     func_hide_arrow(*unit);
     return;
   }
-  // A ready guest is marked wherever the player looks, so that the bottom
-  // bar's new-event button calls the player to it; nothing sets the walking
-  // flag, so a click counts in a restaurant while its inside is shown.
   mark_ready(*unit);
-  const Firm* firm = unit->get_firm();
-  const bool looking_in = firm && city_view.storey > 0 && city_view.get_viewed_firm() == firm;
-  if (!in_place && !city_view.adventure_mode && !looking_in) return;
   BaseView& view = in_place ? static_cast<BaseView&>(place_view) : static_cast<BaseView&>(city_view);
   Actor* actor = clicked_actor(view);
   if (!actor || unit_of(*actor) != unit->f.record_no) return;

@@ -26,8 +26,6 @@
 #include "play/script/game_event_sys.h"
 #include "play/script/tips_a.h"
 #include "support/back_buffer_pixel.h"
-#include "support/demo_day.h"
-#include "core/game_config.h"
 #include "ui/font_2d.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
@@ -514,53 +512,6 @@ TEST_F(BotBarTest, NewEventOfAUnitBringsTheCameraToIt) {
   game_event_sys.deinit();
   storey->del_unit(storey->find_unit(unit));
   visitor_array.del(v);
-  city_view.set_view_mode(ViewMode(ViewMode::kCity));
-}
-
-// The road a player meets it on: a demo day, whose special guest's script
-// marks the guest once seated with a chef in the kitchen; the button then
-// lights and blinks in the city overview, and a click goes to the guest's
-// restaurant.
-TEST_F(BotBarTest, ASpecialGuestOfTheDemoDayLightsTheNewEventButton) {
-  B& bar = bot_menu_bar;
-  const u32 saved_clock = game_config.clock_setting;
-  game_config.clock_setting = 2;
-  kvtest::DemoDay day;
-  // The generator's seed of a day whose special guest sits down.
-  ASSERT_TRUE(day.start(2)) << day.error;
-  for (i32 n = 0; !day.over() && n < 200000 && game_event_sys.size() == 0; ++n) day.frame();
-  game_config.clock_setting = saved_clock;
-  ASSERT_GT(game_event_sys.size(), 0) << "no special guest was marked in the day";
-  const GameEvent e = *game_event_sys[1];
-  ASSERT_GT(e.unit, 0);
-  ASSERT_FALSE(unit_array.is_deleted(e.unit));
-  const Firm* at = unit_array[e.unit]->get_firm();
-  ASSERT_NE(at, nullptr);
-  // Out in the city overview, as the player watches the day.
-  city_view.set_view_mode(ViewMode(ViewMode::kCity));
-  uitest::TestClock clock;
-  clock.now = 900000;
-  input.move(0, 0);
-  input.quiet();
-  std::vector<u32> looks;
-  std::string seen;
-  for (int i = 0; i < 2; ++i) {
-    frame();
-    const Button2D& b = bar.buttons[B::new_event];
-    seen += b.images[Button2D::kUp].name;
-    seen += ' ';
-    u32 sum = 0;
-    for (u32 c : kvtest::back_buffer_pixels(b.x1, b.y1, b.x2, b.y2))
-      sum += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF);
-    looks.push_back(sum);
-    clock.now += 101;
-  }
-  EXPECT_TRUE(bar.buttons[B::new_event].enabled);
-  EXPECT_TRUE(seen == "neD1 neD2 " || seen == "neD2 neD1 ") << seen;
-  EXPECT_NE(looks[0], looks[1]) << "the button does not blink on screen";
-  click(bar.buttons[B::new_event]);
-  EXPECT_EQ(city_view.get_viewed_firm(), at);
-  day.stop();
   city_view.set_view_mode(ViewMode(ViewMode::kCity));
 }
 

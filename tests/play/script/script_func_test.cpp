@@ -1186,10 +1186,7 @@ TEST_F(ScriptFunc, ScriptScenarioTheShownPlacesContest) {
   arena->cook_cont = contest;
 }
 
-// Nothing sets the walking flag: a guest ready for the player is marked
-// (its arrow, the bottom bar's event) wherever the player looks, so that
-// the new-event button calls the player to it.
-TEST_F(ScriptFunc, UnitIsClickedMarksAReadyUnitInARestaurantWithoutTheAdventureFlag) {
+TEST_F(ScriptFunc, UnitIsClickedInARestaurantNeedsTheAdventureFlag) {
   Floor* storey = nullptr;
   for (i32 i = 1; i <= floor_array.size() && !storey; ++i)
     if (Floor* f = floor_array[i]; f && !f->as_place()) storey = f;
@@ -1205,9 +1202,8 @@ TEST_F(ScriptFunc, UnitIsClickedMarksAReadyUnitInARestaurantWithoutTheAdventureF
   char hand = 0;
   city_view.adventure_mode = 0;
   frame(*root);
-  EXPECT_TRUE(unit->find_carried_item(87, arrow, hand));
-  EXPECT_NE(game_event_sys.find_event(unit->f.record_no, 2), 0);
-  EXPECT_EQ(var(*root, "r").as_int(), 0);  // no click
+  EXPECT_FALSE(unit->find_carried_item(87, arrow, hand));
+  EXPECT_EQ(game_event_sys.find_event(unit->f.record_no, 2), 0);
   city_view.adventure_mode = 1;
   frame(*root);
   EXPECT_TRUE(unit->find_carried_item(87, arrow, hand));
