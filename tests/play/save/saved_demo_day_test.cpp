@@ -221,7 +221,10 @@ TEST_F(SavedDemoDayTest, SavedDemoDayAtNoonLoadsAndEndsAsTheDayPlayedThrough) {
     std::filesystem::create_directories(std::string(pair) + "/SAVE");
     std::filesystem::copy_file(path("SAVE/KV0000.SAV"), std::string(pair) + "/SAVE/KV0000.SAV",
                                std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(std::string(pair) + "/end.sum") << straight.back().total() << "\n";
+    const WorldChecksum& end = straight.back();
+    std::ofstream(std::string(pair) + "/end.sum")
+        << end.generator << " " << end.clock << " " << end.units << " " << end.orders << " " << end.opinions << " "
+        << end.books << " " << end.streets << "\n";
   }
 }
 
@@ -231,9 +234,10 @@ TEST_F(SavedDemoDayTest, SavedDemoDayLoadedByANewProcessReachesTheRecordedEnd) {
   const char* pair = std::getenv(kPairFolderVar);
   if (!std::getenv(kPairLoadVar) || !pair) GTEST_SKIP() << "run by its own ctest entry after the save is written";
   use_folder(pair);
-  u64 recorded = 0;
-  std::ifstream(dir_ + "/end.sum") >> recorded;
-  ASSERT_NE(recorded, 0u) << "no recorded end in " << dir_;
+  WorldChecksum recorded;
+  std::ifstream(dir_ + "/end.sum") >> recorded.generator >> recorded.clock >> recorded.units >> recorded.orders >>
+      recorded.opinions >> recorded.books >> recorded.streets;
+  ASSERT_NE(recorded.total(), WorldChecksum{}.total()) << "no recorded end in " << dir_;
   start_day();  // the program as the player starts it, then the load
   day.frame();
   game_file_array.scan(GameFileArray::kFolder, false);
@@ -241,7 +245,8 @@ TEST_F(SavedDemoDayTest, SavedDemoDayLoadedByANewProcessReachesTheRecordedEnd) {
   ASSERT_NE(entry, 0);
   ASSERT_TRUE(load(entry)) << game_file_array.error_text();
   EXPECT_GE(game_clock.minute, kSavedDayNoon);
-  EXPECT_EQ(rest_of_day().back().total(), recorded);
+  const WorldChecksum end = rest_of_day().back();
+  EXPECT_EQ(end, recorded) << "the ends part in " << end.first_difference(recorded);
 }
 
 TEST_F(SavedDemoDayTest, SavedDemoDayDamagedSavesAreRefusedAndTheDayGoesOn) {
