@@ -313,6 +313,15 @@ void plan_campaign_tutorial3() {
   camp_expect_step(3, 1);
   camp_click("tutorial 3: hire", [] { return &chef_panel.btn_hire; });
   camp_expect_step(3, 2);
+  // A second cook from the chefs' list, one who knows the menu's main course.
+  camp_hire(kUnitChef);
+  add_check("tutorial 3: a second chef", camp_settled, [] {
+    i32 chefs = 0;
+    if (const Firm* f = camp_firm())
+      for (i32 i = 1; i <= f->unit_count(); ++i)
+        if (Unit* u = unit_array[f->get_unit(i)]; u && u->as_chef()) ++chefs;
+    flow.check(chefs == 2, "The Copper Pot has " + std::to_string(chefs) + " chefs");
+  });
   camp_click("tutorial 3: the staff tab", [] { return &chef_panel.btn_staff_tab; });
   camp_expect_step(3, 3);
   for (i32 role : {kUnitCaptain, kUnitServer, kUnitReceptionist, kUnitPorter}) {
@@ -468,8 +477,9 @@ void plan_campaign_play_on() {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - campaign_speed_set).count();
         char figures[160];
         std::snprintf(figures, sizeof figures,
-                      "%u frames, %.1f s at the highest speed to the month's goals; score %.1f",
-                      campaign_frames_to_goal, seconds, double(game.eval_goal(0, true, 1)));
+                      "%u frames, %.1f s at the highest speed to the month's goals; score %.1f, satisfaction %.1f",
+                      campaign_frames_to_goal, seconds, double(game.eval_goal(0, true, 1)),
+                      double(game.win_goal_count == 2 ? game.win_goals[1].get_progress(WinLosIn::kPeriod) : 0));
         campaign_write_figures(figures);
         flow.check(win_lose_screen.mode == 2 && win_lose_screen.month_popup.is_open(), "no month notice");
         flow.check(game.win_goals[0].type() == goal_type::game_score, "the first goal's kind changed");
