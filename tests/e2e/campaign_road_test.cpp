@@ -6,9 +6,10 @@
 // while the stage starts tutorials 2 and 3: each played as the player plays
 // it (the food menu set through the designer, the book and the drinks; the
 // staff hired, the doors opened, the speeds and the report window), each
-// lifting the bar's locks it teaches. The month runs with the doors open
-// and its end shows the scenario's goals, read on the month's goal notice
-// as the player sees it and in the game's goal list.
+// lifting the bar's locks it teaches; the staff hired include a second
+// chef from the chefs' list. The month runs with the doors open, its end
+// meets the stage's goals, and the win screen's Next sets up the second
+// stage.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -73,19 +74,6 @@ const Button2D& campaign_bar(int b) { return bot_menu_bar.buttons[b]; }
 // (the clock then skips to the month's first day).
 constexpr u32 kCampaignMonthFrames = 60000;
 constexpr u32 kCampaignSeedSeconds = 1230000000;
-
-// The month-end notice's goal rows: the state cell of row `row` of the
-// goal list, where a met goal's word is yellow.
-constexpr u32 kCampaignMetYellow = 0xFFFF00;
-constexpr i16 kNoticeGoalTop = 56, kNoticeStateX1 = 447, kNoticeStateX2 = 520;
-
-bool campaign_state_cell_yellow(i32 row) {
-  const WinLosIn& w = win_lose_screen;
-  const i32 x = w.box_x(), y = w.box_y() - w.shift + kNoticeGoalTop + WinLosIn::kRowHeight * row;
-  for (u32 p : kvtest::back_buffer_pixels(x + kNoticeStateX1, y, x + kNoticeStateX2, y + WinLosIn::kRowHeight - 1))
-    if ((p & 0xFFFFFF) == kCampaignMetYellow) return true;
-  return false;
-}
 
 // Frames and wall time from the highest speed to the goal's notice.
 u32 campaign_frames_to_goal = 0;
@@ -313,6 +301,15 @@ void plan_campaign_tutorial3() {
   camp_expect_step(3, 1);
   camp_click("tutorial 3: hire", [] { return &chef_panel.btn_hire; });
   camp_expect_step(3, 2);
+  // A second cook from the chefs' list, one who knows the menu's main course.
+  camp_hire(kUnitChef);
+  add_check("tutorial 3: a second chef", camp_settled, [] {
+    i32 chefs = 0;
+    if (const Firm* f = camp_firm())
+      for (i32 i = 1; i <= f->unit_count(); ++i)
+        if (Unit* u = unit_array[f->get_unit(i)]; u && u->as_chef()) ++chefs;
+    flow.check(chefs == 2, "The Copper Pot has " + std::to_string(chefs) + " chefs");
+  });
   camp_click("tutorial 3: the staff tab", [] { return &chef_panel.btn_staff_tab; });
   camp_expect_step(3, 3);
   for (i32 role : {kUnitCaptain, kUnitServer, kUnitReceptionist, kUnitPorter}) {
@@ -394,8 +391,8 @@ void campaign_wait_tutorial(i32 number) {
 // The player hangs two more pictures and puts the game at the highest
 // speed; at nine the stage starts tutorial 2 (the menu and the recipe
 // book), at ten tutorial 3 (staff, doors, speeds, the report window); the
-// bar then offers all of them. The month runs out with the doors open and
-// its end shows the scenario's goals, each row as the goal list has it.
+// bar then offers all of them. The month runs out with the doors open, its
+// end wins the stage and Next leads to the second.
 void plan_campaign_play_on() {
   add_check(
       "the first stage's bar", [] { return after_frames(5); },
@@ -457,43 +454,44 @@ void plan_campaign_play_on() {
   add_click_button(
       "the report read", [] { return &end_of_month_report.proceed; },
       [] { return end_of_month_report.proceed.visible && after_frames(10); });
-  add_wait("the month's goal notice",
+  // Both goals met at the month's end: the stage is won, and the win
+  // screen's Next sets up the second stage.
+  add_wait("the stage's win screen",
            [] { return !end_of_month_report.is_visible() && win_lose_screen.is_visible() && after_frames(10); });
   add_screen("campaign-goals", [] { return true; });
   add_check(
-      "the goals as the notice shows them", [] { return true; },
+      "the goals as the win screen shows them", [] { return true; },
       [] {
         campaign_frames_to_goal = sys.update_count - campaign_frames_to_goal;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - campaign_speed_set).count();
-        char figures[160];
+        char figures[200];
         std::snprintf(figures, sizeof figures,
-                      "%u frames, %.1f s at the highest speed to the month's goals; score %.1f",
-                      campaign_frames_to_goal, seconds, double(game.eval_goal(0, true, 1)));
+                      "%u frames, %.1f s at the highest speed to the month's goals; score %.1f, satisfaction %.1f",
+                      campaign_frames_to_goal, seconds, double(game.eval_goal(0, true, 1)),
+                      double(game.win_goal_count == 2 ? game.win_goals[1].get_progress(WinLosIn::kPeriod) : 0));
         campaign_write_figures(figures);
-        flow.check(win_lose_screen.mode == 2 && win_lose_screen.month_popup.is_open(), "no month notice");
-        flow.check(game.win_goals[0].type() == goal_type::game_score, "the first goal's kind changed");
-        // Both goals fit the notice's rows; its heading counts the met ones
-        // and each row's state cell shows its goal's state.
+        flow.check(game.win_goal_count == 2 && game.win_goals[0].type() == goal_type::game_score,
+                   "the stage's goals changed");
         const bool score = game.win_goals[0].is_met(WinLosIn::kPeriod);
         const bool guests = game.win_goal_count == 2 && game.win_goals[1].is_met(WinLosIn::kPeriod);
-        const std::string met = std::to_string(int(score) + int(guests)) + " of 2";
-        flow.check(std::string(WinLosIn::list_heading(0)).find(met) != std::string::npos,
-                   std::string("the heading reads ") + WinLosIn::list_heading(0));
-        flow.check(campaign_state_cell_yellow(0) == score, "the notice shows the score's goal wrong");
-        flow.check(campaign_state_cell_yellow(1) == guests, "the notice shows the guests' goal wrong");
-        std::fprintf(stderr, "revenue %.2f; the score %.1f (goal %s), the guests %.1f (goal %s)\n",
-                     double(group_array[1]->last_month_revenue()),
-                     double(game.win_goals[0].get_progress(WinLosIn::kPeriod)), score ? "met" : "not met",
-                     double(game.win_goal_count == 2 ? game.win_goals[1].get_progress(WinLosIn::kPeriod) : 0),
-                     guests ? "met" : "not met");
+        flow.check(score, "the score's goal not met");
+        flow.check(guests, "the guests' goal not met");
+        flow.check(win_lose_screen.mode == 1 && win_lose_screen.result == 1, "no win screen");
+        flow.check(win_lose_screen.next_button.visible, "no Next on the win screen");
+        flow.check(game.stage == 1, "the stage " + std::to_string(game.stage));
       });
-  add_click_button("the notice read", [] { return &win_lose_screen.month_popup.ok_button; });
+  add_click_button("the next stage", [] { return &win_lose_screen.next_button; });
+  add_wait("the second stage set up",
+           [] { return !win_lose_screen.is_visible() && game.stage == 2 && after_frames(10); });
+  // The second stage opens on its place, the arena; its script (and so
+  // its first lesson) runs once the city is shown, which the road does
+  // not reach yet.
   add_check(
-      "the notice gone", [] { return after_frames(5); },
+      "the second stage", [] { return true; },
       [] {
-        flow.check(!win_lose_screen.is_visible(), "the notice still shows");
-        flow.check(sys.running == 1 && sys.speed == BotBarIn::kSpeeds[3].speed, "the game not going on at its speed");
+        flow.check(game.stage == 2, "the stage " + std::to_string(game.stage));
+        flow.check(!win_lose_screen.is_visible(), "the win screen still shows");
       });
 }
 

@@ -39,6 +39,11 @@ struct StaffInfo {
   void clear();
   i16 hired_unit() const { return hired; }
   bool is_available() const { return active && !hired; }
+  // The table's people carry no city or recipe class (both 0): they are
+  // offered in every city and to every cuisine, or their candidate letter
+  // could never take effect while a city is shown.
+  bool of_city(i32 shown_city) const { return city == 0 || city == shown_city; }
+  bool of_cuisine(i32 cuisine_class) const { return recipe_class == 0 || recipe_class == cuisine_class; }
   // A chef's skill 0..100 for one recipe type of one class, from its
   // specialties of that class and type.
   float type_skill(i32 recipe_class, i32 type) const;

@@ -374,7 +374,7 @@ bool PlayerGroup::is_staff_available(i32 id) const {
   if (!has_staff_flags || id < 1 || id > staff_res.count()) return false;
   const StaffInfo* record = staff_res[id];
   const ViewFocus& focus = view_focus();
-  if (focus.city_shown() && focus.city && record->city != focus.city) return false;
+  if (focus.city_shown() && focus.city && !record->of_city(focus.city)) return false;
   if (id <= staff_res.table_count()) return size_t(id) <= staff_flags.size() && staff_flags[size_t(id - 1)] != 0;
   return record->active != 0;
 }

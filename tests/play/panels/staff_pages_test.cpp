@@ -204,10 +204,17 @@ TEST_F(StaffTexts, HiringOverviewAndCommandPages) {
   // The hiring page: a pending candidate shows only #3; the staff tab's
   // title stands at x 16.
   enter_hire_with_made_only();
+  // No chef on offer: the generated ones withdrawn, the table's locked.
+  PlayerGroup& company = *group_array[1]->as_player_group();
+  const std::vector<u8> unlocked = company.staff_flags;
   for (i32 i = 1; i <= staff_res.count(); ++i)
-    if (staff_res[i]->role == kUnitChef && !staff_res[i]->hired) staff_res[i]->active = 0;
+    if (staff_res[i]->role == kUnitChef && !staff_res[i]->hired) {
+      staff_res[i]->active = 0;
+      if (size_t(i) <= company.staff_flags.size()) company.staff_flags[size_t(i - 1)] = 0;
+    }
   p.cand_chef_pending = 1, p.pick_cand_chef = 0;
   settle();
+  company.staff_flags = unlocked;
   EXPECT_TRUE(text_at(chefin(3).c_str(), 28, 130));
   EXPECT_FALSE(text_at(chefin(1).c_str(), 24, 206));
   EXPECT_TRUE(text_at(chefin(35).c_str(), 24, 36));

@@ -136,6 +136,33 @@ TEST_F(StaffHireList, TheStaffAndHiringPagesTextsReadInsideTheirBoxes) {
   key(kKeyI);
 }
 
+// The table's own people carry no city or cuisine: a campaign, which
+// withdraws every generated chef, still offers those its company may hire.
+TEST_F(StaffHireList, ACampaignOffersTheTablesChefs) {
+  ChefIn& p = chef_panel;
+  const i16 campaign = game.campaign;
+  game.campaign = 1;
+  open_by_f6();
+  click(p.btn_hire);
+  game.campaign = campaign;
+  ASSERT_EQ(p.view, ChefIn::VIEW_HIRE);
+  const HireList& chefs = p.hire_lists[0];
+  ASSERT_GT(chefs.count, 0) << "no chef to hire in a campaign";
+  std::set<i32> offered;
+  for (i32 i = 0; i < chefs.count; ++i) {
+    offered.insert(chefs.rows[size_t(i)].staff);
+    EXPECT_LE(chefs.rows[size_t(i)].staff, staff_res.table_count()) << "a generated chef offered in a campaign";
+  }
+  const PlayerGroup* company = group_array[1]->as_player_group();
+  ASSERT_NE(company, nullptr);
+  for (i32 id = 1; id <= staff_res.table_count(); ++id) {
+    const StaffInfo& r = *staff_res[id];
+    if (r.role == kUnitChef && !r.hired && company->is_staff_available(id)) {
+      EXPECT_TRUE(offered.count(id)) << r.full_name << " not offered";
+    }
+  }
+}
+
 TEST_F(StaffHireList, GroupsRowsAndScrollRange) {
   ChefIn& p = chef_panel;
   open_by_f6();

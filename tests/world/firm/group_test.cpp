@@ -177,6 +177,11 @@ TEST_F(GroupTest, GroupStaffAvailability) {
   focus.city = 8;
   set_view_focus(focus);
   EXPECT_FALSE(p.is_staff_available(base + 1));
+  // A person of the table carries no city: offered whichever city is shown.
+  ASSERT_GE(base, 1);
+  p.set_staff_available(1);
+  staff_res[1]->city = 0;
+  EXPECT_TRUE(p.is_staff_available(1));
   EXPECT_FALSE(p.is_staff_available(0));
   EXPECT_FALSE(p.is_staff_available(base + 2));
   staff_res.truncate_to_table();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/tables/game_play_const.h"
+#include "game/tables/game_play_res.h"
+#include "game/tables/staff_res.h"
 #include "game/tables/staff_attrib.h"
 #include "support/copper_pot_suite.h"
 #include "world/firm/food_lift.h"
@@ -140,6 +142,25 @@ TEST_F(StaffDemoServiceTest, GuestGreetedThenDishUpTheLiftServedWhileThePorterWa
   EXPECT_LT(greeted_at, served_at);
   EXPECT_TRUE(washed);
   EXPECT_LT(game_clock.minute, end);
+}
+
+// The demo's campaign scaling of wages: a waiter made for a campaign's
+// first stage earns about what one of free play would, not many times it
+// (the month's wages then exceeded anything the restaurant could take).
+TEST_F(StaffDemoServiceTest, AFirstStagesWaiterEarnsNearlyTheFreePlayWage) {
+  if (!entered()) GTEST_SKIP() << "no demo data";
+  auto key = [](const char* k) { return gameplay_real(game_play_res.value("USERVER", k)); };
+  const double most = key("MAXAGE") * key("AGESALAM") + key("SALARAND");
+  const i16 stage = game.stage;
+  StaffRes::reset_candidate_constants();
+  game.stage = 1;
+  StaffInfo waiter;
+  const bool made = staff_res.generate_into(waiter, kUnitServer, 1, 1, i16(staff_res.count() + 1));
+  game.stage = stage;
+  StaffRes::reset_candidate_constants();
+  ASSERT_TRUE(made);
+  EXPECT_GT(waiter.salary, 0);
+  EXPECT_LE(waiter.salary, 1.25 * most);
 }
 
 }  // namespace

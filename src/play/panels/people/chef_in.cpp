@@ -511,7 +511,7 @@ void ChefIn::pick_candidate(bool chef, bool of_cuisine) {
   for (i32 s = 1; s <= staff_res.count(); ++s) {
     const StaffInfo* r = staff_res[s];
     if (!r || !staff_available(s) || (chef ? r->role != kUnitChef : !is_staff_role(r->role))) continue;
-    if (of_cuisine && r->recipe_class != f->cuisine_class) continue;
+    if (of_cuisine && !r->of_cuisine(f->cuisine_class)) continue;
     if (test_hired && is_candidate_hired(s, chef ? 0 : 2)) continue;
     cand = i16(s), pending = 0;
     break;

@@ -45,7 +45,7 @@ void ChefIn::build_hire_list() {
   const i32 total = staff_res.count();
   auto candidate = [&](i32 s) -> const StaffInfo* {
     const StaffInfo* r = staff_res[s];
-    if (!r || r->recipe_class != f->cuisine_class || !staff_available(s)) return nullptr;
+    if (!r || !r->of_cuisine(f->cuisine_class) || !staff_available(s)) return nullptr;
     if (r->role < 2 || r->role > 11) return nullptr;
     return is_candidate_hired(s, r->role == kUnitChef ? 0 : 2) ? nullptr : r;
   };
