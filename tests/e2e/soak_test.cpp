@@ -54,9 +54,13 @@
 #include "platform/timer.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/top_bar.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/panels/manage/advent_in.h"
+#include "play/minigame/cc_panels.h"
+#include "play/minigame/cc_reg_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/sand_box_p.h"
+#include "play/panels/menus/sel_cmp.h"
 #include "play/panels/player_flow.h"
 #include "soak_player.h"
 #include "support/demo_city.h"
@@ -391,26 +395,55 @@ void soak_add_button(std::vector<soak::Area>& to, const Button2D& b) {
   if (b.visible && b.enabled && b.x2 > b.x1 && b.y2 > b.y1) to.push_back({b.x1, b.y1, b.x2, b.y2});
 }
 
+// The ways from the title into a game, one a run of the program in turn:
+// campaign 2 (its adventure lists the arena), the sandbox (no adventure:
+// its bar keeps that button shut) and campaign 1 (its intro stage is a
+// place; then its first lesson locks the adventure).
+enum class SoakRoute { campaign2, sandbox, campaign1 };
+SoakRoute soak_route() { return SoakRoute((soak_run.session + 2) % 3); }
+
 // A restaurant's storey and a place are seldom found by random clicks:
 // until this run of the program has been there, the buttons on the way
-// (the top bar's next restaurant, which shows it inside; the adventure,
-// a place's row, its Go) are the player's errands.
+// (the title's rows and the campaign book or the sandbox's pages; the top
+// bar's next restaurant, which shows it inside; the adventure, a place's
+// row, its Go, the contest's registration) are the player's errands.
 std::vector<soak::Area> soak_errands() {
   std::vector<soak::Area> out;
   if (soak_run.session_inside && soak_run.session_at_place) return out;
   PanelSeam& panels = panel_seam();
-  // Into a game first: the title's sandbox row, then its set-up's pages.
+  const SoakRoute route = soak_route();
+  // Into a game first: the title's new-game or sandbox row.
   if (panels.visible(panel_step::main_menu) && main_menu.drop.phase == 0) {
+    const i32 row = route == SoakRoute::sandbox ? MainMenu::sandbox : MainMenu::new_game;
     const i32 x = MainMenu::column_x(soak::RandomPlayer::kWidth) + 115;
-    const i32 y = MainMenu::column_top(soak::RandomPlayer::kHeight) + 81 + 19 + 48;
+    const i32 y = MainMenu::column_top(soak::RandomPlayer::kHeight) + 81 + 19 + 48 * row;
     out.push_back({x - 2, y - 2, x + 2, y + 2});
+    return out;
+  }
+  if (panels.visible(panel_step::select_campaign_panel)) {
+    if (select_campaign_panel.notice.is_open())
+      soak_add_button(out, select_campaign_panel.notice.ok_button);
+    else if (route != SoakRoute::sandbox)
+      soak_add_button(
+          out, route == SoakRoute::campaign1 ? select_campaign_panel.campaign1 : select_campaign_panel.campaign2);
     return out;
   }
   if (panels.visible(panel_step::sand_box_panel)) {
     soak_add_button(out, sand_box_panel.page == 1 ? sand_box_panel.next_button : sand_box_panel.play_button);
     return out;
   }
+  if (!soak_run.session_at_place && panels.visible(panel_step::cook_cont_reg_panel)) {
+    const CCRegIn& reg = cook_cont_reg_panel;
+    soak_add_button(out, reg.refused ? reg.ok_button : reg.step == 1 ? reg.join_button : reg.enter_button);
+    return out;
+  }
   if (sys.view_mode != 3 || !game.ingame_ready) return out;
+  // A lesson locks the bar until it ends: its steps' Next and Complete.
+  if (panels.visible(panel_step::tutorial_panel)) {
+    soak_add_button(out, tutorial_panel.button_next);
+    soak_add_button(out, tutorial_panel.button_complete);
+    if (!out.empty()) return out;
+  }
   if (!soak_run.session_inside) soak_add_button(out, top_menu_bar.next_firm_button);
   if (!soak_run.session_at_place) {
     if (!adventure_panel.is_open()) {
