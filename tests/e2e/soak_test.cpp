@@ -238,12 +238,27 @@ void soak_fatal_report(const char* text) {
 
 void soak_sanitizer_death() { soak_report_failure("a sanitizer report (above)"); }
 
-// The main thread's stack, on request of the watchdog.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSoakThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kSoakThreadSanitizer = true;
+#else
+constexpr bool kSoakThreadSanitizer = false;
+#endif
+#else
+constexpr bool kSoakThreadSanitizer = false;
+#endif
+
+// The main thread's stack, on request of the watchdog. The thread
+// sanitizer's stack printer reads the symbols through malloc, which a
+// signal handler must not call: under it the plain unwinder prints
+// addresses (loaded beforehand, see soak_watch).
 void soak_print_stack(int) {
   static const char kHead[] = "soak: the main thread's stack:\n";
   ssize_t ignored = write(2, kHead, sizeof kHead - 1);
   (void)ignored;
-  if (__sanitizer_print_stack_trace) {
+  if (__sanitizer_print_stack_trace && !kSoakThreadSanitizer) {
     __sanitizer_print_stack_trace();
     return;
   }
@@ -523,10 +538,20 @@ void soak_on_frame() {
   }
 }
 
+// The game's quit and wait-cursor flags, as the watchdog sees them from
+// beside the main thread: plain bytes of the game's records, which only the
+// main thread writes. A stale look only moves the watchdog's verdict by a
+// look, so it is a relaxed load, kept from the thread sanitizer, which
+// would report it against those plain writes.
+__attribute__((no_sanitize("thread"))) u8 soak_peek(const u8& flag) { return __atomic_load_n(&flag, __ATOMIC_RELAXED); }
+
 // Frame times and stuck states, from beside the main thread.
 void soak_watch(SoakLimits limits) {
   clockid_t main_clock{};
   if (pthread_getcpuclockid(soak_run.main_thread, &main_clock) != 0) return;
+  // The unwinder loads its library at its first call: not in the handler.
+  void* first[1];
+  backtrace(first, 1);
   signal(SIGUSR2, soak_print_stack);
   u32 presents = sys3d.presents.load();
   double frame_start = soak_thread_seconds(main_clock);
@@ -541,11 +566,11 @@ void soak_watch(SoakLimits limits) {
     const double cpu = soak_thread_seconds(main_clock);
     const auto wall = std::chrono::steady_clock::now();
     // Outside a session (starting or ending the program) nothing is timed.
-    if (!soak_run.watching || sys.quit) {
+    if (!soak_run.watching || soak_peek(sys.quit)) {
       presents = now_presents, frame_start = cpu, wall_start = wall;
       continue;
     }
-    designed_wait = designed_wait || game.wait_flag != 0;
+    designed_wait = designed_wait || soak_peek(game.wait_flag) != 0;
     soak_run.watch_looks.fetch_add(1);
     if (now_presents != presents) {
       const double took = cpu - frame_start;
