@@ -119,7 +119,7 @@ u64 RandomPlayer::next() {
 }
 
 void RandomPlayer::pick_point(const std::vector<Area>& targets, i32& x, i32& y) {
-  const bool errand = !errands_.empty() && below(100) < 60;
+  const bool errand = !errands_.empty() && below(100) < 85;
   if (errand || (!targets.empty() && below(100) < 80)) {
     const std::vector<Area>& from = errand ? errands_ : targets;
     const Area& a = from[below(u32(from.size()))];

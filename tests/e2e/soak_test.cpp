@@ -54,9 +54,13 @@
 #include "platform/timer.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/top_bar.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/panels/manage/advent_in.h"
+#include "play/minigame/cc_panels.h"
+#include "play/minigame/cc_reg_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/sand_box_p.h"
+#include "play/panels/menus/sel_cmp.h"
 #include "play/panels/player_flow.h"
 #include "soak_player.h"
 #include "support/demo_city.h"
@@ -234,12 +238,27 @@ void soak_fatal_report(const char* text) {
 
 void soak_sanitizer_death() { soak_report_failure("a sanitizer report (above)"); }
 
-// The main thread's stack, on request of the watchdog.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSoakThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kSoakThreadSanitizer = true;
+#else
+constexpr bool kSoakThreadSanitizer = false;
+#endif
+#else
+constexpr bool kSoakThreadSanitizer = false;
+#endif
+
+// The main thread's stack, on request of the watchdog. The thread
+// sanitizer's stack printer reads the symbols through malloc, which a
+// signal handler must not call: under it the plain unwinder prints
+// addresses (loaded beforehand, see soak_watch).
 void soak_print_stack(int) {
   static const char kHead[] = "soak: the main thread's stack:\n";
   ssize_t ignored = write(2, kHead, sizeof kHead - 1);
   (void)ignored;
-  if (__sanitizer_print_stack_trace) {
+  if (__sanitizer_print_stack_trace && !kSoakThreadSanitizer) {
     __sanitizer_print_stack_trace();
     return;
   }
@@ -391,26 +410,55 @@ void soak_add_button(std::vector<soak::Area>& to, const Button2D& b) {
   if (b.visible && b.enabled && b.x2 > b.x1 && b.y2 > b.y1) to.push_back({b.x1, b.y1, b.x2, b.y2});
 }
 
+// The ways from the title into a game, one a run of the program in turn:
+// campaign 2 (its adventure lists the arena), the sandbox (no adventure:
+// its bar keeps that button shut) and campaign 1 (its intro stage is a
+// place; then its first lesson locks the adventure).
+enum class SoakRoute { campaign2, sandbox, campaign1 };
+SoakRoute soak_route() { return SoakRoute((soak_run.session + 2) % 3); }
+
 // A restaurant's storey and a place are seldom found by random clicks:
 // until this run of the program has been there, the buttons on the way
-// (the top bar's next restaurant, which shows it inside; the adventure,
-// a place's row, its Go) are the player's errands.
+// (the title's rows and the campaign book or the sandbox's pages; the top
+// bar's next restaurant, which shows it inside; the adventure, a place's
+// row, its Go, the contest's registration) are the player's errands.
 std::vector<soak::Area> soak_errands() {
   std::vector<soak::Area> out;
   if (soak_run.session_inside && soak_run.session_at_place) return out;
   PanelSeam& panels = panel_seam();
-  // Into a game first: the title's sandbox row, then its set-up's pages.
+  const SoakRoute route = soak_route();
+  // Into a game first: the title's new-game or sandbox row.
   if (panels.visible(panel_step::main_menu) && main_menu.drop.phase == 0) {
+    const i32 row = route == SoakRoute::sandbox ? MainMenu::sandbox : MainMenu::new_game;
     const i32 x = MainMenu::column_x(soak::RandomPlayer::kWidth) + 115;
-    const i32 y = MainMenu::column_top(soak::RandomPlayer::kHeight) + 81 + 19 + 48;
+    const i32 y = MainMenu::column_top(soak::RandomPlayer::kHeight) + 81 + 19 + 48 * row;
     out.push_back({x - 2, y - 2, x + 2, y + 2});
+    return out;
+  }
+  if (panels.visible(panel_step::select_campaign_panel)) {
+    if (select_campaign_panel.notice.is_open())
+      soak_add_button(out, select_campaign_panel.notice.ok_button);
+    else if (route != SoakRoute::sandbox)
+      soak_add_button(
+          out, route == SoakRoute::campaign1 ? select_campaign_panel.campaign1 : select_campaign_panel.campaign2);
     return out;
   }
   if (panels.visible(panel_step::sand_box_panel)) {
     soak_add_button(out, sand_box_panel.page == 1 ? sand_box_panel.next_button : sand_box_panel.play_button);
     return out;
   }
+  if (!soak_run.session_at_place && panels.visible(panel_step::cook_cont_reg_panel)) {
+    const CCRegIn& reg = cook_cont_reg_panel;
+    soak_add_button(out, reg.refused ? reg.ok_button : reg.step == 1 ? reg.join_button : reg.enter_button);
+    return out;
+  }
   if (sys.view_mode != 3 || !game.ingame_ready) return out;
+  // A lesson locks the bar until it ends: its steps' Next and Complete.
+  if (panels.visible(panel_step::tutorial_panel)) {
+    soak_add_button(out, tutorial_panel.button_next);
+    soak_add_button(out, tutorial_panel.button_complete);
+    if (!out.empty()) return out;
+  }
   if (!soak_run.session_inside) soak_add_button(out, top_menu_bar.next_firm_button);
   if (!soak_run.session_at_place) {
     if (!adventure_panel.is_open()) {
@@ -490,10 +538,20 @@ void soak_on_frame() {
   }
 }
 
+// The game's quit and wait-cursor flags, as the watchdog sees them from
+// beside the main thread: plain bytes of the game's records, which only the
+// main thread writes. A stale look only moves the watchdog's verdict by a
+// look, so it is a relaxed load, kept from the thread sanitizer, which
+// would report it against those plain writes.
+__attribute__((no_sanitize("thread"))) u8 soak_peek(const u8& flag) { return __atomic_load_n(&flag, __ATOMIC_RELAXED); }
+
 // Frame times and stuck states, from beside the main thread.
 void soak_watch(SoakLimits limits) {
   clockid_t main_clock{};
   if (pthread_getcpuclockid(soak_run.main_thread, &main_clock) != 0) return;
+  // The unwinder loads its library at its first call: not in the handler.
+  void* first[1];
+  backtrace(first, 1);
   signal(SIGUSR2, soak_print_stack);
   u32 presents = sys3d.presents.load();
   double frame_start = soak_thread_seconds(main_clock);
@@ -508,11 +566,11 @@ void soak_watch(SoakLimits limits) {
     const double cpu = soak_thread_seconds(main_clock);
     const auto wall = std::chrono::steady_clock::now();
     // Outside a session (starting or ending the program) nothing is timed.
-    if (!soak_run.watching || sys.quit) {
+    if (!soak_run.watching || soak_peek(sys.quit)) {
       presents = now_presents, frame_start = cpu, wall_start = wall;
       continue;
     }
-    designed_wait = designed_wait || game.wait_flag != 0;
+    designed_wait = designed_wait || soak_peek(game.wait_flag) != 0;
     soak_run.watch_looks.fetch_add(1);
     if (now_presents != presents) {
       const double took = cpu - frame_start;
