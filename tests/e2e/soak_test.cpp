@@ -709,6 +709,9 @@ TEST(Soak, RandomInputFromTheTitle) {
   Err::set_fatal_handler(previous_fatal);
   signal(SIGUSR2, SIG_DFL);
   soak_print_summary(sessions);
+  // A report at the process's exit (the leak check) comes after the run's
+  // log is gone: it stands alone, after the summary's seed.
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
 }
 
 // Spins the calling thread for that much of its processor time.
