@@ -1309,6 +1309,8 @@ int run_founding_road(bool refused) {
         [] {
           Firm* f = city_view.get_viewed_firm();
           flow.check(f && f->record_no == founding.made && f->in_business == 1, "the new restaurant open");
+          // Guests walk to its door from the street node nearest to it.
+          flow.check(f && f->street_entry_node != 0, "the new restaurant's door has no street node");
         });
     // Out to the city, and the empty plot founded the same way.
     add_click_button(

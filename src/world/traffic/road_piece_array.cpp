@@ -66,8 +66,18 @@ i32 RoadPieceArray::query_box(const float box[6], i32 max, RoadPiece** out) cons
   i32 n = 0;
   for (u32 i = 0; i < piece_count && n < max; ++i) {
     RoadPiece* p = pieces[i].get();
-    if (p->x >= box[0] && p->y >= box[1] && p->z >= box[2] && p->x <= box[3] && p->y <= box[4] && p->z <= box[5])
-      out[n++] = p;
+    // The piece's box: its position and every lane point of its model; a
+    // door beside a long piece is near its lanes, not its origin.
+    float lo[3] = {p->x, p->y, p->z}, hi[3] = {p->x, p->y, p->z};
+    if (const RoadLaneModel* model = p->lane_model())
+      for (i32 j = 0; j < model->point_count; ++j) {
+        const D3DVECTOR w = p->world_point(model->points[size_t(j)]);
+        const float at[3] = {w.x, w.y, w.z};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], at[k]), hi[k] = std::max(hi[k], at[k]);
+      }
+    bool meet = true;
+    for (int k = 0; k < 3; ++k) meet = meet && lo[k] <= box[k + 3] && hi[k] >= box[k];
+    if (meet) out[n++] = p;
   }
   return n;
 }

@@ -45,8 +45,8 @@ class RoadPieceArray {
   u32 add(u32 city_no);
   RoadPiece* get_piece(i32 n) const;
   u32 count() const { return piece_count; }
-  // Pieces whose position lies in the box (bounds included), lowest
-  // numbers first, at most `max`.
+  // Pieces whose box (position and lane points) meets the box (bounds
+  // included), lowest numbers first, at most `max`.
   i32 query_box(const float box[6], i32 max, RoadPiece** out) const;
   // The first piece whose actor's bounding sphere holds the point.
   RoadPiece* piece_at(float px, float py, float pz) const;

@@ -15,6 +15,7 @@
 #include "platform/types.h"
 #include "ui/dlg_sys.h"
 #include "ui/font_2d.h"
+#include "ui/txt_box_2d.h"
 #include "ui/widget_test_util.h"
 
 namespace panelstest {
@@ -97,6 +98,9 @@ class PanelsTest : public ::testing::Test {
     // lines would come up in this test's day and hold its input: none runs.
     if (game.script_name[0]) game.set_script_name("");
     if (dialog_system.count() > 0) dialog_system.del_all_dialogs();
+    // A text box an earlier test typed into keeps the keys from the hotkeys.
+    txtbox_focus = nullptr;
+    txtbox_multi_focus = nullptr;
   }
 };
 

@@ -2,6 +2,7 @@
 // the stream in both forms with the refusals of a damaged one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -90,6 +91,24 @@ TEST_F(RoadNetworkTest, BoxQueryTakesTheLowestNumbersBoundsIncluded) {
   EXPECT_EQ(out[8]->number, 9u);
   EXPECT_EQ(net().query_box(box, 12, out), 12);
   EXPECT_EQ(net().query_box(box, 12, nullptr), 0);
+}
+
+// A door beside a long piece is near the piece's lanes, not its origin: a
+// box off the origin that meets the lanes finds the piece.
+TEST_F(RoadNetworkTest, BoxQueryMeetsAPieceByItsLanes) {
+  add(kStraight, 3000, 1000);
+  RoadPiece* piece = net().get_piece(1);
+  ASSERT_NE(piece, nullptr);
+  const RoadLaneModel* model = piece->lane_model();
+  ASSERT_NE(model, nullptr);
+  float far_x = piece->x;
+  for (i32 j = 0; j < model->point_count; ++j) far_x = std::max(far_x, piece->world_point(model->points[size_t(j)]).x);
+  ASSERT_GT(far_x, piece->x + 2);
+  RoadPiece* out[2] = {};
+  const float lanes[6] = {piece->x + 1, 900, -1000, far_x + 50, 1100, 1000};
+  EXPECT_EQ(net().query_box(lanes, 2, out), 1);
+  const float beyond[6] = {far_x + 1, 900, -1000, far_x + 50, 1100, 1000};
+  EXPECT_EQ(net().query_box(beyond, 2, out), 0);
 }
 
 TEST_F(RoadNetworkTest, PieceAtTheActorsSphere) {
