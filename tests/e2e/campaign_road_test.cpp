@@ -259,36 +259,9 @@ void plan_campaign_tutorial2() {
             [] { flow.check(!food_menu_interface.is_open(), "the designer still open"); });
 }
 
-// The first candidate row of a role in the hiring list, as a row of the
-// shown page, or -1 while it lies off the page.
-i32 camp_hire_row(i32 role) {
-  const HireList& l = chef_panel.hire_lists[role - 2];
-  if (l.count < 1 || !l.expanded) return -1;
-  const i32 k = l.first_row + 1 - chef_panel.sb_hire.pos;
-  return k >= 0 && k < ChefIn::kHireRowsShown ? k : -1;
-}
-
 void camp_hire(i32 role) {
   const std::string what = "hire role " + std::to_string(role);
-  add_point(
-      what + ": over the list",
-      [] {
-        return std::pair<i32, i32>{300, 200};
-      },
-      [] { return chef_panel.view == ChefIn::VIEW_HIRE && after_frames(3); });
-  add_act(
-      what + ": its candidate on the page",
-      [role] {
-        if (camp_hire_row(role) >= 0) return true;
-        const HireList& l = chef_panel.hire_lists[role - 2];
-        if (flow.since % 4 == 0)
-          plat::input_feed::mouse_wheel(l.first_row + 1 < chef_panel.sb_hire.pos ? 120 : -120, flow_clock);
-        return false;
-      },
-      [] {}, 200);
-  add_click_at(what + ": the row", [role] {
-    return std::pair<i32, i32>{300, ChefIn::kHireTop + ChefIn::kHireRowH * camp_hire_row(role) + 8};
-  });
+  add_pick_hire_row(what, role);
   camp_click(what + ": yes", [] { return &chef_panel.btn_hire_yes; });
   add_key(what + ": read the message", dik::RETURN, [] { return chef_panel.popup_1.is_open() && after_frames(3); });
 }

@@ -21,6 +21,7 @@
 #include "platform/timer.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/people/chef_in.h"
 #include "play/script/tutorial.h"
 #include "support/back_buffer_pixel.h"
 #include "support/demo_city.h"
@@ -182,6 +183,36 @@ void add_skip_tutorial(const std::string& what, int speed) {
       what + " left", [] { return !option_menu.is_visible() && playerflow::after_frames(5); },
       [what] { playerflow::flow.check(!tutorial.is_running(), what + " still runs"); });
   add_click_button(what + ": the speed again", [speed] { return &bot_menu_bar.buttons[speed]; });
+}
+
+i32 shown_hire_row(i32 role) {
+  const HireList& l = chef_panel.hire_lists[role - 2];
+  if (l.count < 1 || !l.expanded) return -1;
+  const i32 k = l.first_row + 1 - chef_panel.sb_hire.pos;
+  return k >= 0 && k < ChefIn::kHireRowsShown ? k : -1;
+}
+
+void add_pick_hire_row(const std::string& what, i32 role, std::function<void()> on_shown) {
+  if (!on_shown) on_shown = [] {};
+  add_point(
+      what + ": over the list",
+      [] {
+        return std::pair<i32, i32>{300, 200};
+      },
+      [] { return chef_panel.view == ChefIn::VIEW_HIRE && playerflow::after_frames(3); });
+  add_act(
+      what + ": its candidate on the page",
+      [role] {
+        if (shown_hire_row(role) >= 0) return true;
+        const HireList& l = chef_panel.hire_lists[role - 2];
+        if (flow.since % 4 == 0)
+          plat::input_feed::mouse_wheel(l.first_row + 1 < chef_panel.sb_hire.pos ? 120 : -120, flow_clock);
+        return false;
+      },
+      std::move(on_shown), 200);
+  add_click_at(what + ": the row", [role] {
+    return std::pair<i32, i32>{300, ChefIn::kHireTop + ChefIn::kHireRowH * shown_hire_row(role) + 8};
+  });
 }
 
 void add_screen(const std::string& name, std::function<bool()> ready) {

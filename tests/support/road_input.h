@@ -95,6 +95,14 @@ void add_screen(const std::string& name, std::function<bool()> ready);
 // bottom-bar button), since a skipped lesson leaves the game paused.
 void add_skip_tutorial(const std::string& what, int speed);
 
+// The first candidate row of a role in the staff panel's hiring list, as a
+// row of the shown page, or -1 while it lies off the page.
+i32 shown_hire_row(i32 role);
+
+// The staff panel's hiring page turned by the wheel until the role's first
+// candidate shows, then a click on its row; `on_shown` runs once it shows.
+void add_pick_hire_row(const std::string& what, i32 role, std::function<void()> on_shown = {});
+
 // The DirectInput key of a letter, digit or space; 0 for another character.
 u8 key_of(char c);
 
