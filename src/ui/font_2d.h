@@ -170,6 +170,14 @@ struct DrawnLine {
 // on their background without contrast.
 extern bool keep_drawn_lines;
 extern std::vector<DrawnLine> drawn_lines;
+// A paragraph whose box ended before its text did (kept while
+// keep_drawn_lines is set): the box and the first words left undrawn.
+struct DroppedText {
+  const Font2D* font;
+  i16 x1, y1, x2, y2;
+  std::string rest;
+};
+extern std::vector<DroppedText> dropped_texts;
 
 // The lines counted by the last Font2D::text_width.
 extern i16 measured_line_count;

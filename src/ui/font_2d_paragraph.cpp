@@ -14,6 +14,7 @@
 
 i16 paragraph_line_count = 0;
 const char* paragraph_rest = nullptr;
+std::vector<DroppedText> dropped_texts;
 
 namespace {
 
@@ -24,6 +25,17 @@ inline i32 font_2d_paragraph_scaled(i32 d, float s) {
 }
 
 inline bool ends_text(u32 ch) { return ch == 0 || ch == kEndOfText; }
+
+// Text left when a box is full: kept for the layout check unless it is only
+// blanks and line breaks.
+void keep_dropped(const Font2D* font, i32 x1, i32 y1, i32 x2, i32 y2, const char* rest) {
+  if (!keep_drawn_lines || !rest) return;
+  const char* p = rest;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  if (ends_text(u8(*p))) return;
+  std::string words(p, strnlen(p, 40));
+  dropped_texts.push_back({font, i16(x1), i16(y1), i16(x2), i16(y2), std::move(words)});
+}
 
 }  // namespace
 
@@ -43,7 +55,11 @@ i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, Colo
                           i16 first_line, i16 draw, i16 colour_mode, i16 alpha_mode, i16 filter, float sx, float sy,
                           i8 markup, i16 max_glyphs) {
   const i32 lh = font_2d_paragraph_scaled(line_height, sy);
-  if (!loaded || !text || y1 + lh - 1 > y2) return 0;
+  if (!loaded || !text) return 0;
+  if (y1 + lh - 1 > y2) {
+    if (draw != 0 && first_line <= 1) keep_dropped(this, x1, y1, x2, y2, text);
+    return 0;
+  }
   const i32 sp = font_2d_paragraph_scaled(spacing, sx), sw = font_2d_paragraph_scaled(space_width, sx);
   const i32 step = font_2d_paragraph_scaled(line_height + line_spacing, sy);
 
@@ -51,7 +67,10 @@ i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, Colo
   i32 x = x1, word_x = x1, y = y1;
   i32 line = 0;
   paragraph_line_count = 0;
-  if (draw != 0 && !(0 <= x1 && x1 <= x2 && x2 < view_2d.width && 0 <= y1 && y1 <= y2 && y2 < view_2d.height)) return 0;
+  if (draw != 0 && !(0 <= x1 && x1 <= x2 && x2 < view_2d.width && 0 <= y1 && y1 <= y2 && y2 < view_2d.height)) {
+    keep_dropped(this, x1, y1, x2, y2, text);
+    return 0;
+  }
 
   i32 glyphs_seen = 1, markup_count = 0;
   ColorRGBA current = colour;
@@ -135,6 +154,9 @@ i16 Font2D::put_paragraph(i16 x1, i16 y1, i16 x2, i16 y2, const char* text, Colo
     if (const u32 c = scan.get(); !ends_text(c) && c != kFont2dParagraphLineFeed) scan.next();
   }
 
+  // A whole text drawn from its first line that did not end is cut short;
+  // a scrolled or revealing draw shows a part on purpose.
+  if (draw != 0 && first_line <= 1 && max_glyphs == -1) keep_dropped(this, x1, y1, x2, y2, pen.address());
   // Paging always moves on: a layout that took nothing still passes one
   // character (but never the end of the text).
   paragraph_rest = pen == text ? CharPtr(text).next().address() : pen.address();
@@ -163,6 +185,7 @@ i32 Font2D::vcentre_pass(bool drawing, i32 y, i16 x1, i16 x2, i16 y2, const char
   const i32 sp = font_2d_paragraph_scaled(spacing, sx), sw = font_2d_paragraph_scaled(space_width, sx);
   const i32 step = font_2d_paragraph_scaled(line_height + line_spacing, sy),
             lh = font_2d_paragraph_scaled(line_height, sy);
+  const i32 top = y;
   const char* line_start = text;
   const char* word_end = nullptr;
   const char* break_at = nullptr;
@@ -202,6 +225,11 @@ i32 Font2D::vcentre_pass(bool drawing, i32 y, i16 x1, i16 x2, i16 y2, const char
     after_space = false;
     return y + lh <= y2;
   };
+  // The box is full: what is left is dropped.
+  auto full = [&](const char* rest) {
+    if (drawing) keep_dropped(this, x1, top, x2, y2, rest);
+    return y;
+  };
   auto mark_word_end = [&](const char* here) {
     if (!after_space && line_start) {
       word_end = here;
@@ -223,14 +251,14 @@ i32 Font2D::vcentre_pass(bool drawing, i32 y, i16 x1, i16 x2, i16 y2, const char
     if (ch == kFont2dParagraphLineFeed) {
       mark_word_end(here);
       output();
-      if (!new_line()) return y;
+      if (!new_line()) return full(here + 1);
     } else if (ch == kFont2dParagraphSpace) {
       mark_word_end(here);
       if (x + sw > x2) {
         break_at = here;
         break_x = x;
         output();
-        if (!new_line()) return y;
+        if (!new_line()) return full(here + 1);
       } else if (line_start) {
         x += sw + sp;
         break_at = here;
@@ -255,7 +283,7 @@ i32 Font2D::vcentre_pass(bool drawing, i32 y, i16 x1, i16 x2, i16 y2, const char
         output();
         const char* next_start = break_at;
         const i32 carried = x - break_x;
-        if (!new_line()) return y;
+        if (!new_line()) return full(next_start);
         x = x1 + carried;
         line_start = next_start;
       }

@@ -192,6 +192,47 @@ TEST_F(ParagraphTest, CentredBlocksAreLaidOutTwice) {
   EXPECT_EQ(per_line().back(), 2);
 }
 
+TEST_F(ParagraphTest, ABoxEndingBeforeItsTextKeepsWhatItDropped) {
+  // Three words of a full line each; the box holds `lines` lines.
+  const char* text = "HHHHH HHHHH\nHHH";
+  struct Case {
+    int lines;
+    i16 first_line, max_glyphs;
+    bool vcentre;
+    const char* dropped;  // null: nothing dropped
+  };
+  const Case cases[] = {
+      {3, 1, -1, false, nullptr},      {2, 1, -1, false, "HHH"},
+      {1, 1, -1, false, "HHHHH\nHHH"}, {2, 2, -1, false, nullptr},  // scrolled: the rest is below on purpose
+      {2, 1, 4, false, nullptr},                                    // revealing
+      {0, 1, -1, false, text},                                      // lower than one line
+      {3, 1, -1, true, nullptr},       {2, 1, -1, true, "HHH"},
+  };
+  keep_drawn_lines = true;
+  for (const Case& c : cases) {
+    dropped_texts.clear();
+    // The centred engine wants a row more below its last line.
+    const i16 y2 = c.lines ? i16(bottom(c.lines) + (c.vcentre ? 1 : 0)) : i16(50 + font.line_height - 2);
+    if (c.vcentre)
+      font.put_paragraph_vcentre(100, 50, i16(right(5) + 1), y2, text, kWhite, 2, 0, 1, 2, 0, 1.0f, 1.0f, 1);
+    else
+      font.put_paragraph(100, 50, right(5), y2, text, kWhite, 2, c.first_line, 1, 1, 2, 0, 1.0f, 1.0f, 0, c.max_glyphs);
+    ASSERT_EQ(dropped_texts.size(), c.dropped ? 1u : 0u) << c.lines << " lines, vcentre " << c.vcentre;
+    if (!c.dropped) continue;
+    EXPECT_EQ(dropped_texts[0].rest, c.dropped) << c.lines;
+    EXPECT_EQ(dropped_texts[0].y2, y2);
+  }
+  // A box that ends only after blank lines drops nothing; nothing is kept
+  // unless asked.
+  dropped_texts.clear();
+  font.put_paragraph(100, 50, right(5), bottom(1), "HHHHH\n\n", kWhite);
+  EXPECT_TRUE(dropped_texts.empty());
+  keep_drawn_lines = false;
+  drawn_lines.clear();
+  font.put_paragraph(100, 50, right(5), bottom(1), text, kWhite);
+  EXPECT_TRUE(dropped_texts.empty());
+}
+
 TEST_F(ParagraphTest, AnyTextEndsItsLayout) {
   std::mt19937 rng(7);
   const char alphabet[] = "HHHHil _\n\t\x1a\x01\xe9W";

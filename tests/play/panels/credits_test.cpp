@@ -4,6 +4,7 @@
 // idle release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -336,6 +337,40 @@ TEST_F(CreditsScreenTest, TheArtIsGivenBackAfterTenSecondsUnusedAndTakenAgain) {
   frame();
   EXPECT_NE(credits_screen.art.texture, nullptr);
   credits_screen.close();
+}
+
+TEST_F(CreditsScreenTest, TheDemosScrollingLinesNeverCrossAFrame) {
+  // The demo's own script, played through by its clock.
+  ASSERT_FALSE(saved_stages_.empty());
+  std::vector<std::string> scrolled;
+  for (const StageInfo& s : saved_stages_)
+    if (s.scroller_text.find_first_not_of(" \n") != std::string::npos) scrolled.push_back(s.scroller_text);
+  ASSERT_FALSE(scrolled.empty());
+  main_menu.hide();
+  credits_screen.open();
+  int inked = 0;
+  std::string crossed;
+  for (int step = 0; step < 400 && credits_screen.is_visible(); ++step) {
+    now_ += 200;
+    frame(false);
+    for (const DrawnLine& l : panelstest::drawn_texts()) {
+      const bool scrolling = std::any_of(scrolled.begin(), scrolled.end(),
+                                         [&](const std::string& t) { return t.find(l.text) != std::string::npos; });
+      if (!scrolling || l.y2 < 0 || l.y1 >= 768) continue;
+      for (const auto& p : credits_screen.players)
+        if (!p->stage->top_image.empty() && p->state >= StagePlayer::kSlidingIn && p->state <= StagePlayer::kSlidingOut)
+          if (crossed.empty() &&
+              panelstest::overlaps(l, p->x, p->y, p->x + Credits::kFrameW - 1, p->y + Credits::kFrameH - 1))
+            crossed = "\"" + l.text + "\" at row " + std::to_string(l.y1) + " crosses stage " +
+                      std::to_string(p->stage->number) + "'s frame";
+      // The line is on the screen in white, under no fader.
+      if (l.y1 > 120 && l.y2 < 640)
+        for (u32 c : kvtest::back_buffer_pixels(l.x1, l.y1, l.x2, l.y2)) inked += (c & 0xFFFFFF) == 0xFFFFFF;
+    }
+  }
+  EXPECT_EQ(crossed, "");
+  EXPECT_FALSE(credits_screen.is_visible()) << "the credits did not end";
+  EXPECT_GT(inked, 100) << "the closing lines were never seen";
 }
 
 }  // namespace

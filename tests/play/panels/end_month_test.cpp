@@ -257,6 +257,25 @@ TEST_F(EndMonthReport, FrameAndProceedButtonByPixel) {
   EXPECT_EQ(b.x1, x + 358);
   EXPECT_EQ(b.y1, y + 356);
   EXPECT_EQ(kvtest::back_buffer_pixel(b.x1 + 3, b.y2 - 3), 0x966E3Cu);  // the button's face
+  // "Proceed" is written once, beside the button, whose face bears a mark
+  // and no lettering: its light ink is one run on each row.
+  const DrawnLine* said = panelstest::drawn_text("Proceed");
+  ASSERT_NE(said, nullptr);
+  EXPECT_FALSE(panelstest::overlaps(*said, b.x1, b.y1, b.x2, b.y2));
+  i32 light = 0, split_rows = 0;
+  for (i32 row = b.y1 + 3; row <= b.y2 - 3; ++row) {
+    i32 runs = 0;
+    bool in = false;
+    for (u32 c : kvtest::back_buffer_pixels(b.x1 + 3, row, b.x2 - 3, row)) {
+      const bool ink = (c >> 16 & 0xFF) > 230 && (c >> 8 & 0xFF) > 230 && (c & 0xFF) > 230;
+      light += ink;
+      runs += ink && !in;
+      in = ink;
+    }
+    split_rows += runs > 1;
+  }
+  EXPECT_GT(light, 60);
+  EXPECT_EQ(split_rows, 0);
 }
 
 // The demo day's books closed by the month's roll-over, with a second

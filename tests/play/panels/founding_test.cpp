@@ -27,6 +27,7 @@
 #include "play/panels/manage/close_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/reports/rest_pane.h"
 #include "play/panels/panels_fixture.h"
 #include "scene/scene.h"
 #include "support/back_buffer_pixel.h"
@@ -319,7 +320,7 @@ TEST_F(BuildingSiteTest, TheThreeStepsTextsReadInsideTheirBoxes) {
   frame();
   frame();
   panelstest::expect_texts_read("name");
-  name_panel.hide();
+  name_panel.close();
 }
 
 TEST_F(BuildingSiteTest, RowsHeadingsScrollRangeAndThePickedPlot) {
@@ -534,6 +535,53 @@ TEST_F(RenamePanelTest, SuggestionsArrowsListTypingAndRefusalsByClicks) {
   EXPECT_FALSE(name_panel.is_visible());
   EXPECT_TRUE(type_panel.is_visible());
   EXPECT_EQ(txtbox_focus, nullptr);
+}
+
+// The name step takes the keys as it opens; however the player leaves it,
+// the hotkeys work again (F5, the restaurant overview).
+TEST_F(RenamePanelTest, LeavingTheNameStepGivesTheHotkeysBack) {
+  enum Leave { kClose, kCancel, kBuildButton };
+  const u16 plot = add_plot(1408, 4352 + 2048, 3, 2);
+  for (Leave leave : {kClose, kCancel, kBuildButton}) {
+    SCOPED_TRACE(int(leave));
+    open_site_panel();
+    const i32 row = row_of(site_panel.plot_rows, site_panel.plot_count, plot);
+    ASSERT_GE(row, 0);
+    show_row(site_panel.plot_rows[row].button);
+    click(site_panel.plot_rows[row].button);
+    click(site_panel.confirm_button);
+    ASSERT_TRUE(type_panel.is_visible());
+    click(type_panel.class_buttons[1]);
+    click(type_panel.size_buttons[BuilIpIn::size_3x2]);
+    company_->cash = type_panel.cost + 10;
+    click(type_panel.ok_button);
+    ASSERT_TRUE(name_panel.is_visible());
+    // Typing goes to the name, not to the hotkeys.
+    set_name("");
+    panelstest::key_frames(input, txttest::key_of('q'), [this] { frame(); });
+    EXPECT_STREQ(name_panel.name_field.text, "q");
+    set_name("The Keys Kitchen");
+    switch (leave) {
+      case kClose:
+        click(name_panel.close_button);
+        break;
+      case kCancel:  // back to the type step, which the build button then closes
+        click(name_panel.cancel_button);
+        ASSERT_TRUE(type_panel.is_visible());
+        click(bot_menu_bar.buttons[BotBarIn::build]);
+        break;
+      case kBuildButton:  // the first click outside only leaves the field
+        click(bot_menu_bar.buttons[BotBarIn::build]);
+        EXPECT_EQ(txtbox_focus, nullptr);
+        click(bot_menu_bar.buttons[BotBarIn::build]);
+        break;
+    }
+    ASSERT_FALSE(name_panel.is_visible());
+    ASSERT_FALSE(type_panel.is_visible() || site_panel.is_visible());
+    panelstest::key_frames(input, 0x3F, [this] { frame(); });
+    EXPECT_TRUE(restaurant_panel.is_open());
+    if (restaurant_panel.is_open()) panelstest::key_frames(input, 0x3F, [this] { frame(); });
+  }
 }
 
 TEST_F(BuildingSiteTest, ClosesInsideARestaurantAndDropsItsTextureTenSecondsLater) {

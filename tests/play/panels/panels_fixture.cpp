@@ -33,8 +33,9 @@ namespace panelstest {
 
 namespace {
 
-int state = 0;                            // 0 not tried, 1 up, -1 failed
-std::vector<DrawnLine> last_frame_lines;  // the texts of the last draw_frame
+int state = 0;                                // 0 not tried, 1 up, -1 failed
+std::vector<DrawnLine> last_frame_lines;      // the texts of the last draw_frame
+std::vector<DroppedText> last_frame_dropped;  // its paragraphs cut short
 
 // The program brought down in its own order at the end, while the globals
 // the panels hold textures of still exist.
@@ -65,6 +66,7 @@ bool bring_up() {
 
 void draw_frame(const std::function<void()>& draw) {
   drawn_lines.clear();
+  dropped_texts.clear();
   keep_drawn_lines = true;
   sys3d.begin_frame();
   // The whole screen cleared, whatever viewport a save's picture left.
@@ -77,6 +79,8 @@ void draw_frame(const std::function<void()>& draw) {
   keep_drawn_lines = false;
   last_frame_lines.swap(drawn_lines);
   drawn_lines.clear();
+  last_frame_dropped.swap(dropped_texts);
+  dropped_texts.clear();
 }
 
 namespace {
@@ -156,6 +160,11 @@ std::vector<std::string> text_faults() {
       faults.push_back(describe(a) + " is hidden by what is drawn over it" + ratio);
     else if (contrast(ink, ground) < kMinContrast)
       faults.push_back(describe(a) + " lacks contrast" + ratio);
+  }
+  for (const DroppedText& d : last_frame_dropped) {
+    char box[64];
+    std::snprintf(box, sizeof box, " at %d,%d..%d,%d", d.x1, d.y1, d.x2, d.y2);
+    faults.push_back("a paragraph" + std::string(box) + " runs out of its box before \"" + d.rest + "\"");
   }
   return faults;
 }

@@ -27,9 +27,10 @@ bool bring_up();
 void draw_frame(const std::function<void()>& draw);
 // The faults of the texts the last draw_frame put on the screen, one line
 // each: a line out of the screen, two lines whose ink overlaps or touches
-// on a row, a line hidden by what was drawn after it, and a line whose
-// colour stands on its background at a contrast below 3 : 1. Lines cut
-// with dots fit by their cut. Empty when every text reads.
+// on a row, a line hidden by what was drawn after it, a line whose
+// colour stands on its background at a contrast below 3 : 1, and a
+// paragraph whose box ends before its text. Lines cut with dots fit by
+// their cut. Empty when every text reads.
 std::vector<std::string> text_faults();
 // The faults as one message, for a failing check.
 std::string listed(const std::vector<std::string>& faults);
@@ -101,6 +102,10 @@ class PanelsTest : public ::testing::Test {
     // A text box an earlier test typed into keeps the keys from the hotkeys.
     txtbox_focus = nullptr;
     txtbox_multi_focus = nullptr;
+  }
+  // A panel closed as the game closes it gives its text box's keys back.
+  void TearDown() override {
+    if (!IsSkipped()) EXPECT_EQ(txtbox_focus, nullptr) << "a text box still holds the keys";
   }
 };
 

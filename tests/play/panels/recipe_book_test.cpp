@@ -260,6 +260,15 @@ TEST_F(RecipeBook, TheOpenBooksTextsReadInsideTheirBoxes) {
   ASSERT_TRUE(book().is_open());
   frame();
   panelstest::expect_texts_read("recipe book");
+  // The ingredient columns' headings stand wholly on the band above the
+  // list: beside each, its rows show the band's one colour.
+  for (const char* head : {"Amount", "Cost", "Quality"}) {
+    const DrawnLine* l = panelstest::drawn_text(head);
+    ASSERT_NE(l, nullptr) << head;
+    const std::vector<u32> side = kvtest::back_buffer_pixels(l->x1 - 1, l->y1, l->x1 - 1, l->y2);
+    ASSERT_FALSE(side.empty());
+    for (u32 c : side) EXPECT_EQ(c, side.front()) << head << std::hex << " " << c;
+  }
   key(kKeyF3);
 }
 
