@@ -114,6 +114,29 @@ std::string describe(const DrawnLine& l) {
 // The rows of a line: its font's line height.
 i32 ink_bottom(const DrawnLine& l) { return l.y2; }
 
+// A ground under most of one of a line's rows on which its ink cannot be
+// read (a line half on a band, half on the paper below it); 0 when none.
+// Pixels near the ink are its glyphs' edges, never a ground.
+u32 faint_row_ground(const DrawnLine& l, u32 ink, const std::vector<u32>& px) {
+  const i32 w = l.x2 - l.x1 + 1;
+  if (w < 8 || px.size() % size_t(w)) return 0;
+  for (size_t row = 0; row < px.size(); row += size_t(w)) {
+    i32 faint = 0;
+    u32 seen = 0;
+    for (size_t i = row; i < row + size_t(w); ++i)
+      if (distance(px[i], ink) > 90 && contrast(px[i], ink) < 1.5) ++faint, seen = px[i] | 0xFF000000u;
+    if (faint * 5 >= w * 3) return seen;
+  }
+  return 0;
+}
+
+std::string other_ratio(u32 ink, u32 other) {
+  char ratio[64];
+  std::snprintf(ratio, sizeof ratio, " (ink %06X on %06X, %.2f : 1)", ink, other & 0xFFFFFF,
+                contrast(ink, other & 0xFFFFFF));
+  return ratio;
+}
+
 }  // namespace
 
 std::vector<std::string> text_faults() {
@@ -160,6 +183,8 @@ std::vector<std::string> text_faults() {
       faults.push_back(describe(a) + " is hidden by what is drawn over it" + ratio);
     else if (contrast(ink, ground) < kMinContrast)
       faults.push_back(describe(a) + " lacks contrast" + ratio);
+    else if (const u32 other = faint_row_ground(a, ink, px))
+      faults.push_back(describe(a) + " runs onto a ground it cannot be read on" + other_ratio(ink, other));
   }
   for (const DroppedText& d : last_frame_dropped) {
     char box[64];

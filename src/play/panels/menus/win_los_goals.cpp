@@ -252,7 +252,9 @@ void WinLosIn::paint_goal_texts() {
   if (mode == 2) {
     const char* left = months_left_text(months_left(game_clock.day, game.end_day));
     font_verdana_12_bold.put_centre(x0, i16(y0 + 245), i16(x0 + kBoxWidth), i16(y0 + 255), left, kWhite);
-    font_verdana_12_bold.put(x0, i16(y0 - 2), txt_winlos.get_text("WINLOSIN", 10), kWhite);
+    // Inside the box's top edge: two rows higher its letters would start on
+    // the light paper above it.
+    font_verdana_12_bold.put(i16(x0 + 2), i16(y0 + 2), txt_winlos.get_text("WINLOSIN", 10), kWhite);
     font_verdana_12_bold.put(i16(x0 + 8), i16(y0 + 21), txt_winlos.get_text("WINLOSIN", 13), kWhite);
     // Below the box, on the month window's light paper: black to read.
     font_verdana_12.put_right(i16(x0 + 500), i16(y0 + 312), txt_winlos.get_text("WINLOSIN", 12), kBlack);
