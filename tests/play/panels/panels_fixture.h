@@ -28,8 +28,9 @@ void draw_frame(const std::function<void()>& draw);
 // The faults of the texts the last draw_frame put on the screen, one line
 // each: a line out of the screen, two lines whose ink overlaps or touches
 // on a row, a line hidden by what was drawn after it, a line whose
-// colour stands on its background at a contrast below 3 : 1, and a
-// paragraph whose box ends before its text. Lines cut with dots fit by
+// colour stands on its background at a contrast below 3 : 1 or which runs
+// for most of a row onto a ground it cannot be read on, and a paragraph
+// whose box ends before its text. Lines cut with dots fit by
 // their cut. Empty when every text reads.
 std::vector<std::string> text_faults();
 // The faults as one message, for a failing check.
