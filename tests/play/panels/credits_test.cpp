@@ -339,7 +339,7 @@ TEST_F(CreditsScreenTest, TheArtIsGivenBackAfterTenSecondsUnusedAndTakenAgain) {
   credits_screen.close();
 }
 
-TEST_F(CreditsScreenTest, TheDemosScrollingLinesNeverCrossAFrame) {
+TEST_F(CreditsScreenTest, TheDemosScrollingLinesNeverCrossAFrameNorCaptionsItsSides) {
   // The demo's own script, played through by its clock.
   ASSERT_FALSE(saved_stages_.empty());
   std::vector<std::string> scrolled;
@@ -356,7 +356,16 @@ TEST_F(CreditsScreenTest, TheDemosScrollingLinesNeverCrossAFrame) {
     for (const DrawnLine& l : panelstest::drawn_texts()) {
       const bool scrolling = std::any_of(scrolled.begin(), scrolled.end(),
                                          [&](const std::string& t) { return t.find(l.text) != std::string::npos; });
-      if (!scrolling || l.y2 < 0 || l.y1 >= 768) continue;
+      if (l.y2 < 0 || l.y1 >= 768) continue;
+      if (!scrolling) {
+        // A caption stands inside its frame, clear of its sides.
+        const bool inside = std::any_of(credits_screen.players.begin(), credits_screen.players.end(), [&](auto& p) {
+          return l.x1 >= p->x + 8 && l.x2 <= p->x + Credits::kFrameW - 9 && l.y1 >= p->y &&
+                 l.y2 < p->y + Credits::kFrameH;
+        });
+        if (!inside && crossed.empty()) crossed = "caption \"" + l.text + "\" runs onto its frame";
+        continue;
+      }
       for (const auto& p : credits_screen.players)
         if (!p->stage->top_image.empty() && p->state >= StagePlayer::kSlidingIn && p->state <= StagePlayer::kSlidingOut)
           if (crossed.empty() &&

@@ -441,13 +441,15 @@ void Credits::draw_overlay(u8 layer) {
     }
     if (!s.top_image.empty())
       view_2d.put_frame(x, y, i16(x + kFrameW - 1), i16(y + kFrameH - 1), s.top_image.c_str(), set, menus::kWhite);
+    // The captions as wide as the picture between them: a line as wide as
+    // the whole frame would run onto its sides.
     if (!s.caption1.empty())
       // A few rows down, so that the tall caption clears the frame's edge.
-      font_cc_large.put_paragraph_vcentre(x, i16(y + 4), i16(x + kFrameW - 1), i16(y + 31), s.caption1.c_str(),
-                                          kCaption);
+      font_cc_large.put_paragraph_vcentre(i16(x + kAreaX), i16(y + 4), i16(x + kAreaX + kAreaW), i16(y + 31),
+                                          s.caption1.c_str(), kCaption);
     if (!s.caption2.empty())
-      font_cc_large.put_paragraph_vcentre(x, i16(y + 324), i16(x + kFrameW - 1), i16(y + 401), s.caption2.c_str(),
-                                          kCaption);
+      font_cc_large.put_paragraph_vcentre(i16(x + kAreaX), i16(y + 324), i16(x + kAreaX + kAreaW), i16(y + 401),
+                                          s.caption2.c_str(), kCaption);
   }
   view_2d.put_quad(i16(sw - 1), 0, i16(sw - 1), i16(sh - 1), menus::kBlack);
   view_2d.put_quad(0, i16(sh - 1), i16(sw - 1), i16(sh - 1), menus::kBlack);
