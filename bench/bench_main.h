@@ -48,6 +48,10 @@ inline benchmark::IterationCount iterations(benchmark::IterationCount n) { retur
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      ++reported;
+      if (r.error_occurred) failed_runs.push_back(r.benchmark_name() + ": " + r.error_message);
+    }
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration) {
         times[r.benchmark_name()] = r.GetAdjustedRealTime();
@@ -57,6 +61,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, double> times;
   std::map<std::string, double> cpu_times;
+  // The runs reported, and those a benchmark ended with an error (its set-up
+  // not reached: it measured nothing).
+  int reported = 0;
+  std::vector<std::string> failed_runs;
   // One line "what  a / b = ratio" of two measured times (real, or with
   // `cpu` the CPU times); nothing when either did not run.
   void print_ratio(const char* what, const char* a, const char* b, int places = 1, bool cpu = false) {

@@ -155,6 +155,7 @@
 #include "world/city/city_array.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
+#include "world/firm/firm_array.h"
 #include "world/firm/firm_types.h"
 #include "world/firm/group.h"
 #include "world/food/food_menu.h"
@@ -795,12 +796,16 @@ void map_image_of_grid(benchmark::State& state) {
   }
 }
 
-// The Copper Pot's ground storey, as the player enters it.
+// The Copper Pot's ground storey, as the player enters it. A tutorial's
+// run leaves the view on no city, so the pot is found among every
+// restaurant when the viewed city does not list it.
 Firm* copper_pot() {
+  auto is_pot = [](Firm* f) { return f && std::strcmp(f->get_name(), "The Copper Pot") == 0; };
   City* c = city_view.get_city();
   for (u16 o : c ? c->firms : std::vector<u16>{})
-    if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr)
-      if (std::strcmp(f->get_name(), "The Copper Pot") == 0) return f;
+    if (Firm* f = occupier_array[o] ? occupier_array[o]->as_firm() : nullptr; is_pot(f)) return f;
+  for (i32 i = firm_array.size(); i >= 1; --i)
+    if (is_pot(firm_array[i])) return firm_array[i];
   return nullptr;
 }
 
@@ -1899,6 +1904,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  // A panel whose set-up failed measured nothing: named, and the program fails.
+  for (const std::string& failed : reporter.failed_runs) std::printf("  NOT MEASURED: %s\n", failed.c_str());
+  kvbench::expect_setup("panel benchmarks that measured", double(reporter.reported - int(reporter.failed_runs.size())),
+                        double(reporter.reported));
   reporter.print_ratio("title frame / bare city view frame (CPU ms; aim at most 1.5)", "title/frame",
                        "title/bare_city_view_frame", 2, true);
   reporter.print_ratio(
@@ -2012,5 +2021,5 @@ int main(int argc, char** argv) {
   game.unload_all_res();
   game.end();
   sys.deinit();
-  return 0;
+  return kvbench::exit_status();
 }

@@ -4,9 +4,15 @@
 // game, and loaded from disk through GameFileArray::load_game (which first
 // keeps the running game in a memory snapshot). Printed: the median of each,
 // the file's size and its five largest sections, and the snapshot's share of
-// a load. Aims: the save under 50 ms, the load under 100 ms. Then the same
+// a load; beside the save, the disk's floor: the same number of bytes written
+// and synced as the save writes them, in turns with the saves. Aims: the save
+// under 50 ms, the load under 100 ms. Then the same
 // at noon of the restaurant day's city of 50 restaurants.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +69,28 @@ double median_ms(int runs, const std::function<void()>& step) {
   return times[times.size() / 2];
 }
 
+double median_of(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The bytes written beside the target, synced and renamed over it.
+bool write_synced(const std::string& path, const u8* data, size_t n) {
+  const std::string part = path + ".tmp~";
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < n;) {
+    const ssize_t r = ::write(fd, data + done, n - done);
+    if (r < 0 && errno == EINTR) continue;
+    ok = r > 0;
+    if (ok) done += size_t(r);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  return ok && std::rename(part.c_str(), path.c_str()) == 0;
+}
+
 // The four timings, the file size and the largest sections of the running
 // game, saved into SAVE\KV0000.SAV under `saves`.
 void measure(const char* what, const std::string& saves, int runs) {
@@ -75,9 +103,21 @@ void measure(const char* what, const std::string& saves, int runs) {
     image = ByteWriter();
     if (!GameFile::write_all(image)) saved_game_give_up("the game does not save");
   });
-  const double to_disk = median_ms(runs, [&] {
+  // The save and the disk's floor in turns, so that both meet the same
+  // load on the shared disk: the floor writes the bytes of the same size
+  // the way the save does (beside the target, synced, renamed).
+  std::vector<double> saves_ms, floors_ms;
+  const std::string floor_path = saves + "SAVE/FLOOR.BIN";
+  for (int i = 0; i < runs; ++i) {
+    double start = now_ms();
     if (!game_file_array[entry]->save("noon")) saved_game_give_up(game_file_array.error_text());
-  });
+    saves_ms.push_back(now_ms() - start);
+    start = now_ms();
+    if (!write_synced(floor_path, image.data(), image.size())) saved_game_give_up("the disk's floor did not write");
+    floors_ms.push_back(now_ms() - start);
+  }
+  std::filesystem::remove(floor_path);
+  const double to_disk = median_of(saves_ms), disk_floor = median_of(floors_ms);
   const double from_memory = median_ms(runs, [&] {
     game.deinit_ingame_data();
     game.init_ingame_data();
@@ -106,6 +146,8 @@ void measure(const char* what, const std::string& saves, int runs) {
   std::printf("saved game: %s at 12:00 (%zu sections), median of %d runs\n", what, sizes.size(), runs);
   std::printf("  %-44s %9.2f ms\n", "save into memory", in_memory);
   std::printf("  %-44s %9.2f ms   (aim under %.0f ms)\n", "save to disk, synced", to_disk, kSaveAimMs);
+  std::printf("  %-44s %9.2f ms\n", "the same bytes written and synced (floor)", disk_floor);
+  std::printf("  %-44s %9.2f\n", "save to disk / the disk's floor", to_disk / disk_floor);
   std::printf("  %-44s %9.2f ms\n", "load from memory into a fresh game", from_memory);
   std::printf("  %-44s %9.2f ms   (aim under %.0f ms)\n", "load_game from disk, snapshot included", from_disk,
               kLoadAimMs);

@@ -31,6 +31,13 @@ void TransformNode::invalidate() {
 }
 
 int TransformNode::update_world(bool with_ancestors) {
+  if (with_ancestors) {
+    // Most asks find the whole chain clean (a head on a body's bones asks
+    // through every bone): one walk up says so without recursing.
+    const TransformNode* n = this;
+    while (n && !n->dirty) n = n->parent;
+    if (!n) return 0;
+  }
   if (parent && with_ancestors && parent->update_world(true)) dirty = 1;
   if (!dirty) return 0;
 

@@ -111,6 +111,14 @@ void NavPolygon::init(NavPoint* const* vertex_list, i32 count, i32 cost) {
     if (p.y > max.y) max.y = p.y;
     if (p.z > max.z) max.z = p.z;
   }
+  // The corners never move once the polygon is made (its box above relies
+  // on that too), so the centre the search steps between is kept here
+  // rather than summed again at each search's first touch.
+  i64 x = 0, y = 0, z = 0;
+  for (i32 k = 0; k < count; ++k) x += vertices[k]->x, y += vertices[k]->y, z += vertices[k]->z;
+  centre_x = count ? i32(x / count) : 0;
+  centre_y = count ? i32(y / count) : 0;
+  centre_z = u16(count ? z / count : 0);
 }
 
 void NavPolygon::free() {

@@ -215,11 +215,6 @@ void NavPolygon::search_reset(i32 stamp, NavPolygon* parent) {
   search_stamp = stamp;
   search_parent = nullptr;
   next_in_list = nullptr;
-  i64 x = 0, y = 0, z = 0;
-  for (i32 k = 0; k < vertex_count; ++k) x += vertices[k]->x, y += vertices[k]->y, z += vertices[k]->z;
-  centre_x = vertex_count ? i32(x / vertex_count) : 0;
-  centre_y = vertex_count ? i32(y / vertex_count) : 0;
-  centre_z = u16(vertex_count ? z / vertex_count : 0);
   if (child_capacity < vertex_count) {
     if (children) mem.del(children, kNavMeshPathSource, __LINE__);
     children =

@@ -59,6 +59,15 @@ inline i64 twice_area(const NavPolygon& p) {
   return sum;
 }
 
+// The search steps between polygon centres: the mean of the corners,
+// truncated toward zero.
+inline bool centre_is_corner_mean(const NavPolygon& p) {
+  i64 x = 0, y = 0, z = 0;
+  for (i32 k = 1; k <= p.vertex_count; ++k) x += p.vertex(k)->x, y += p.vertex(k)->y, z += p.vertex(k)->z;
+  const i64 n = p.vertex_count;
+  return p.centre_x == x / n && p.centre_y == y / n && p.centre_z == u16(z / n);
+}
+
 inline i64 twice_area(const Coords& c) {
   i64 sum = 0;
   for (size_t i = 0; i < c.size(); ++i) {

@@ -26,6 +26,7 @@ void expect_consistent(const NavMesh& mesh) {
     EXPECT_EQ(p.id, i);
     EXPECT_EQ(p.mesh, &mesh);
     EXPECT_GT(navtest::twice_area(p), 0);
+    EXPECT_TRUE(navtest::centre_is_corner_mean(p)) << "polygon " << i;
     for (i32 k = 1; k <= p.vertex_count; ++k) {
       const NavPolygon* n = p.neighbour(k);
       if (!n) continue;

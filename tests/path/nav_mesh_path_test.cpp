@@ -112,8 +112,13 @@ TEST(NavMeshPath, AnUnreachableGoalGivesAPartialPathToTheBestPolygonsExit) {
 
 TEST(NavMeshPath, RepeatedSearchesOverAWideGridStayConsistent) {
   NavMesh mesh;
-  ASSERT_EQ(square_grid(mesh, 12, 12), 1);
+  // Raised off the ground, so that a centre's height counts too.
+  ASSERT_EQ(square_grid(mesh, 12, 12, 100, 37), 1);
   for (i32 k = 3; k < 140; k += 7) mesh.polygon(k)->block_state = 1;
+  // The centres the search steps between hold from the load on, before any
+  // search touches a polygon.
+  for (i32 i = 1; i <= mesh.polygon_count(); ++i)
+    ASSERT_TRUE(navtest::centre_is_corner_mean(*mesh.polygon(i))) << "polygon " << i;
   NavPath path;
   for (i32 round = 0; round < 3; ++round) {
     Found f = search(mesh, path, 50, 50, 1150, 1150);
