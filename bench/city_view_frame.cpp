@@ -10,6 +10,9 @@
 //   already made and placed (the view's own cost on top of drawing);
 // - the pre-render alone with its cars and pedestrians updated through the
 //   stride, against updating every one every frame;
+// - on the synthetic city, the frame with every model at its nearest detail
+//   against the frame with the levels chosen by distance (its pedestrians
+//   in view must be drawn at a far level);
 // - on the demo city, the input step of a frame with the pointer at rest
 //   against the camera manager's step alone;
 // - frames a second by the wall clock, each frame fenced (glFinish), and a
@@ -77,6 +80,14 @@ void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
     plat::gfx_finish(sys3d.device);
   }
   note_synthetic_crowd(record);
+}
+
+// The same frame with every model at its nearest detail (the view's fixed
+// level 0): the crowd far off drawn with its full models.
+void nearest_detail_frame(benchmark::State& state, i32 record, Camera3D camera) {
+  world_view3d.lod_mode = 1, world_view3d.lod_level = 0;
+  view_frame(state, record, camera);
+  world_view3d.lod_mode = 0, world_view3d.lod_level = 0;
 }
 
 // The same scene and actors drawn by the 3D view alone.
@@ -153,6 +164,10 @@ void print_crowd_drawn(const char* name) {
     }
   }
   std::printf("\n%s: the crowd in view\n", name);
+  // The camera stands far enough for the pedestrians' far level.
+  if (kinds[1].shown > 0)
+    kvbench::expect_setup("pedestrians in view drawn at a far level", double(kinds[1].shown - kinds[1].levels[0]),
+                          double(kinds[1].shown), 0.9);
   for (const Kind& k : kinds) {
     std::printf("  %-12s %6d shown, %8d vertices, by detail level:", k.label, k.shown, k.vertices);
     for (i32 l = 0; l <= Plane::kLevels; ++l) std::printf(" %d", k.levels[l]);
@@ -297,6 +312,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("demo_city/input_camera_only", input_camera_only, demo_record, demo_camera)
       ->Unit(benchmark::kMicrosecond);
   register_city("synthetic_city", synthetic_record, synthetic_camera);
+  benchmark::RegisterBenchmark("synthetic_city/frame_nearest_detail", nearest_detail_frame, synthetic_record,
+                               synthetic_camera)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0))
+      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -307,6 +327,11 @@ int main(int argc, char** argv) {
   profile_passes(demo_record, demo_camera, "demo_city");
   reporter.print_ratio("input step / camera step alone (us)", "demo_city/input_step", "demo_city/input_camera_only", 2);
   print_figures(reporter, "synthetic_city", " (reported)");
+  const double nearest_ms = real_time_of(reporter, "synthetic_city/frame_nearest_detail/");
+  const double by_distance_ms = real_time_of(reporter, "synthetic_city/frame/");
+  if (nearest_ms > 0 && by_distance_ms > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "nearest detail / levels by distance (ms)", nearest_ms,
+                by_distance_ms, nearest_ms / by_distance_ms);
   std::printf("  synthetic city after the runs: %zu cars, %zu pedestrians\n", synth.cars.size(), synth.walkers.size());
   if (synthetic_fewest_cars != SIZE_MAX) {
     kvbench::expect_setup("the synthetic city's cars through its frames", double(synthetic_fewest_cars),

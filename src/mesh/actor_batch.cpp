@@ -122,7 +122,8 @@ void ActorDef::build_batches() {
       b->init(0, 0, 0, s->node_count);
       b->flags = u8((b->flags & ~kCopiedFlags) | (s->flags & kCopiedFlags));
       b->flags2 = u8((b->flags2 & ~Plane::kFlags2SecondPass) | (s->flags2 & Plane::kFlags2SecondPass));
-      b->tex_tran = s->tex_tran;
+      // The level's own: only the main mesh looks its transform up by name.
+      b->tex_tran = lp->tex_tran;
       batch_planes[l] = b;
     }
   } else if (model->kind == ModelSet::kSkinned || model->kind == ModelSet::kStatic) {

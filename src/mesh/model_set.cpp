@@ -152,7 +152,9 @@ void ModelSet::read_level(i32 level, const u8* data, size_t size) {
   int result;
   if (kind == kSkinned) {
     Skin* level_skin = skin->create_lod_skin(u32(level), nullptr);
-    result = mesh->load_skinned(file, *level_skin, skin_flag, 0);
+    // In the main mesh's vertex format: a level skinned otherwise than its
+    // main would leave the crowd's merged batches for draws of its own.
+    result = mesh->load_skinned(file, *level_skin, main->vertex_format == 7 ? skin_flag : 0, 0);
     if (result != 1) skin->delete_lod_skin(u32(level));
   } else {
     result = mesh->load_static(file, 0);

@@ -122,6 +122,7 @@ void SceneSector::set_own_actor(Actor* actor) {
 // Actors
 
 void SceneSector::unlink(Actor* actor) {
+  ++chain_changes;
   Actor* newer = actor->next_in_sector;
   Actor* older = actor->prev_in_sector;
   if (older)
@@ -139,6 +140,7 @@ void SceneSector::add_actor(Actor* actor) {
   if (!actor) return;
   if (actor->sector != this) {
     if (actor->sector) actor->sector->unlink(actor);
+    ++chain_changes;
     actor->prev_in_sector = first_actor;
     actor->next_in_sector = nullptr;
     if (first_actor)
@@ -165,12 +167,18 @@ void SceneSector::remove_all_actors() {
     a = older;
   }
   first_actor = last_actor = nullptr;
+  ++chain_changes;
 }
 
-i32 SceneSector::actor_count() const {
-  i32 n = 0;
-  for (Actor* a = last_actor; a; a = a->next_in_sector) ++n;
-  return n;
+i32 SceneSector::actor_count() const { return i32(actors_oldest_first().size()); }
+
+const std::vector<Actor*>& SceneSector::actors_oldest_first() const {
+  if (ordered_at != chain_changes) {
+    ordered_actors.clear();
+    for (Actor* a = last_actor; a; a = a->next_in_sector) ordered_actors.push_back(a);
+    ordered_at = chain_changes;
+  }
+  return ordered_actors;
 }
 
 // ---------------------------------------------------------------------------
@@ -323,11 +331,10 @@ void render_profiled(SectorActorDrawing& d, Actor& a, View3D& view, i32 pass) {
 
 void SceneSector::render_actors_pass1(View3D& view, i32 pass, bool stamp) {
   SectorActorDrawing& d = sector_actor_drawing();
-  i32 count = 0;
-  for (Actor* a = last_actor; a; a = a->next_in_sector) ++count;
-  Actor** list = scene->sort_scratch(count);
+  const std::vector<Actor*>& actors = actors_oldest_first();
+  Actor** list = scene->sort_scratch(i32(actors.size()));
   i32 n = 0;
-  for (Actor* a = last_actor; a; a = a->next_in_sector) {
+  for (Actor* a : actors) {
     if (d.test_visible(*a, view, pass))
       list[n++] = a;
     else if (stamp)
@@ -356,11 +363,10 @@ void SceneSector::render_actors_pass1(View3D& view, i32 pass, bool stamp) {
 
 void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
   SectorActorDrawing& d = sector_actor_drawing();
-  i32 count = 0;
-  for (Actor* a = last_actor; a; a = a->next_in_sector) ++count;
-  Actor** list = scene->sort_scratch(count);
+  const std::vector<Actor*>& actors = actors_oldest_first();
+  Actor** list = scene->sort_scratch(i32(actors.size()));
   i32 n = 0;
-  for (Actor* a = last_actor; a; a = a->next_in_sector) {
+  for (Actor* a : actors) {
     const i32 g = actor_group(*a);
     // Only the three groups have counters; another group is drawn uncounted.
     if (counting && g >= 1 && g <= kGroups) ++group_counts[g - 1];

@@ -15,6 +15,8 @@
 // scene_sector_passes.cpp (light stencil marks, the secondary draw offer).
 //
 // Main thread only.
+#include <vector>
+
 #include "core/heap_array.h"
 #include "gfx/bound_box.h"
 #include "gfx/plane_eq.h"
@@ -93,6 +95,10 @@ class SceneSector {
   Actor* get_first_actor() const { return first_actor; }
   Actor* get_last_actor() const { return last_actor; }
   i32 actor_count() const;
+  // The actors oldest first, as the drawing walks them: kept while the
+  // chain is unchanged, so the passes of a frame read an array instead of
+  // chasing the scattered chain each time.
+  const std::vector<Actor*>& actors_oldest_first() const;
 
   // ---- own lights ----
   Light3D* add_light();
@@ -178,6 +184,9 @@ class SceneSector {
   i32 priority = 0;
   Actor* last_actor = nullptr;   // oldest
   Actor* first_actor = nullptr;  // newest
+  u32 chain_changes = 0;         // counts every link and unlink
+  mutable u32 ordered_at = ~0u;  // chain_changes when ordered_actors was read
+  mutable std::vector<Actor*> ordered_actors;
   HeapArray<Light3D*> lights{kLightGrowth};
   u8 unlit = 0;
   u8 enabled = 0;

@@ -95,6 +95,6 @@ void SceneSector::offer_secondary(View3D& view) {
   if (plane_visible(view)) secondary_draw.offer(main_plane);
   if (second_plane && second_plane->is_renderable()) secondary_draw.offer(second_plane);
   SectorActorDrawing& d = sector_actor_drawing();
-  for (Actor* a = last_actor; a; a = a->next_in_sector)
+  for (Actor* a : actors_oldest_first())
     if (a->plane && d.test_visible(*a, view, 1)) secondary_draw.offer(a->plane);
 }

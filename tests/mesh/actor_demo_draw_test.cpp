@@ -304,6 +304,88 @@ TEST_F(DemoDrawing, ACrowdLooksTheSameBatchedAndOneByOne) {
   EXPECT_LE(batched_draws, 16u);
 }
 
+// A crowd far off draws the people's farthest level (two boxes a body, a
+// head without its nose) in the crowd's batches, the body's level in the
+// vertex format of its main mesh; at the nearest detail the levelled models
+// look as the same models loaded without their levels, one by one.
+TEST_F(DemoDrawing, AFarCrowdDrawsItsFarLevelBatchedAndTheNearestLooksAsBefore) {
+  bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
+  AnimDef person_set;
+  person_set.load("ANIM\\", "PERSON", false);
+  constexpr u16 kEveryLevel = ModelSet::kWantLevels;
+  ActorDef body[2], head[2];  // [0] without levels, [1] with every level
+  for (i32 k = 0; k < 2; ++k) {
+    body[k].load("MODEL\\INTERIOR\\UNIT\\", "BODY_CUST_M2", 0, ".AM1", &person_set, k ? kEveryLevel : 0);
+    head[k].load("MODEL\\INTERIOR\\UNIT\\", "HEAD_CUST_M", 0, nullptr, nullptr, k ? kEveryLevel : 0);
+  }
+  for (ActorDef* d : {&body[0], &body[1], &head[0], &head[1]}) {
+    ASSERT_NE(d->model->main, nullptr);
+    glow(*d);
+  }
+  Plane* far_body = body[1].model->main->lod(3);  // BODY_CUST_M2#4
+  ASSERT_NE(far_body, nullptr);
+  ASSERT_NE(head[1].model->main->lod(3), nullptr);
+  EXPECT_EQ(body[0].model->main->lod_count, 0);
+  EXPECT_EQ(far_body->vertex_format, body[1].model->main->vertex_format);
+  for (ActorDef* d : {&body[1], &head[1]})
+    for (i32 m = 0; m < d->model->main->lod(3)->material_count; ++m) {
+      d->model->main->lod(3)->materials[m].emissive = ColorRGBA(255, 255, 255, 255);
+      d->model->main->lod(3)->materials[m].shade_mode = 0;
+    }
+  constexpr i32 kSide = 6, kCount = 24;
+  const float step = 2.2f * body[0].model->radius;
+  look_down(step * kSide / 2);
+  std::vector<std::unique_ptr<Actor>> crowds[2];
+  for (i32 k = 0; k < 2; ++k)
+    for (i32 i = 0; i < kCount; ++i) {
+      auto& b = crowds[k].emplace_back(std::make_unique<Actor>());
+      b->def = &body[k];
+      b->init();
+      b->set_position_xyz(step * (float(i % kSide) - kSide / 2 + 0.5f), step * (float(i / kSide) - 2), 0);
+      b->set_heading(0.3f * float(i));
+      b->play_animation(&person_set, "walk1", u32(37 * i), 1, 0, 0);
+      Actor& body_ref = *b;
+      auto& h = crowds[k].emplace_back(std::make_unique<Actor>());
+      h->def = &head[k];
+      h->init();
+      h->get_node()->set_parent(&body_ref.plane->bones[1]);
+    }
+  now = 400;
+  struct Drawn {
+    std::vector<u32> pixels;
+    u64 draws, triangles;
+  };
+  auto draw = [&](i32 k, bool batched) {
+    for (size_t i = 0; i < crowds[k].size(); i += 2) crowds[k][i]->update_pose(view.handle());
+    const auto before = plat::gfx_stats(sys3d.device);
+    clear();
+    ActorBatchList list;
+    for (auto& a : crowds[k])
+      if (!batched || !a->def->queue_draw(a.get(), view.handle(), 1, &list)) a->render(view.handle(), 1);
+    while (list.first) list.first->flush(view.handle(), 1, -1);
+    const auto after = plat::gfx_stats(sys3d.device);
+    return Drawn{meshtest::back_buffer_pixels(), after.draw_calls - before.draw_calls,
+                 after.primitives - before.primitives};
+  };
+  auto covered = [](const std::vector<u32>& px) {
+    return std::count_if(px.begin(), px.end(), [](u32 c) { return (c & 0xFFFFFF) != 0; });
+  };
+  // The nearest detail: the view's fixed level 0.
+  view.data.lod_mode = 1, view.data.lod_level = 0;
+  const Drawn plain = draw(0, false);
+  EXPECT_GT(covered(plain.pixels), 3000);
+  EXPECT_EQ(draw(1, true).pixels, plain.pixels);
+  // By distance, from 3,000 units: level 3 (from four times the level
+  // distance of 500).
+  view.data.lod_mode = 0;
+  view.data.eye = Vector3(0, 0, 3000);
+  const Drawn far = draw(1, true);
+  EXPECT_LE(far.draws, 8u);
+  EXPECT_LT(far.triangles * 2, plain.triangles);
+  // Still a figure a person: about as many pixels as the full models.
+  EXPECT_GT(covered(far.pixels) * 2, covered(plain.pixels));
+}
+
 TEST_F(DemoDrawing, TheTreeSpriteTurnsItsFramesToTheCamera) {
   ActorDef tree;
   tree.load("MODEL\\EXTERIOR\\DECOR\\", "TREE1", 0, ".SPR", nullptr, 0);

@@ -35,6 +35,7 @@ std::vector<Actor*> listed(const SceneSector& s) {
   for (Actor* a = s.last_actor; a; a = a->next_in_sector) forward.push_back(a);
   for (Actor* a = s.first_actor; a; a = a->prev_in_sector) backward.insert(backward.begin(), a);
   EXPECT_EQ(forward, backward);
+  EXPECT_EQ(s.actors_oldest_first(), forward);  // the kept array reads as the chain
   return forward;
 }
 
@@ -93,6 +94,9 @@ TEST_F(SectorTest, MovingAnActorLeavesTheOldListWhole) {
     b->add_actor(&resident);
     for (int i = 0; i < c.count; ++i) a->add_actor(&actors[i]);
     Actor* moved = &actors[c.moved];
+    // Both lists read before the move: what they keep must follow it.
+    EXPECT_EQ(listed(*a).size(), size_t(c.count)) << c.name;
+    EXPECT_EQ(listed(*b).size(), 1u) << c.name;
     b->add_actor(moved);
     std::vector<Actor*> want;
     for (int i = 0; i < c.count; ++i)

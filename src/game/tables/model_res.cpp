@@ -24,7 +24,10 @@ ModelRes model_res;
 namespace {
 
 constexpr u8 kActorFlag = 1;
-constexpr u16 kMeshMode = 3;
+// Every level file a person's model has: one loaded at a lower detail
+// setting (its "#2" or "#3" file) still keeps the further levels for the
+// people far off in a crowd.
+constexpr u16 kMeshMode = 0x000F;
 constexpr const char* kBodyExt = ".AM1";
 constexpr const char* kHeadExt = ".SMO";
 // What the preview letters give, and what a story character's 'P' gives.
