@@ -28,6 +28,8 @@
 #include "game/tables/city_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
+#include "game/tables/recipe_res.h"
+#include "world/food/recipe_array.h"
 #include "gfx/video_config.h"
 #include "platform/math/mtk.h"
 #include "scene/view3d.h"
@@ -394,6 +396,7 @@ struct Bought {
   std::vector<Piece> pieces;  // the items it put on the storey
 };
 Bought road_table, road_lamp, road_tool, road_door;
+Bought founded_tools[4];  // the founding road's kitchen pieces
 
 // One piece from the interior build strip's catalogue, as a player buys
 // it: the strip, the page and category tabs, the first tile, then free
@@ -1249,6 +1252,98 @@ void plan_kitchen() {
       "kitchen: the strip closed", [] { return !interior_panel.is_visible() && after_frames(2); }, 60);
 }
 
+// The tool types the main steps of the founded restaurant's dishes and
+// drinks take that its kitchen holds no piece of: what the chef's message
+// ("The kitchen has no ... to make ...") names.
+constexpr i32 kHotPassType = 19;
+std::vector<i32> menu_tools_missing() {
+  std::vector<i32> need;
+  const Firm* f = road_firm();
+  const FoodMenu* m = f ? food_menu_array[f->food_menu_recno] : nullptr;
+  auto add = [&need](const RecipeSteps& steps) {
+    for (i32 k = 0; k < steps.count; ++k)
+      if (steps.steps[k].tool > 0) need.push_back(steps.steps[k].tool);
+  };
+  for (i32 i = 1; m && i <= m->dish_count(); ++i)
+    if (const Recipe* r = recipe_array[m->get_dish(i)->recipe]) add(recipe_res[r->catalogue_id].main_steps);
+  for (i32 i = 1; m && i <= m->beverage_count(); ++i) add(beverage_res[m->get_beverage(i)->id].steps);
+  // And the counter the waiters take the cooked food from.
+  need.push_back(kHotPassType);
+  const Floor* storey = city_view.get_floor();
+  std::vector<i32> missing;
+  for (i32 t : need) {
+    bool held = false;
+    for (i32 i = 1; storey && i <= storey->item_count(); ++i)
+      if (const Item* it = storey->get_item2(i)) held |= it->item_type == t;
+    if (!held && std::find(missing.begin(), missing.end(), t) == missing.end()) missing.push_back(t);
+  }
+  return missing;
+}
+
+bool is_missing_menu_tool(i32 record) {
+  const std::vector<i32> missing = menu_tools_missing();
+  // The dishes' tools first, the counter last.
+  return !missing.empty() && item_res[record].type == missing[0] && fits_in_room(record);
+}
+
+// The founded restaurant's open day at the highest speed, to the month's
+// report: guests came, ate and paid there.
+void plan_founded_day() {
+  add_click_button("founded: speed 4", [] { return &bar_button(BotBarIn::speed4); });
+  add_point(
+      "founded: the pointer off the bar",
+      [] {
+        return std::pair<i32, i32>{700, 120};
+      },
+      [] { return sys.speed == BotBarIn::kSpeeds[3].speed && after_frames(2); });
+  add_wait(
+      "founded: guests inside", [] { return guests_inside(*road_firm()) >= kGuestsInPicture; }, kMonthFrames);
+  add_screen("founded-storey", [] { return after_frames(50); });
+  add_wait(
+      "founded: the month's report", [] { return end_of_month_report.is_visible() && end_of_month_report.active; },
+      kMonthFrames);
+  add_check(
+      "founded: guests served there", [] { return after_frames(3); },
+      [] {
+        const Firm& f = *road_firm();
+        char books[160];
+        std::snprintf(books, sizeof books, "revenue %.2f food %.2f drinks %.2f\n",
+                      double(f.get_month_value_a(FIN_REVENUE)), double(f.get_month_value_a(FIN_FOOD_COST)),
+                      double(f.get_month_value_a(FIN_DRINK_COST)));
+        std::fputs(books, stderr);
+        flow.check(f.get_month_value_a(FIN_REVENUE) > 0, "guests served and paid at the new restaurant");
+        // The report's first page is the new restaurant's, its figures its
+        // books.
+        const EndMonthIn::Figures fig = end_of_month_report.figures();
+        flow.check(cents(fig.m[FIN_REVENUE]) == cents(f.get_month_value_a(FIN_REVENUE)),
+                   "the report's revenue as the new restaurant's books");
+        flow.check(f.get_month_value_a(FIN_FOOD_COST) > 0, "its dishes served cost their ingredients");
+        flow.check(f.get_open_state() == kFirmClosed, "closed for the night");
+        flow.check(nobody_stuck(f), "no guest or order left in it");
+      });
+  // A page for each restaurant and one for the company: proceed through
+  // them all.
+  add_act(
+      "founded: proceed through the report",
+      [] {
+        if (!end_of_month_report.is_visible()) return after_frames(3);
+        if (flow.since % 40 == 20) {
+          const auto [x, y] = centre_of(end_of_month_report.proceed);
+          point_at(x, y);
+          plat::input_feed::mouse_move(1, 1, flow_clock);
+          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+        } else if (flow.since % 40 == 24) {
+          plat::input_feed::mouse_button(0, true, flow_clock);
+        } else if (flow.since % 40 == 28) {
+          plat::input_feed::mouse_button(0, false, flow_clock);
+        }
+        return false;
+      },
+      [] {}, 400);
+  add_click_button("founded: pause", [] { return &bar_button(BotBarIn::play); });
+  add_wait("founded: paused", [] { return sys.speed == 0 && after_frames(3); });
+}
+
 int run_founding_road(bool refused) {
   const std::string home = road_home() + (refused ? "-refused" : "-founding");
   std::filesystem::remove_all(home);
@@ -1265,8 +1360,19 @@ int run_founding_road(bool refused) {
     plan_enter_founded();
     plan_kitchen();
     plan_buy("table", kFurniturePage, kTablesCategory, true, &road_table);
-    plan_buy("cooking tool", kKitchenPage, kKitchenCategory, false, &road_tool, kKitchenRoom, is_cooking_tool);
     plan_buy("door", kKitchenPage, kKitchenCategory, false, &road_door, kKitchenRoom, is_wall_door);
+    plan_menu();
+    // The pieces the menu's dishes and drink are made at, one of each, and
+    // the counter the waiters take them from.
+    for (Bought& tool : founded_tools)
+      plan_buy("menu's tool", kKitchenPage, kKitchenCategory, false, &tool, kKitchenRoom, is_missing_menu_tool);
+    add_check(
+        "a piece for every dish", [] { return after_frames(3); },
+        [] {
+          const std::vector<i32> missing = menu_tools_missing();
+          flow.check(missing.empty(),
+                     "the kitchen lacks tool type " + (missing.empty() ? std::string() : std::to_string(missing[0])));
+        });
     add_click_button(
         "the staff panel", [] { return &bar_button(BotBarIn::chef); },
         [] { return !interior_panel.is_visible() && after_frames(3); });
@@ -1276,7 +1382,10 @@ int run_founding_road(bool refused) {
     add_click_button("close the staff panel", [] { return &chef_panel.btn_close; });
     add_click_button(
         "open it", [] { return &bar_button(BotBarIn::open); },
-        [] { return !chef_panel.is_open() && bar_button(BotBarIn::open).enabled && after_frames(5); });
+        [] {
+          return !chef_panel.is_open() && !food_menu_interface.is_open() && bar_button(BotBarIn::open).enabled &&
+                 after_frames(5);
+        });
     add_check(
         "open for business", [] { return after_frames(5); },
         [] {
@@ -1285,6 +1394,7 @@ int run_founding_road(bool refused) {
           // Guests walk to its door from the street node nearest to it.
           flow.check(f && f->street_entry_node != 0, "the new restaurant's door has no street node");
         });
+    plan_founded_day();
     // Out to the city, and the empty plot founded the same way.
     add_click_button(
         "out to the city", [] { return &top_menu_bar.leave_button; },
