@@ -225,7 +225,7 @@ void check_cash_on_screen(const std::string& when) {
              "the top bar's cash " + when + " reads " + expected + " (the field's lit pixels:" + picture + ")");
 }
 
-void plan_title_to_sandbox() {
+void plan_title_to_sandbox(const char* city = "Harbourton") {
   const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
   add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
   add_screen("title", [] { return main_menu.drop.phase == 0 && after_frames(3); });
@@ -233,17 +233,35 @@ void plan_title_to_sandbox() {
   add_click_button(
       "next", [] { return &sand_box_panel.next_button; },
       [] { return sand_box_panel.is_visible() && sand_box_panel.page == 1 && after_frames(5); });
+  if (std::strcmp(city, "Millbrook") == 0) {
+    // Millbrook checked, then Harbourton unchecked.
+    for (i32 box : {1, 0})
+      add_click_at(
+          std::string("city box ") + std::to_string(box),
+          [box] {
+            const Button2D& b = *sand_box_panel.city_boxes[size_t(box)];
+            return std::pair<i32, i32>{b.x1 + 4, b.y1 + 8};
+          },
+          [] { return sand_box_panel.page == 2 && sand_box_panel.city_boxes.size() == 2 && after_frames(5); });
+    add_check(
+        "Millbrook alone checked", [] { return after_frames(3); },
+        [] {
+          flow.check(sand_box_panel.checked_city_count() == 1 && sand_box_panel.city_boxes[1]->pushed,
+                     "Millbrook alone checked");
+        });
+  }
   add_click_button(
       "play", [] { return &sand_box_panel.play_button; }, [] { return sand_box_panel.page == 2 && after_frames(5); });
   add_screen("city", [] { return !sand_box_panel.is_visible() && game.ingame_ready && after_frames(20); });
   add_check(
-      "the sandbox game on Harbourton",
+      std::string("the sandbox game on ") + city,
       [] { return !sand_box_panel.is_visible() && game.ingame_ready && after_frames(5); },
-      [] {
-        City* city = city_view.get_city();
-        flow.check(city && std::strcmp(city_res[city->city_res_id].name, "Harbourton") == 0, "in Harbourton");
-        Firm* f = road_firm();
-        flow.check(f != nullptr, "the player's restaurant");
+      [city] {
+        City* c = city_view.get_city();
+        flow.check(c && std::strcmp(city_res[c->city_res_id].name, city) == 0, std::string("in ") + city);
+        // Millbrook's sandbox restaurant stands only for a type with a
+        // building of its footprint (the steak house's grill).
+        if (std::strcmp(city, "Harbourton") == 0) flow.check(road_firm() != nullptr, "the player's restaurant");
         check_cash_on_screen("at the start");
       });
 }
@@ -1033,7 +1051,8 @@ Button2D* first_site_row(bool plot) {
 // size and price from its tables), a cuisine by its button, the suggested
 // name and OK. The class button is the cuisine's as the panel lays them
 // out.
-void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const char* kind = "French restaurant") {
+void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const char* kind = "French restaurant",
+                const char* city = "Harbourton", i32 plot_w = 3, i32 plot_h = 2) {
   BuilBdIn& bd = building_resturant_building_detail_panel;
   BuilIpIn& ip = building_resturant_independent_panel;
   BuilRrIn& rr = building_resturant_rename_panel;
@@ -1043,12 +1062,13 @@ void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const 
   add_check(
       plot ? "the empty plot listed" : "the building for sale listed",
       [plot] { return first_site_row(plot) && after_frames(5); },
-      [&bd, plot] {
+      [&bd, plot, plot_w, plot_h] {
         if (plot) {
           founding.site = bd.plot_rows[0].occupier;
           EmptySpace* e = BuilBdIn::site_plot(founding.site);
           flow.check(e != nullptr, "an empty plot");
-          flow.check(e && e->width() == 3 && e->height() == 2, "its footprint (3 x 2)");
+          flow.check(e && e->width() == plot_w && e->height() == plot_h,
+                     "its footprint (" + std::to_string(plot_w) + " x " + std::to_string(plot_h) + ")");
           flow.check(e && e->land_cost() > 0, "its price");
           return;
         }
@@ -1116,7 +1136,7 @@ void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const 
   }
   add_check(
       "founded", [&rr] { return !rr.is_visible() && after_frames(10); },
-      [&ip, kind] {
+      [&ip, kind, city] {
         City* c = city_view.get_city();
         Firm* made = nullptr;
         for (u16 o : c->firms)
@@ -1134,8 +1154,8 @@ void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const 
         bool said = false;
         for (i32 i = 1; made && i <= made->get_message_count(); ++i)
           if (const Message* m = made->messages.get(i); m && m->text())
-            said |= std::strstr(m->text(), (std::string("opened a new ") + kind + " in Harbourton").c_str()) != nullptr;
-        flow.check(said, std::string("the opening message: ...opened a new ") + kind + " in Harbourton.");
+            said |= std::strstr(m->text(), (std::string("opened a new ") + kind + " in " + city).c_str()) != nullptr;
+        flow.check(said, std::string("the opening message: ...opened a new ") + kind + " in " + city + ".");
       });
   add_screen("founded", [] { return after_frames(3); });
 }
@@ -1409,6 +1429,21 @@ int run_founding_road(bool refused) {
   return flow_exit_code(code);
 }
 
+// Millbrook's empty plot founded as a steak house, from a sandbox game on
+// Millbrook alone.
+int run_millbrook_founding() {
+  const std::string home = road_home() + "-millbrook";
+  std::filesystem::remove_all(home);
+  if (const auto stop = start_fresh_program("founding-millbrook", home)) return *stop;
+  plan_title_to_sandbox("Millbrook");
+  plan_found(0, false, true, "Steak house", "Millbrook", 2, 3);  // the Steakhouse (class 1)
+  plan_quit();
+  plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
+  const int code = run_program("founding-millbrook");
+  plat::set_calendar_seconds_source(nullptr);
+  return flow_exit_code(code);
+}
+
 // The road, then the second process on its save. The processes share the
 // road's home through the environment: a death test's child is the test
 // program started again, in a fresh working folder.
@@ -1444,6 +1479,16 @@ TEST(FoundingRoad, AFoundingWithoutFloorPlansIsRefusedAndCostsNothing) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EXIT(std::exit(leave_child(run_founding_road(true))), ::testing::ExitedWithCode(0), "");
   std::fprintf(stderr, "the refused founding: %.0f s\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+TEST(FoundingRoad, MillbrooksEmptyPlotFoundedAsASteakHouse) {
+  if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
+  if (!std::getenv("KV_ROAD_HOME")) setenv("KV_ROAD_HOME", (kvtest::work_dir() + "/road-home").c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(run_millbrook_founding())), ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "Millbrook's plot: %.0f s\n",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 
