@@ -259,8 +259,8 @@ void plan_title_to_sandbox(const char* city = "Harbourton") {
       [city] {
         City* c = city_view.get_city();
         flow.check(c && std::strcmp(city_res[c->city_res_id].name, city) == 0, std::string("in ") + city);
-        // Millbrook's sandbox restaurant stands only for a type with a
-        // building of its footprint (the steak house's grill).
+        // Millbrook's one player spot is the campaigns': a sandbox there
+        // starts with none.
         if (std::strcmp(city, "Harbourton") == 0) flow.check(road_firm() != nullptr, "the player's restaurant");
         check_cash_on_screen("at the start");
       });
