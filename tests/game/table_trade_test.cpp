@@ -410,6 +410,13 @@ TEST_F(TablesTest, DemoCookingStepsNameToolsTheCatalogueSellsByThatName) {
       const i32 tool = steps.steps[k].tool;
       if (tool < 1 || tool > item_res.type_count()) continue;
       const std::string named = lower(item_res.get_item_type(tool).name);
+      // Offered by the catalogue: placeable by the player and read by the
+      // furniture pages.
+      constexpr u8 kOffered = ItemTypeInfo::kPlaceable | ItemTypeInfo::kFurniture;
+      if ((item_res.get_item_type(tool).flags & kOffered) != kOffered) {
+        ADD_FAILURE() << food << " cooks at a \"" << item_res.get_item_type(tool).name << "\", which is not sold";
+        continue;
+      }
       bool sold = false;
       for (i32 i = 1; i <= item_res.count(); ++i)
         sold |= item_res[i].type == tool && lower(item_res[i].description).find(named) != std::string::npos;
