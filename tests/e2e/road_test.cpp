@@ -28,6 +28,8 @@
 #include "game/tables/city_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
+#include "game/tables/recipe_res.h"
+#include "world/food/recipe_array.h"
 #include "gfx/video_config.h"
 #include "platform/math/mtk.h"
 #include "scene/view3d.h"
@@ -223,7 +225,7 @@ void check_cash_on_screen(const std::string& when) {
              "the top bar's cash " + when + " reads " + expected + " (the field's lit pixels:" + picture + ")");
 }
 
-void plan_title_to_sandbox() {
+void plan_title_to_sandbox(const char* city = "Harbourton") {
   const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
   add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
   add_screen("title", [] { return main_menu.drop.phase == 0 && after_frames(3); });
@@ -231,17 +233,35 @@ void plan_title_to_sandbox() {
   add_click_button(
       "next", [] { return &sand_box_panel.next_button; },
       [] { return sand_box_panel.is_visible() && sand_box_panel.page == 1 && after_frames(5); });
+  if (std::strcmp(city, "Millbrook") == 0) {
+    // Millbrook checked, then Harbourton unchecked.
+    for (i32 box : {1, 0})
+      add_click_at(
+          std::string("city box ") + std::to_string(box),
+          [box] {
+            const Button2D& b = *sand_box_panel.city_boxes[size_t(box)];
+            return std::pair<i32, i32>{b.x1 + 4, b.y1 + 8};
+          },
+          [] { return sand_box_panel.page == 2 && sand_box_panel.city_boxes.size() == 2 && after_frames(5); });
+    add_check(
+        "Millbrook alone checked", [] { return after_frames(3); },
+        [] {
+          flow.check(sand_box_panel.checked_city_count() == 1 && sand_box_panel.city_boxes[1]->pushed,
+                     "Millbrook alone checked");
+        });
+  }
   add_click_button(
       "play", [] { return &sand_box_panel.play_button; }, [] { return sand_box_panel.page == 2 && after_frames(5); });
   add_screen("city", [] { return !sand_box_panel.is_visible() && game.ingame_ready && after_frames(20); });
   add_check(
-      "the sandbox game on Harbourton",
+      std::string("the sandbox game on ") + city,
       [] { return !sand_box_panel.is_visible() && game.ingame_ready && after_frames(5); },
-      [] {
-        City* city = city_view.get_city();
-        flow.check(city && std::strcmp(city_res[city->city_res_id].name, "Harbourton") == 0, "in Harbourton");
-        Firm* f = road_firm();
-        flow.check(f != nullptr, "the player's restaurant");
+      [city] {
+        City* c = city_view.get_city();
+        flow.check(c && std::strcmp(city_res[c->city_res_id].name, city) == 0, std::string("in ") + city);
+        // Millbrook's one player spot is the campaigns': a sandbox there
+        // starts with none.
+        if (std::strcmp(city, "Harbourton") == 0) flow.check(road_firm() != nullptr, "the player's restaurant");
         check_cash_on_screen("at the start");
       });
 }
@@ -394,6 +414,7 @@ struct Bought {
   std::vector<Piece> pieces;  // the items it put on the storey
 };
 Bought road_table, road_lamp, road_tool, road_door;
+Bought founded_tools[4];  // the founding road's kitchen pieces
 
 // One piece from the interior build strip's catalogue, as a player buys
 // it: the strip, the page and category tabs, the first tile, then free
@@ -1030,7 +1051,8 @@ Button2D* first_site_row(bool plot) {
 // size and price from its tables), a cuisine by its button, the suggested
 // name and OK. The class button is the cuisine's as the panel lays them
 // out.
-void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const char* kind = "French restaurant") {
+void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const char* kind = "French restaurant",
+                const char* city = "Harbourton", i32 plot_w = 3, i32 plot_h = 2) {
   BuilBdIn& bd = building_resturant_building_detail_panel;
   BuilIpIn& ip = building_resturant_independent_panel;
   BuilRrIn& rr = building_resturant_rename_panel;
@@ -1040,12 +1062,13 @@ void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const 
   add_check(
       plot ? "the empty plot listed" : "the building for sale listed",
       [plot] { return first_site_row(plot) && after_frames(5); },
-      [&bd, plot] {
+      [&bd, plot, plot_w, plot_h] {
         if (plot) {
           founding.site = bd.plot_rows[0].occupier;
           EmptySpace* e = BuilBdIn::site_plot(founding.site);
           flow.check(e != nullptr, "an empty plot");
-          flow.check(e && e->width() == 3 && e->height() == 2, "its footprint (3 x 2)");
+          flow.check(e && e->width() == plot_w && e->height() == plot_h,
+                     "its footprint (" + std::to_string(plot_w) + " x " + std::to_string(plot_h) + ")");
           flow.check(e && e->land_cost() > 0, "its price");
           return;
         }
@@ -1113,7 +1136,7 @@ void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const 
   }
   add_check(
       "founded", [&rr] { return !rr.is_visible() && after_frames(10); },
-      [&ip, kind] {
+      [&ip, kind, city] {
         City* c = city_view.get_city();
         Firm* made = nullptr;
         for (u16 o : c->firms)
@@ -1131,8 +1154,8 @@ void plan_found(i32 class_button, bool expect_refusal, bool plot = false, const 
         bool said = false;
         for (i32 i = 1; made && i <= made->get_message_count(); ++i)
           if (const Message* m = made->messages.get(i); m && m->text())
-            said |= std::strstr(m->text(), (std::string("opened a new ") + kind + " in Harbourton").c_str()) != nullptr;
-        flow.check(said, std::string("the opening message: ...opened a new ") + kind + " in Harbourton.");
+            said |= std::strstr(m->text(), (std::string("opened a new ") + kind + " in " + city).c_str()) != nullptr;
+        flow.check(said, std::string("the opening message: ...opened a new ") + kind + " in " + city + ".");
       });
   add_screen("founded", [] { return after_frames(3); });
 }
@@ -1249,6 +1272,98 @@ void plan_kitchen() {
       "kitchen: the strip closed", [] { return !interior_panel.is_visible() && after_frames(2); }, 60);
 }
 
+// The tool types the main steps of the founded restaurant's dishes and
+// drinks take that its kitchen holds no piece of: what the chef's message
+// ("The kitchen has no ... to make ...") names.
+constexpr i32 kHotPassType = 19;
+std::vector<i32> menu_tools_missing() {
+  std::vector<i32> need;
+  const Firm* f = road_firm();
+  const FoodMenu* m = f ? food_menu_array[f->food_menu_recno] : nullptr;
+  auto add = [&need](const RecipeSteps& steps) {
+    for (i32 k = 0; k < steps.count; ++k)
+      if (steps.steps[k].tool > 0) need.push_back(steps.steps[k].tool);
+  };
+  for (i32 i = 1; m && i <= m->dish_count(); ++i)
+    if (const Recipe* r = recipe_array[m->get_dish(i)->recipe]) add(recipe_res[r->catalogue_id].main_steps);
+  for (i32 i = 1; m && i <= m->beverage_count(); ++i) add(beverage_res[m->get_beverage(i)->id].steps);
+  // And the counter the waiters take the cooked food from.
+  need.push_back(kHotPassType);
+  const Floor* storey = city_view.get_floor();
+  std::vector<i32> missing;
+  for (i32 t : need) {
+    bool held = false;
+    for (i32 i = 1; storey && i <= storey->item_count(); ++i)
+      if (const Item* it = storey->get_item2(i)) held |= it->item_type == t;
+    if (!held && std::find(missing.begin(), missing.end(), t) == missing.end()) missing.push_back(t);
+  }
+  return missing;
+}
+
+bool is_missing_menu_tool(i32 record) {
+  const std::vector<i32> missing = menu_tools_missing();
+  // The dishes' tools first, the counter last.
+  return !missing.empty() && item_res[record].type == missing[0] && fits_in_room(record);
+}
+
+// The founded restaurant's open day at the highest speed, to the month's
+// report: guests came, ate and paid there.
+void plan_founded_day() {
+  add_click_button("founded: speed 4", [] { return &bar_button(BotBarIn::speed4); });
+  add_point(
+      "founded: the pointer off the bar",
+      [] {
+        return std::pair<i32, i32>{700, 120};
+      },
+      [] { return sys.speed == BotBarIn::kSpeeds[3].speed && after_frames(2); });
+  add_wait(
+      "founded: guests inside", [] { return guests_inside(*road_firm()) >= kGuestsInPicture; }, kMonthFrames);
+  add_screen("founded-storey", [] { return after_frames(50); });
+  add_wait(
+      "founded: the month's report", [] { return end_of_month_report.is_visible() && end_of_month_report.active; },
+      kMonthFrames);
+  add_check(
+      "founded: guests served there", [] { return after_frames(3); },
+      [] {
+        const Firm& f = *road_firm();
+        char books[160];
+        std::snprintf(books, sizeof books, "revenue %.2f food %.2f drinks %.2f\n",
+                      double(f.get_month_value_a(FIN_REVENUE)), double(f.get_month_value_a(FIN_FOOD_COST)),
+                      double(f.get_month_value_a(FIN_DRINK_COST)));
+        std::fputs(books, stderr);
+        flow.check(f.get_month_value_a(FIN_REVENUE) > 0, "guests served and paid at the new restaurant");
+        // The report's first page is the new restaurant's, its figures its
+        // books.
+        const EndMonthIn::Figures fig = end_of_month_report.figures();
+        flow.check(cents(fig.m[FIN_REVENUE]) == cents(f.get_month_value_a(FIN_REVENUE)),
+                   "the report's revenue as the new restaurant's books");
+        flow.check(f.get_month_value_a(FIN_FOOD_COST) > 0, "its dishes served cost their ingredients");
+        flow.check(f.get_open_state() == kFirmClosed, "closed for the night");
+        flow.check(nobody_stuck(f), "no guest or order left in it");
+      });
+  // A page for each restaurant and one for the company: proceed through
+  // them all.
+  add_act(
+      "founded: proceed through the report",
+      [] {
+        if (!end_of_month_report.is_visible()) return after_frames(3);
+        if (flow.since % 40 == 20) {
+          const auto [x, y] = centre_of(end_of_month_report.proceed);
+          point_at(x, y);
+          plat::input_feed::mouse_move(1, 1, flow_clock);
+          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+        } else if (flow.since % 40 == 24) {
+          plat::input_feed::mouse_button(0, true, flow_clock);
+        } else if (flow.since % 40 == 28) {
+          plat::input_feed::mouse_button(0, false, flow_clock);
+        }
+        return false;
+      },
+      [] {}, 400);
+  add_click_button("founded: pause", [] { return &bar_button(BotBarIn::play); });
+  add_wait("founded: paused", [] { return sys.speed == 0 && after_frames(3); });
+}
+
 int run_founding_road(bool refused) {
   const std::string home = road_home() + (refused ? "-refused" : "-founding");
   std::filesystem::remove_all(home);
@@ -1265,8 +1380,19 @@ int run_founding_road(bool refused) {
     plan_enter_founded();
     plan_kitchen();
     plan_buy("table", kFurniturePage, kTablesCategory, true, &road_table);
-    plan_buy("cooking tool", kKitchenPage, kKitchenCategory, false, &road_tool, kKitchenRoom, is_cooking_tool);
     plan_buy("door", kKitchenPage, kKitchenCategory, false, &road_door, kKitchenRoom, is_wall_door);
+    plan_menu();
+    // The pieces the menu's dishes and drink are made at, one of each, and
+    // the counter the waiters take them from.
+    for (Bought& tool : founded_tools)
+      plan_buy("menu's tool", kKitchenPage, kKitchenCategory, false, &tool, kKitchenRoom, is_missing_menu_tool);
+    add_check(
+        "a piece for every dish", [] { return after_frames(3); },
+        [] {
+          const std::vector<i32> missing = menu_tools_missing();
+          flow.check(missing.empty(),
+                     "the kitchen lacks tool type " + (missing.empty() ? std::string() : std::to_string(missing[0])));
+        });
     add_click_button(
         "the staff panel", [] { return &bar_button(BotBarIn::chef); },
         [] { return !interior_panel.is_visible() && after_frames(3); });
@@ -1276,7 +1402,10 @@ int run_founding_road(bool refused) {
     add_click_button("close the staff panel", [] { return &chef_panel.btn_close; });
     add_click_button(
         "open it", [] { return &bar_button(BotBarIn::open); },
-        [] { return !chef_panel.is_open() && bar_button(BotBarIn::open).enabled && after_frames(5); });
+        [] {
+          return !chef_panel.is_open() && !food_menu_interface.is_open() && bar_button(BotBarIn::open).enabled &&
+                 after_frames(5);
+        });
     add_check(
         "open for business", [] { return after_frames(5); },
         [] {
@@ -1285,6 +1414,7 @@ int run_founding_road(bool refused) {
           // Guests walk to its door from the street node nearest to it.
           flow.check(f && f->street_entry_node != 0, "the new restaurant's door has no street node");
         });
+    plan_founded_day();
     // Out to the city, and the empty plot founded the same way.
     add_click_button(
         "out to the city", [] { return &top_menu_bar.leave_button; },
@@ -1295,6 +1425,21 @@ int run_founding_road(bool refused) {
   }
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
   const int code = run_program(refused ? "founding-refused" : "founding");
+  plat::set_calendar_seconds_source(nullptr);
+  return flow_exit_code(code);
+}
+
+// Millbrook's empty plot founded as a steak house, from a sandbox game on
+// Millbrook alone.
+int run_millbrook_founding() {
+  const std::string home = road_home() + "-millbrook";
+  std::filesystem::remove_all(home);
+  if (const auto stop = start_fresh_program("founding-millbrook", home)) return *stop;
+  plan_title_to_sandbox("Millbrook");
+  plan_found(0, false, true, "Steak house", "Millbrook", 2, 3);  // the Steakhouse (class 1)
+  plan_quit();
+  plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
+  const int code = run_program("founding-millbrook");
   plat::set_calendar_seconds_source(nullptr);
   return flow_exit_code(code);
 }
@@ -1334,6 +1479,16 @@ TEST(FoundingRoad, AFoundingWithoutFloorPlansIsRefusedAndCostsNothing) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EXIT(std::exit(leave_child(run_founding_road(true))), ::testing::ExitedWithCode(0), "");
   std::fprintf(stderr, "the refused founding: %.0f s\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+TEST(FoundingRoad, MillbrooksEmptyPlotFoundedAsASteakHouse) {
+  if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
+  if (!std::getenv("KV_ROAD_HOME")) setenv("KV_ROAD_HOME", (kvtest::work_dir() + "/road-home").c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(run_millbrook_founding())), ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "Millbrook's plot: %.0f s\n",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 

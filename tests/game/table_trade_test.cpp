@@ -1,10 +1,13 @@
 // The firm, supplier, beverage, tableware, uniform, food-menu, car,
 // adventure, date and tips tables, and the ingredient values.
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "game/game.h"
 #include "game/ingredient.h"
 #include "game/table_fixture.h"
+#include "game/tables/beverage_res.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/recipe_res.h"
@@ -387,6 +390,43 @@ TEST(IngredientTest, TheRecordIsItsSeventeenBytes) {
   EXPECT_FLOAT_EQ(back.price_factor, 1.5f);
   EXPECT_EQ(back.supplier, 0x0304);
   EXPECT_EQ(back.costed, 1);
+}
+
+// A chef without the piece a dish's or drink's cooking step needs names the
+// piece's type ("The kitchen has no ... to make ..."): in the demo that
+// name leads to a kitchen piece of the type in the catalogue.
+TEST_F(TablesTest, DemoCookingStepsNameToolsTheCatalogueSellsByThatName) {
+  write_set();
+  ingred_res.init();
+  recipe_res.init();
+  item_res.init();
+  beverage_res.init();
+  auto lower = [](std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  auto check = [&](const RecipeSteps& steps, const char* food) {
+    for (i32 k = 0; k < steps.count; ++k) {
+      const i32 tool = steps.steps[k].tool;
+      if (tool < 1 || tool > item_res.type_count()) continue;
+      const std::string named = lower(item_res.get_item_type(tool).name);
+      // Offered by the catalogue: placeable by the player and read by the
+      // furniture pages.
+      constexpr u8 kOffered = ItemTypeInfo::kPlaceable | ItemTypeInfo::kFurniture;
+      if ((item_res.get_item_type(tool).flags & kOffered) != kOffered) {
+        ADD_FAILURE() << food << " cooks at a \"" << item_res.get_item_type(tool).name << "\", which is not sold";
+        continue;
+      }
+      bool sold = false;
+      for (i32 i = 1; i <= item_res.count(); ++i)
+        sold |= item_res[i].type == tool && lower(item_res[i].description).find(named) != std::string::npos;
+      EXPECT_TRUE(sold) << food << " cooks at a \"" << item_res.get_item_type(tool).name
+                        << "\", a name no piece of that type bears";
+    }
+  };
+  ASSERT_GT(recipe_res.count(), 0);
+  for (i32 id = 1; id <= recipe_res.count(); ++id) check(recipe_res[id].main_steps, recipe_res[id].name);
+  for (i32 id = 1; id <= beverage_res.count(); ++id) check(beverage_res[id].steps, beverage_res[id].name);
 }
 
 }  // namespace

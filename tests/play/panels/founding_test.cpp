@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/game.h"
 #include "game/tables/building_res.h"
 #include "game/tables/firm_res.h"
+#include "game/tables/recipe_res.h"
 #include "mesh/plane.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "game/message.h"
@@ -123,8 +125,8 @@ class FoundingTest : public PanelsTest {
     made_.push_back(u16(r));
     return u16(r);
   }
-  u16 add_sale_building(float x, float y) {
-    const i16 type = building_res.search_by_name("Town house");
+  u16 add_sale_building(float x, float y, const char* kind = "Town house") {
+    const i16 type = building_res.search_by_name(kind);
     const i32 r = occupier_array.add_building(u16(city_view.city), Vector3{x, y, 0}, 0, u16(type), 1, 80);
     made_.push_back(u16(r));
     if (Building* b = occupier_array[r] ? occupier_array[r]->as_building() : nullptr) b->sale_status = 3;
@@ -834,6 +836,84 @@ TEST_F(FoundingTest, AFoundingThatCannotBeLaidOutCostsNothingAndSaysWhy) {
   frame();
   click(name_panel.message_window.ok_button);
   EXPECT_FALSE(name_panel.message_window.is_open());
+}
+
+// Every cuisine the type panel offers, one storey and two, on Harbourton's
+// building for sale (a 3 x 3 shophouse) and on its 3 x 2 plot, founded
+// through the panels by clicks: each lays out its storeys, nothing refused.
+TEST_F(FoundingTest, EveryCuisineAndStoreyCountFoundsOnTheDemoSites) {
+  hide_city_sites();
+  struct Site {
+    bool plot;
+    float x, y;
+  };
+  const Site sites[] = {{false, 3456, 2688 + 2048}, {true, 1408, 4352 + 2048}};
+  i32 founded = 0;
+  std::map<u8, i32> types_founded;
+  for (const Site& where : sites)
+    for (i32 k = 0; k < BuilIpIn::kClasses && k < RecipeRes::class_count(); ++k)
+      for (i32 t = 1; t <= 3; ++t)
+        for (u8 storeys : {0, 1}) {
+          SCOPED_TRACE((where.plot ? "plot, cuisine button " : "building, cuisine button ") + std::to_string(k) +
+                       ", type " + std::to_string(t) + ", storeys " + std::to_string(storeys + 1));
+          const u16 site =
+              where.plot ? add_plot(where.x, where.y, 3, 2) : add_sale_building(where.x, where.y, "SHOPHOUSE");
+          if (where.plot)
+            city_->empty_spaces.push_back(site);
+          else
+            city_->buildings.push_back(site);
+          site_panel.lists_stale = 1;
+          open_site_panel();
+          const auto& rows = where.plot ? site_panel.plot_rows : site_panel.building_rows;
+          const i32 row = row_of(rows, where.plot ? site_panel.plot_count : site_panel.building_count, site);
+          ASSERT_GE(row, 0);
+          show_row(rows[row].button);
+          click(rows[row].button);
+          ASSERT_EQ(where.plot ? site_panel.selected_plot() : site_panel.selected_building(), site)
+              << "rows " << (where.plot ? site_panel.plot_count : site_panel.building_count);
+          click(site_panel.confirm_button);
+          ASSERT_TRUE(type_panel.is_visible());
+          frame();
+          click(type_panel.class_buttons[k]);
+          frame();
+          ASSERT_GT(type_panel.type_count(), 0) << "a type for the cuisine";
+          if (t > type_panel.type_count()) {
+            type_panel.hide();
+            continue;
+          }
+          // The type window shows three: the next arrow brings the t-th in.
+          for (i32 n = 3; n < t; ++n) click(type_panel.next_button), frame();
+          const Button2D& type_button = *type_panel.type_buttons[size_t(t - 1)];
+          ASSERT_TRUE(type_button.enabled);
+          click(type_button);
+          const u8 type = type_panel.firm_type;
+          EXPECT_EQ(type, type_button.tag);
+          click(type_panel.storey_buttons[storeys]);
+          ASSERT_EQ(type_panel.get_storeys(), storeys);
+          frame();
+          company_->cash = type_panel.cost + 10;
+          click(type_panel.ok_button);
+          ASSERT_TRUE(name_panel.is_visible());
+          set_name(("Founded " + std::to_string(++founded)).c_str());
+          frame();
+          click(name_panel.confirm_button);
+          ASSERT_FALSE(name_panel.message_window.is_open()) << name_panel.message_window.text;
+          const u16 made = name_panel.new_firm;
+          ASSERT_NE(made, 0);
+          made_.push_back(made);
+          Firm* f = occupier_array[made] ? occupier_array[made]->as_firm() : nullptr;
+          ASSERT_NE(f, nullptr);
+          EXPECT_EQ(f->get_floor_count(), storeys + 1) << "its storeys laid out";
+          EXPECT_EQ(f->firm_kind, type);
+          ++types_founded[type];
+          // The next case stands where this one did.
+          occupier_array.del(made);
+          made_.pop_back();
+          city_view.set_view_mode(ViewMode(ViewMode::kCity));
+        }
+  // Each restaurant type on both sites, with one storey and two.
+  EXPECT_EQ(i32(types_founded.size()), firm_res.offered_count());
+  for (const auto& [type, n] : types_founded) EXPECT_GE(n, 4) << firm_res[type].name;
 }
 
 }  // namespace
