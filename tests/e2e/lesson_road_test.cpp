@@ -18,6 +18,8 @@
 #include <utility>
 
 #include "app/sys.h"
+#include "core/camera3d.h"
+#include "scene/view3d.h"
 #include "game/game.h"
 #include "game/tables/furni_supplier_res.h"
 #include "game/tables/item_res.h"
@@ -252,6 +254,76 @@ Point lesson_item_point(i32 type) {
       "item of type " + std::to_string(type));
 }
 
+// The camera drawn back by the wheel over the view, a notch each 4 frames,
+// until the whole storey stands in view (the first sight of a restaurant
+// is close, between its walls).
+void lesson_view_whole_storey(const std::string& what) {
+  add_point(
+      what + ": over the view",
+      [] {
+        return Point{512, 400};
+      },
+      lesson_settled);
+  add_act(
+      what + ": the camera drawn back",
+      [] {
+        Camera3D cam{};
+        if (city_view.view3d) city_view.view3d->get_camera(&cam);
+        if (cam.dist >= 900.0f) return after_frames(4);
+        if (flow.since % 4 == 0) plat::input_feed::mouse_wheel(-120, flow_clock);
+        return false;
+      },
+      [] {}, 400);
+  // The right button held with the pointer above where it went down turns
+  // the camera to look down between the walls.
+  add_point(
+      what + ": to turn",
+      [] {
+        return Point{512, 400};
+      },
+      lesson_settled);
+  flow.steps.push_back({what + ": the right button", [] { return after_frames(2); },
+                        [] { plat::input_feed::mouse_button(1, true, flow_clock); }});
+  add_point(
+      what + ": up",
+      [] {
+        return Point{512, 370};
+      },
+      [] { return after_frames(2); });
+  add_act(
+      what + ": the camera turned down",
+      [] {
+        Camera3D cam{};
+        if (city_view.view3d) city_view.view3d->get_camera(&cam);
+        return cam.v_dir >= 1.2f;
+      },
+      [] { plat::input_feed::mouse_button(1, false, flow_clock); }, 400);
+  // The pointer on the screen's lower edge scrolls the view down until the
+  // storey's middle stands at the screen's centre.
+  add_point(
+      what + ": the lower edge",
+      [] {
+        return Point{512, 767};
+      },
+      [] { return after_frames(3); });
+  add_wait(
+      what + ": the storey in the middle",
+      [] {
+        const Floor* s = city_view.get_floor();
+        i32 cx = -1, cy = -1;
+        if (!s || !city_view.screen_to_floor_loc(512, 384, &cx, &cy, s->floor_no, city_view.get_viewed_firm()))
+          return false;
+        return std::abs(cx - s->width() / 2) <= 3 && std::abs(cy - s->height() / 2) <= 4;
+      },
+      600);
+  add_point(
+      what + ": off the edge",
+      [] {
+        return Point{512, 400};
+      },
+      [] { return after_frames(3); });
+}
+
 // An item of the type bought in the catalogue and put on the shown storey:
 // the page and category tabs, the tile, a free spot of the floor.
 void lesson_place_item(const std::string& what, i16 page, i16 category, i32 type) {
@@ -311,6 +383,13 @@ void plan_tutorial7() {
         const Firm* f = city_view.get_viewed_firm();
         flow.check(city_view.current_mode().is_game_mode() && f && std::strcmp(f->name, Tutorial::kRestaurant2) == 0,
                    "not inside the lessons' restaurant");
+        // A later stage goes on in the restaurant the first one furnished:
+        // its layout is not laid a second time over the rooms.
+        i32 kitchens = 0;
+        const Floor* storey = f ? f->get_floor(1) : nullptr;
+        for (i32 i = storey ? storey->room_count() : 0; i >= 1; --i)
+          if (const Room* r = room_array[storey->get_room(i)]; r && r->kind == 1) ++kitchens;
+        flow.check(kitchens == 1, std::to_string(kitchens) + " kitchens on the storey");
       });
   lesson_report_page("tutorial 7", RepoIn::lists);
   lesson_expect(7, 1);
@@ -329,6 +408,7 @@ void plan_tutorial7() {
                      [] { return lesson_quartet_row() && lesson_quartet_row()->pushed; });
   lesson_next(7, 2);
   lesson_close_report("tutorial 7");
+  lesson_view_whole_storey("tutorial 7");
   lesson_place_item("tutorial 7: a big stage", 6, 13, 119);
   lesson_next(7, 3);
   // The catalogue closed by its X, which puts back what is on the cursor.
@@ -337,9 +417,46 @@ void plan_tutorial7() {
       [] { return !interior_panel.is_visible(); }, 200);
   add_check("tutorial 7: the cursor free", lesson_settled,
             [] { flow.check(city_view.current_mode().get() != 2, "still placing"); });
-  // Left here: the big stage stands (bought and counted) but the view
-  // shows no piece to double-click, so the booking's steps are not played.
-  add_skip_tutorial("tutorial 7", BotBarIn::speed4);
+  // Step 4: the stage's detail panel, by a double click on the piece.
+  add_double_click_at(
+      "tutorial 7: the stage", [] { return lesson_item_point(119); }, lesson_settled);
+  lesson_expect(7, 5);
+  lesson_click_until(
+      "tutorial 7: change the group", [] { return &perf_detail_panel.change_button; },
+      [] { return performance_panel.is_visible(); });
+  lesson_expect(7, 6);
+  lesson_click_until("tutorial 7: the quartet's booking", lesson_quartet_booking,
+                     [] { return lesson_quartet_booking() && lesson_quartet_booking()->pushed; });
+  lesson_click_until(
+      "tutorial 7: booked", [] { return &performance_panel.ok_button; }, [] { return tutorial.cur_step() >= 7; });
+  lesson_expect(7, 7);
+  add_double_click_at(
+      "tutorial 7: the stage again", [] { return lesson_item_point(119); }, lesson_settled);
+  lesson_expect(7, 8);
+  // The hours: 19:00 for two hours, an hour a click.
+  lesson_click_until(
+      "tutorial 7: the start", [] { return &perf_detail_panel.start_up_button; },
+      [] { return lesson_booking() && lesson_booking()->start_minute >= 1140; }, 1200);
+  lesson_click_until(
+      "tutorial 7: the start back", [] { return &perf_detail_panel.start_down_button; },
+      [] { return lesson_booking() && lesson_booking()->start_minute <= 1140; }, 1200);
+  lesson_click_until(
+      "tutorial 7: the length",
+      [] {
+        const PerformGroup* g = lesson_booking();
+        return g && g->end_minute - g->start_minute < 120 ? &perf_detail_panel.length_up_button
+                                                          : &perf_detail_panel.length_down_button;
+      },
+      [] {
+        const PerformGroup* g = lesson_booking();
+        return g && g->end_minute - g->start_minute == 120;
+      },
+      1200);
+  lesson_next(7, 8);
+  lesson_report_page("tutorial 7", RepoIn::reports);
+  lesson_expect(7, 10);
+  lesson_complete(7);
+  lesson_close_report("after tutorial 7");
 }
 
 // The stage's second lesson (building a coffee corner) comes at ten; left
