@@ -636,15 +636,7 @@ void lesson_load_stage_start(i32 stage, const char* script, i32 campaign = 2) {
 // Campaign 2 from the title: New Game, the campaign, its notice and its
 // first stage's lines; then the fifth stage, which starts the lessons.
 void plan_campaign2_to_the_lessons() {
-  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
-  add_click("skip the logo's drop", 10, 10, [] { return main_menu.is_visible() && after_frames(3); });
-  add_click("new game", bx, row0, [] { return main_menu.drop.phase == 0 && after_frames(3); });
-  add_click_button(
-      "campaign 2", [] { return &select_campaign_panel.campaign2; },
-      [] { return select_campaign_panel.is_visible() && after_frames(3); });
-  add_click_button(
-      "the notice read", [] { return &select_campaign_panel.notice.ok_button; },
-      [] { return select_campaign_panel.notice.is_open() && after_frames(3); });
+  add_title_new_campaign(2, true);
   add_check(
       "campaign 2's first stage",
       [] { return game.campaign == 2 && game.stage == 1 && sys.view_mode == 3 && after_frames(5); },
