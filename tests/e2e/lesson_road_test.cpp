@@ -459,10 +459,22 @@ void plan_tutorial7() {
   lesson_close_report("after tutorial 7");
 }
 
-// The stage's second lesson (building a coffee corner) comes at ten; left
-// as a player leaves it.
+// The stage's second lesson (building a coffee corner) comes at ten: its
+// first steps, the recipe book looked at. Its next steps ask for an open
+// kitchen and a beer tap, a coffee machine, a pass-through and a salad bar
+// in it, which the catalogue offers only in a restaurant of a kind with
+// the dessert cuisine and of the drinks or dessert cuisine; the stage's
+// restaurant is neither, so the lesson is left there as a player leaves it.
 void plan_tutorial8() {
   lesson_opens(8);
+  lesson_next(8, 0);
+  lesson_click_until(
+      "tutorial 8: the recipe book", [] { return lesson_bar(BotBarIn::recipe); },
+      [] { return recipe_menu_interface.is_open(); });
+  lesson_next(8, 1);
+  lesson_click_until(
+      "tutorial 8: the recipe book closed", [] { return &recipe_menu_interface.close_button; },
+      [] { return !recipe_menu_interface.is_open(); });
   add_skip_tutorial("tutorial 8", BotBarIn::speed4);
 }
 
