@@ -459,14 +459,26 @@ void plan_tutorial7() {
   lesson_close_report("after tutorial 7");
 }
 
-// The stage's second lesson (building a coffee corner) comes at ten: its
-// first steps, the recipe book looked at. Its next steps ask for an open
-// kitchen and a beer tap, a coffee machine, a pass-through and a salad bar
-// in it, which the catalogue offers only in a restaurant of a kind with
-// the dessert cuisine and of the drinks or dessert cuisine; the stage's
-// restaurant is neither, so the lesson is left there as a player leaves it.
+const Button2D* lesson_room_tile(i16 kind) {
+  const InterIn& cat = interior_panel;
+  for (i32 t = cat.first_tile; t >= 1 && t <= cat.tile_count(); ++t)
+    if (const Button2D* b = cat.tiles[size_t(t - 1)]; b->visible && i32(b->tag) == kind) return b;
+  return nullptr;
+}
+
+// The stage's second lesson comes at ten in the company's cafe, which
+// offers the open kitchen and its counter pieces: the recipe book looked
+// at, then the open kitchen chosen on the catalogue's rooms page. Left
+// there as a player leaves it: the first drag on the storey after the
+// room's tile is chosen builds no room (cause not traced).
 void plan_tutorial8() {
   lesson_opens(8);
+  add_check(
+      "tutorial 8 in the cafe", [] { return true; },
+      [] {
+        const Firm* f = city_view.get_viewed_firm();
+        flow.check(f && std::strcmp(f->name, Tutorial::kRestaurant8) == 0, "not inside the lesson's cafe");
+      });
   lesson_next(8, 0);
   lesson_click_until(
       "tutorial 8: the recipe book", [] { return lesson_bar(BotBarIn::recipe); },
@@ -475,6 +487,21 @@ void plan_tutorial8() {
   lesson_click_until(
       "tutorial 8: the recipe book closed", [] { return &recipe_menu_interface.close_button; },
       [] { return !recipe_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 8: the catalogue", [] { return lesson_bar(BotBarIn::interior); },
+      [] { return interior_panel.is_visible(); });
+  lesson_click_until(
+      "tutorial 8: the rooms' page", [] { return lesson_tab(interior_panel.page_tabs, 4); },
+      [] { return interior_panel.page_id() == 4; });
+  lesson_click_until(
+      "tutorial 8: the rooms", [] { return lesson_tab(interior_panel.category_tabs, 8); },
+      [] { return interior_panel.category_id() == 8; });
+  lesson_click_until(
+      "tutorial 8: the open kitchen", [] { return lesson_room_tile(4); },
+      [] { return lesson_room_tile(4) && lesson_room_tile(4)->pushed && city_view.current_mode().get() == 7; });
+  lesson_click_until(
+      "tutorial 8: the catalogue closed", [] { return &interior_panel.close_button; },
+      [] { return !interior_panel.is_visible(); }, 200);
   add_skip_tutorial("tutorial 8", BotBarIn::speed4);
 }
 

@@ -47,7 +47,7 @@ class Tutorial {
   // the table's code page 850 ("\x85" there).
   static constexpr const char* kRestaurant2 = "Treize \xE0 table";
   static constexpr const char* kRestaurant6 = "La Cosa Nostra";
-  static constexpr const char* kRestaurant8 = kRestaurant2;
+  static constexpr const char* kRestaurant8 = "Harbour Beans";
   static constexpr const char* kChefFirst = "Mattias";
   static constexpr const char* kChefLast = "Grennet";
   static constexpr const char* kLentIngredient = "CAPER";
