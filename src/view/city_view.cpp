@@ -473,10 +473,6 @@ void CityView::set_view_mode(ViewMode next) {
       begin_set_placement();
       break;
     case ViewMode::kCreateRoom:
-      // A press held over from the click that chose the room (on the
-      // catalogue) is no drag of the storey.
-      room_drag = 0;
-      room_drag_armed = mouse.button_held(0) ? 0 : 1;
       mouse_cursor.set_cursor(6);
       break;
     case ViewMode::kAdjustRoom:

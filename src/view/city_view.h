@@ -436,8 +436,6 @@ class CityView : public BaseView {
   // Room creation: the drag and its corners (first x, second x, first y,
   // second y).
   u8 room_drag = 0;
-  // The left button was seen up in the room tool: a drag may begin.
-  u8 room_drag_armed = 0;
   i16 drag_corners[4] = {};
   // Room adjustment: `room_adjusting` is set while a corner is dragged;
   // the adjust rectangle is anchor x, dragged x, anchor y, dragged y.

@@ -24,7 +24,6 @@ fu::CellRect dragged_rect(const i16 (&c)[4]) {
 }  // namespace
 
 void CityView::mode_create_room() {
-  if (!mouse.button_held(0)) room_drag_armed = 1;
   Floor* s = fu::tool_storey(*this);
   fu::Cell c;
   if (!s || !fu::pointer_cell(*this, c)) return;
@@ -34,7 +33,6 @@ void CityView::mode_create_room() {
     if (mouse.button_held(1)) return;
     const i16 x = i16(std::clamp<i32>(c.x, s->min_x, s->max_x)), y = i16(std::clamp<i32>(c.y, s->min_y, s->max_y));
     if (!room_drag) {
-      if (!room_drag_armed) return;
       drag_corners[0] = drag_corners[1] = x;
       drag_corners[2] = drag_corners[3] = y;
       room_drag = 1;

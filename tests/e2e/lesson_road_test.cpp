@@ -99,8 +99,9 @@ void lesson_click_until(const std::string& name, std::function<const Button2D*()
   flow.steps.push_back({name,
                         [button, done] {
                           if (flow.since < 4) return false;
-                          if (done()) return true;
                           const u32 phase = flow.since % 16;
+                          // A click begun is let go before the step ends.
+                          if ((phase < 6 || phase > 8) && done()) return true;
                           if (phase == 4) {
                             const Button2D* b = button();
                             if (!b) return false;
@@ -466,12 +467,35 @@ const Button2D* lesson_room_tile(i16 kind) {
   return nullptr;
 }
 
+// A free spot of the shown storey for a room of the kind, `side` cells
+// square, as its two corner cells; {-1, -1} corners when there is none.
+std::pair<Point, Point> lesson_free_room(i16 kind, i32 side) {
+  Floor* s = city_view.get_floor();
+  for (i32 y = 0; s && y + side <= s->height(); ++y)
+    for (i32 x = 0; x + side <= s->width(); ++x)
+      if (s->can_place_room(x, y, x + side - 1, y + side - 1, kind, Floor::kNewRoom, 0))
+        return {{x, y}, {x + side - 1, y + side - 1}};
+  return {{-1, -1}, {-1, -1}};
+}
+
+// Where the view shows the storey's cell.
+Point lesson_cell_point(Point cell) {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  return lesson_find_point(
+      [&](i32 x, i32 y) {
+        i32 cx = 0, cy = 0;
+        return s && city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f) && cx == cell.first &&
+               cy == cell.second;
+      },
+      "cell " + std::to_string(cell.first) + "," + std::to_string(cell.second));
+}
+
 // The stage's second lesson comes at ten in the company's cafe, which
 // offers the open kitchen and its counter pieces: the recipe book looked
-// at, then the open kitchen chosen on the catalogue's rooms page. Left
-// there as a player leaves it: the first drag on the storey after the
-// room's tile is chosen builds no room (cause not traced).
+// at and an open kitchen laid out by a drag on the storey.
 void plan_tutorial8() {
+  static std::pair<Point, Point> room;
   lesson_opens(8);
   add_check(
       "tutorial 8 in the cafe", [] { return true; },
@@ -487,6 +511,7 @@ void plan_tutorial8() {
   lesson_click_until(
       "tutorial 8: the recipe book closed", [] { return &recipe_menu_interface.close_button; },
       [] { return !recipe_menu_interface.is_open(); });
+  lesson_view_whole_storey("tutorial 8");
   lesson_click_until(
       "tutorial 8: the catalogue", [] { return lesson_bar(BotBarIn::interior); },
       [] { return interior_panel.is_visible(); });
@@ -499,9 +524,23 @@ void plan_tutorial8() {
   lesson_click_until(
       "tutorial 8: the open kitchen", [] { return lesson_room_tile(4); },
       [] { return lesson_room_tile(4) && lesson_room_tile(4)->pushed && city_view.current_mode().get() == 7; });
+  // Rooms are at least nine cells a side.
+  add_check("tutorial 8: room for it", lesson_settled, [] {
+    room = lesson_free_room(4, 9);
+    flow.check(room.first.first >= 0, "no free spot for the room");
+  });
+  add_drag(
+      "tutorial 8: the room laid out", [] { return lesson_cell_point(room.first); },
+      [] { return lesson_cell_point(room.second); }, lesson_settled);
+  add_check("tutorial 8: the room built", lesson_settled,
+            [] { flow.check(TutorIn::viewed_firm_has_room_kind(4), "no open kitchen"); });
+  lesson_next(8, 2);
   lesson_click_until(
       "tutorial 8: the catalogue closed", [] { return &interior_panel.close_button; },
       [] { return !interior_panel.is_visible(); }, 200);
+  // Left here: the preparation table put in the open kitchen is refused
+  // ("There is no free floor for it there") where the storey's own check
+  // allows it; cause not traced.
   add_skip_tutorial("tutorial 8", BotBarIn::speed4);
 }
 

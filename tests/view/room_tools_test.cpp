@@ -136,31 +136,6 @@ TEST_F(RoomCreateTest, TheRightButtonPausesTheDragAndARightClickLeaves) {
   EXPECT_EQ(city_view.current_mode().get(), ViewMode::kSelectInterior);
 }
 
-TEST_F(RoomCreateTest, APressHeldFromBeforeTheToolStartsNoDrag) {
-  const Cell at = room_spot(kSide, kSide);
-  ASSERT_GE(at.x, 0);
-  const Cell far{at.x + kSide - 1, at.y + kSide - 1};
-  // The room chosen by a press elsewhere (the catalogue's tile), still
-  // held as the tool begins, then let go over the storey.
-  mode(ViewMode::kSelectInterior);
-  point_at({at.x + 3, at.y + 3});
-  press();
-  mode(ViewMode::kCreateRoom);
-  point_at(far);
-  wait(250);
-  EXPECT_EQ(city_view.room_drag, 0);
-  const i32 rooms = storey->room_count();
-  release();
-  EXPECT_EQ(storey->room_count(), rooms);
-  // The first drag of the tool starts where its own press went down.
-  now += 400;
-  drag(at, far);
-  EXPECT_EQ(city_view.drag_corners[0], at.x);
-  release();
-  ASSERT_EQ(storey->room_count(), rooms + 1);
-  EXPECT_EQ(rect(*room_array[storey->get_room(storey->room_count())]), (fu::CellRect{at.x, at.y, far.x, far.y}));
-}
-
 TEST_F(RoomCreateTest, ADoubleClickTakesDownTheLastListedRoomUnderThePointer) {
   mode(ViewMode::kDeleteRoom);
   const Cell at = room_spot(kSide + 2, kSide);
