@@ -18,6 +18,8 @@
 #include <utility>
 
 #include "app/sys.h"
+#include "core/camera3d.h"
+#include "scene/view3d.h"
 #include "game/game.h"
 #include "game/tables/furni_supplier_res.h"
 #include "game/tables/item_res.h"
@@ -97,8 +99,9 @@ void lesson_click_until(const std::string& name, std::function<const Button2D*()
   flow.steps.push_back({name,
                         [button, done] {
                           if (flow.since < 4) return false;
-                          if (done()) return true;
                           const u32 phase = flow.since % 16;
+                          // A click begun is let go before the step ends.
+                          if ((phase < 6 || phase > 8) && done()) return true;
                           if (phase == 4) {
                             const Button2D* b = button();
                             if (!b) return false;
@@ -252,6 +255,76 @@ Point lesson_item_point(i32 type) {
       "item of type " + std::to_string(type));
 }
 
+// The camera drawn back by the wheel over the view, a notch each 4 frames,
+// until the whole storey stands in view (the first sight of a restaurant
+// is close, between its walls).
+void lesson_view_whole_storey(const std::string& what) {
+  add_point(
+      what + ": over the view",
+      [] {
+        return Point{512, 400};
+      },
+      lesson_settled);
+  add_act(
+      what + ": the camera drawn back",
+      [] {
+        Camera3D cam{};
+        if (city_view.view3d) city_view.view3d->get_camera(&cam);
+        if (cam.dist >= 900.0f) return after_frames(4);
+        if (flow.since % 4 == 0) plat::input_feed::mouse_wheel(-120, flow_clock);
+        return false;
+      },
+      [] {}, 400);
+  // The right button held with the pointer above where it went down turns
+  // the camera to look down between the walls.
+  add_point(
+      what + ": to turn",
+      [] {
+        return Point{512, 400};
+      },
+      lesson_settled);
+  flow.steps.push_back({what + ": the right button", [] { return after_frames(2); },
+                        [] { plat::input_feed::mouse_button(1, true, flow_clock); }});
+  add_point(
+      what + ": up",
+      [] {
+        return Point{512, 370};
+      },
+      [] { return after_frames(2); });
+  add_act(
+      what + ": the camera turned down",
+      [] {
+        Camera3D cam{};
+        if (city_view.view3d) city_view.view3d->get_camera(&cam);
+        return cam.v_dir >= 1.2f;
+      },
+      [] { plat::input_feed::mouse_button(1, false, flow_clock); }, 400);
+  // The pointer on the screen's lower edge scrolls the view down until the
+  // storey's middle stands at the screen's centre.
+  add_point(
+      what + ": the lower edge",
+      [] {
+        return Point{512, 767};
+      },
+      [] { return after_frames(3); });
+  add_wait(
+      what + ": the storey in the middle",
+      [] {
+        const Floor* s = city_view.get_floor();
+        i32 cx = -1, cy = -1;
+        if (!s || !city_view.screen_to_floor_loc(512, 384, &cx, &cy, s->floor_no, city_view.get_viewed_firm()))
+          return false;
+        return std::abs(cx - s->width() / 2) <= 3 && std::abs(cy - s->height() / 2) <= 4;
+      },
+      600);
+  add_point(
+      what + ": off the edge",
+      [] {
+        return Point{512, 400};
+      },
+      [] { return after_frames(3); });
+}
+
 // An item of the type bought in the catalogue and put on the shown storey:
 // the page and category tabs, the tile, a free spot of the floor.
 void lesson_place_item(const std::string& what, i16 page, i16 category, i32 type) {
@@ -311,6 +384,13 @@ void plan_tutorial7() {
         const Firm* f = city_view.get_viewed_firm();
         flow.check(city_view.current_mode().is_game_mode() && f && std::strcmp(f->name, Tutorial::kRestaurant2) == 0,
                    "not inside the lessons' restaurant");
+        // A later stage goes on in the restaurant the first one furnished:
+        // its layout is not laid a second time over the rooms.
+        i32 kitchens = 0;
+        const Floor* storey = f ? f->get_floor(1) : nullptr;
+        for (i32 i = storey ? storey->room_count() : 0; i >= 1; --i)
+          if (const Room* r = room_array[storey->get_room(i)]; r && r->kind == 1) ++kitchens;
+        flow.check(kitchens == 1, std::to_string(kitchens) + " kitchens on the storey");
       });
   lesson_report_page("tutorial 7", RepoIn::lists);
   lesson_expect(7, 1);
@@ -329,6 +409,7 @@ void plan_tutorial7() {
                      [] { return lesson_quartet_row() && lesson_quartet_row()->pushed; });
   lesson_next(7, 2);
   lesson_close_report("tutorial 7");
+  lesson_view_whole_storey("tutorial 7");
   lesson_place_item("tutorial 7: a big stage", 6, 13, 119);
   lesson_next(7, 3);
   // The catalogue closed by its X, which puts back what is on the cursor.
@@ -337,15 +418,129 @@ void plan_tutorial7() {
       [] { return !interior_panel.is_visible(); }, 200);
   add_check("tutorial 7: the cursor free", lesson_settled,
             [] { flow.check(city_view.current_mode().get() != 2, "still placing"); });
-  // Left here: the big stage stands (bought and counted) but the view
-  // shows no piece to double-click, so the booking's steps are not played.
-  add_skip_tutorial("tutorial 7", BotBarIn::speed4);
+  // Step 4: the stage's detail panel, by a double click on the piece.
+  add_double_click_at(
+      "tutorial 7: the stage", [] { return lesson_item_point(119); }, lesson_settled);
+  lesson_expect(7, 5);
+  lesson_click_until(
+      "tutorial 7: change the group", [] { return &perf_detail_panel.change_button; },
+      [] { return performance_panel.is_visible(); });
+  lesson_expect(7, 6);
+  lesson_click_until("tutorial 7: the quartet's booking", lesson_quartet_booking,
+                     [] { return lesson_quartet_booking() && lesson_quartet_booking()->pushed; });
+  lesson_click_until(
+      "tutorial 7: booked", [] { return &performance_panel.ok_button; }, [] { return tutorial.cur_step() >= 7; });
+  lesson_expect(7, 7);
+  add_double_click_at(
+      "tutorial 7: the stage again", [] { return lesson_item_point(119); }, lesson_settled);
+  lesson_expect(7, 8);
+  // The hours: 19:00 for two hours, an hour a click.
+  lesson_click_until(
+      "tutorial 7: the start", [] { return &perf_detail_panel.start_up_button; },
+      [] { return lesson_booking() && lesson_booking()->start_minute >= 1140; }, 1200);
+  lesson_click_until(
+      "tutorial 7: the start back", [] { return &perf_detail_panel.start_down_button; },
+      [] { return lesson_booking() && lesson_booking()->start_minute <= 1140; }, 1200);
+  lesson_click_until(
+      "tutorial 7: the length",
+      [] {
+        const PerformGroup* g = lesson_booking();
+        return g && g->end_minute - g->start_minute < 120 ? &perf_detail_panel.length_up_button
+                                                          : &perf_detail_panel.length_down_button;
+      },
+      [] {
+        const PerformGroup* g = lesson_booking();
+        return g && g->end_minute - g->start_minute == 120;
+      },
+      1200);
+  lesson_next(7, 8);
+  lesson_report_page("tutorial 7", RepoIn::reports);
+  lesson_expect(7, 10);
+  lesson_complete(7);
+  lesson_close_report("after tutorial 7");
 }
 
-// The stage's second lesson (building a coffee corner) comes at ten; left
-// as a player leaves it.
+const Button2D* lesson_room_tile(i16 kind) {
+  const InterIn& cat = interior_panel;
+  for (i32 t = cat.first_tile; t >= 1 && t <= cat.tile_count(); ++t)
+    if (const Button2D* b = cat.tiles[size_t(t - 1)]; b->visible && i32(b->tag) == kind) return b;
+  return nullptr;
+}
+
+// A free spot of the shown storey for a room of the kind, `side` cells
+// square, as its two corner cells; {-1, -1} corners when there is none.
+std::pair<Point, Point> lesson_free_room(i16 kind, i32 side) {
+  Floor* s = city_view.get_floor();
+  for (i32 y = 0; s && y + side <= s->height(); ++y)
+    for (i32 x = 0; x + side <= s->width(); ++x)
+      if (s->can_place_room(x, y, x + side - 1, y + side - 1, kind, Floor::kNewRoom, 0))
+        return {{x, y}, {x + side - 1, y + side - 1}};
+  return {{-1, -1}, {-1, -1}};
+}
+
+// Where the view shows the storey's cell.
+Point lesson_cell_point(Point cell) {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  return lesson_find_point(
+      [&](i32 x, i32 y) {
+        i32 cx = 0, cy = 0;
+        return s && city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f) && cx == cell.first &&
+               cy == cell.second;
+      },
+      "cell " + std::to_string(cell.first) + "," + std::to_string(cell.second));
+}
+
+// The stage's second lesson comes at ten in the company's cafe, which
+// offers the open kitchen and its counter pieces: the recipe book looked
+// at and an open kitchen laid out by a drag on the storey.
 void plan_tutorial8() {
+  static std::pair<Point, Point> room;
   lesson_opens(8);
+  add_check(
+      "tutorial 8 in the cafe", [] { return true; },
+      [] {
+        const Firm* f = city_view.get_viewed_firm();
+        flow.check(f && std::strcmp(f->name, Tutorial::kRestaurant8) == 0, "not inside the lesson's cafe");
+      });
+  lesson_next(8, 0);
+  lesson_click_until(
+      "tutorial 8: the recipe book", [] { return lesson_bar(BotBarIn::recipe); },
+      [] { return recipe_menu_interface.is_open(); });
+  lesson_next(8, 1);
+  lesson_click_until(
+      "tutorial 8: the recipe book closed", [] { return &recipe_menu_interface.close_button; },
+      [] { return !recipe_menu_interface.is_open(); });
+  lesson_view_whole_storey("tutorial 8");
+  lesson_click_until(
+      "tutorial 8: the catalogue", [] { return lesson_bar(BotBarIn::interior); },
+      [] { return interior_panel.is_visible(); });
+  lesson_click_until(
+      "tutorial 8: the rooms' page", [] { return lesson_tab(interior_panel.page_tabs, 4); },
+      [] { return interior_panel.page_id() == 4; });
+  lesson_click_until(
+      "tutorial 8: the rooms", [] { return lesson_tab(interior_panel.category_tabs, 8); },
+      [] { return interior_panel.category_id() == 8; });
+  lesson_click_until(
+      "tutorial 8: the open kitchen", [] { return lesson_room_tile(4); },
+      [] { return lesson_room_tile(4) && lesson_room_tile(4)->pushed && city_view.current_mode().get() == 7; });
+  // Rooms are at least nine cells a side.
+  add_check("tutorial 8: room for it", lesson_settled, [] {
+    room = lesson_free_room(4, 9);
+    flow.check(room.first.first >= 0, "no free spot for the room");
+  });
+  add_drag(
+      "tutorial 8: the room laid out", [] { return lesson_cell_point(room.first); },
+      [] { return lesson_cell_point(room.second); }, lesson_settled);
+  add_check("tutorial 8: the room built", lesson_settled,
+            [] { flow.check(TutorIn::viewed_firm_has_room_kind(4), "no open kitchen"); });
+  lesson_next(8, 2);
+  lesson_click_until(
+      "tutorial 8: the catalogue closed", [] { return &interior_panel.close_button; },
+      [] { return !interior_panel.is_visible(); }, 200);
+  // Left here: the preparation table put in the open kitchen is refused
+  // ("There is no free floor for it there") where the storey's own check
+  // allows it; cause not traced.
   add_skip_tutorial("tutorial 8", BotBarIn::speed4);
 }
 
@@ -519,15 +714,7 @@ void lesson_load_stage_start(i32 stage, const char* script, i32 campaign = 2) {
 // Campaign 2 from the title: New Game, the campaign, its notice and its
 // first stage's lines; then the fifth stage, which starts the lessons.
 void plan_campaign2_to_the_lessons() {
-  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
-  add_click("skip the logo's drop", 10, 10, [] { return main_menu.is_visible() && after_frames(3); });
-  add_click("new game", bx, row0, [] { return main_menu.drop.phase == 0 && after_frames(3); });
-  add_click_button(
-      "campaign 2", [] { return &select_campaign_panel.campaign2; },
-      [] { return select_campaign_panel.is_visible() && after_frames(3); });
-  add_click_button(
-      "the notice read", [] { return &select_campaign_panel.notice.ok_button; },
-      [] { return select_campaign_panel.notice.is_open() && after_frames(3); });
+  add_title_new_campaign(2, true);
   add_check(
       "campaign 2's first stage",
       [] { return game.campaign == 2 && game.stage == 1 && sys.view_mode == 3 && after_frames(5); },

@@ -26,8 +26,6 @@
 #include "play/minigame/tile_game_in.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/manage/advent_in.h"
-#include "play/panels/menus/main_menu.h"
-#include "play/panels/menus/sel_cmp.h"
 #include "play/script/tutorial.h"
 #include "scene/view3d.h"
 #include "support/road_input.h"
@@ -123,15 +121,7 @@ bool tile_play() {
 }
 
 void plan_tile_road() {
-  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
-  add_click("skip the logo's drop", 10, 10, [] { return main_menu.is_visible() && after_frames(3); });
-  add_click("new game", bx, row0, [] { return main_menu.drop.phase == 0 && after_frames(3); });
-  add_click_button(
-      "campaign 2", [] { return &select_campaign_panel.campaign2; },
-      [] { return select_campaign_panel.is_visible() && after_frames(3); });
-  add_click_button(
-      "the notice's OK", [] { return &select_campaign_panel.notice.ok_button; },
-      [] { return select_campaign_panel.notice.is_open() && after_frames(3); });
+  add_title_new_campaign(2, true);
   add_check(
       "the valley's city", [] { return game.campaign == 2 && sys.view_mode == 3 && after_frames(60); },
       [] {

@@ -20,7 +20,9 @@
 #include "platform/input/input_feed.h"
 #include "platform/timer.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/menus/sel_cmp.h"
 #include "play/panels/people/chef_in.h"
 #include "play/script/tutorial.h"
 #include "support/back_buffer_pixel.h"
@@ -213,6 +215,20 @@ void add_pick_hire_row(const std::string& what, i32 role, std::function<void()> 
   add_click_at(what + ": the row", [role] {
     return std::pair<i32, i32>{300, ChefIn::kHireTop + ChefIn::kHireRowH * shown_hire_row(role) + 8};
   });
+}
+
+void add_title_new_campaign(i32 campaign, bool read_notice) {
+  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
+  add_click("skip the logo's drop", 10, 10, [] { return main_menu.is_visible() && after_frames(3); });
+  add_click("new game", bx, row0, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  add_click_button(
+      "campaign " + std::to_string(campaign),
+      [campaign] { return campaign == 1 ? &select_campaign_panel.campaign1 : &select_campaign_panel.campaign2; },
+      [] { return select_campaign_panel.is_visible() && after_frames(3); });
+  if (read_notice)
+    add_click_button(
+        "the campaign's notice read", [] { return &select_campaign_panel.notice.ok_button; },
+        [] { return select_campaign_panel.notice.is_open() && after_frames(3); });
 }
 
 void add_screen(const std::string& name, std::function<bool()> ready) {

@@ -103,6 +103,11 @@ i32 shown_hire_row(i32 role);
 // candidate shows, then a click on its row; `on_shown` runs once it shows.
 void add_pick_hire_row(const std::string& what, i32 role, std::function<void()> on_shown = {});
 
+// From the title: the logo's drop skipped, New Game, the campaign's button
+// (1 or 2) on the campaign page and, with `read_notice`, the OK of the
+// campaign's notice.
+void add_title_new_campaign(i32 campaign, bool read_notice);
+
 // The DirectInput key of a letter, digit or space; 0 for another character.
 u8 key_of(char c);
 

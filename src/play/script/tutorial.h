@@ -41,13 +41,13 @@ class Tutorial {
   static constexpr i32 kWallsFull = 2;
 
   // The restaurants and the chef the tutorials are set in, and the
-  // ingredient the chef is lent. Tutorial 8's coffee corner is built in the
-  // lessons' restaurant of tutorial 7's stage.
+  // ingredient the chef is lent. Tutorial 8's coffee corner is built in a
+  // cafe: only a cafe is offered the open kitchen and its counter pieces.
   // The names as the restaurant-name table holds them, converted from
   // the table's code page 850 ("\x85" there).
   static constexpr const char* kRestaurant2 = "Treize \xE0 table";
   static constexpr const char* kRestaurant6 = "La Cosa Nostra";
-  static constexpr const char* kRestaurant8 = kRestaurant2;
+  static constexpr const char* kRestaurant8 = "Harbour Beans";
   static constexpr const char* kChefFirst = "Mattias";
   static constexpr const char* kChefLast = "Grennet";
   static constexpr const char* kLentIngredient = "CAPER";
