@@ -3,7 +3,6 @@
 // behind NEXT, the whole-set count, the recipe found and the storey below,
 // the copy's confirmation, and the lesson played to COMPLETE.
 #include <cstdio>
-#include <tuple>
 
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
@@ -171,33 +170,6 @@ TEST_F(Tutorial4Test, StepZeroLetsAClickThroughOnlyIntoAKitchenBelowTheTop) {
   click_at(kx, ky);
   EXPECT_EQ(city_view.room, kitchen);
   EXPECT_EQ(tutorial.cur_step(), 1);
-}
-
-// Steps 1 and 3 wait for a lift and a hot pass, and steps 4 and 12 for a
-// piece put in the kitchen: the pointer's moves reach the game (the piece
-// follows them), and the press and the release of a click into the
-// kitchen both do (the piece goes down on the release); a click elsewhere
-// stays the lesson's. Step 7's set goes anywhere on the storey.
-TEST_F(Tutorial4Test, AClickIntoTheKitchenReachesTheGameOnThePlacingSteps) {
-  i32 kx = 0, ky = 0, ox = 0, oy = 0;
-  ASSERT_TRUE(point_in_room(room_of_kind(kKitchen), &kx, &ky));
-  ASSERT_TRUE(point_in_room(0, &ox, &oy));
-  for (i32 step : {1, 3, 4, 7, 12}) {
-    go_to_step(step);
-    input.move(ox, oy);
-    frame();
-    EXPECT_FALSE(tutorial_panel.tut4_input()) << "a move at step " << step;
-    for (auto [x, y, passes] : {std::tuple{kx, ky, true}, std::tuple{ox, oy, step == 7}}) {
-      input.press(x, y);
-      frame();
-      EXPECT_EQ(tutorial_panel.tut4_input(), !passes) << "the press at step " << step;
-      input.release(x, y);
-      frame();
-      EXPECT_EQ(tutorial_panel.tut4_input(), !passes) << "the release at step " << step;
-      input.quiet();
-      frame();
-    }
-  }
 }
 
 TEST_F(Tutorial4Test, NextWaitsForTheItemsItCounts) {

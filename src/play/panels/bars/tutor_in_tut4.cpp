@@ -93,11 +93,6 @@ void tut4_select_last_kitchen() {
   }
 }
 
-// While a piece is put in the kitchen: its pointer moves and the keys
-// (R turns it) reach the game, so that the piece follows the pointer;
-// the clicks are judged as on the first step.
-bool tut4_placing_blocked() { return mouse.mouse_event && TutorIn::tut4_click_blocked(kTut4Kitchen); }
-
 i32 tut4_selected_room_kind() {
   const i32 r = city_view.room;
   return r > 0 && !room_array.is_deleted(r) ? room_array[r]->kind : Floor::kAreaOutside;
@@ -109,10 +104,7 @@ bool TutorIn::tut4_click_blocked(i16 room_kind) {
   Floor* storey = city_view.get_floor();
   if (!city_view.get_viewed_firm() || !storey || !city_view.view3d) return true;
   const View3D& v = *city_view.view3d;
-  // The release is judged as the press is: a piece on the pointer is put
-  // down when the button comes up.
-  if (!mouse.click_count_in_area(v.x1, v.y1, v.x2, v.y2, 0) && !mouse.release_in_area(v.x1, v.y1, v.x2, v.y2, 0))
-    return true;
+  if (!mouse.click_count_in_area(v.x1, v.y1, v.x2, v.y2, 0)) return true;
   i32 cx = 0, cy = 0;
   if (!city_view.screen_to_floor_loc(mouse.x, mouse.y, &cx, &cy, storey->floor_no, nullptr)) return true;
   const u16 r = storey->get_room_at(cx, cy);
@@ -141,24 +133,14 @@ bool TutorIn::tut4_input() {
   switch (s) {
     case 0:
       return tut4_click_blocked(kTut4Kitchen);
-    // The food lift and the hot pass are put in the kitchen on these steps,
-    // and their NEXT waits for them: a click into the kitchen passes.
-    case 1:
-    case 3:
-      return tut4_placing_blocked();
     case 4:
       if (tut4_items(kTut4KitchenClass, kTut4HotPassType) > 0 && tut4_over_floor_area()) return false;
-      return tut4_placing_blocked();
-    // A set is put down on the storey, its NEXT waiting for it: what
-    // happens over the 3D view reaches the game.
-    case 7:
-      return !city_view.view3d ||
-             !mouse.in_area(city_view.view3d->x1, city_view.view3d->y1, city_view.view3d->x2, city_view.view3d->y2);
+      return tut4_click_blocked(kTut4Kitchen);
     case 11:
       return !cursor_in(bottom_button("BFdown"));
     case 12:
       if (cursor_in(bottom_button("BFdown")) || cursor_in(bottom_button("BFup"))) return false;
-      return tut4_placing_blocked();
+      return tut4_click_blocked(kTut4Kitchen);
     case 15: {
       const PopUpWin& c = recipe_menu_interface.confirm;
       return !(recipe_menu_interface.is_open() && mouse.in_area(c.x1, c.y1, c.x2, c.y2));
