@@ -589,6 +589,29 @@ void plan_tutorial6() {
     const Button2D* rooms = lesson_tab(interior_panel.category_tabs, 8);
     flow.check(rooms && rooms->enabled, "the room types' tab is locked");
   });
+  // Step 1: the room types, then NEXT; step 2: NEXT.
+  lesson_click_until(
+      "tutorial 6: the room types", [] { return lesson_tab(interior_panel.category_tabs, 8); },
+      [] { return interior_panel.category_id() == 8 && tutorial_panel.button_next.visible; });
+  lesson_next(6, 1);
+  lesson_next(6, 2);
+  // Step 3: the ladies' room's tile, tried tile by tile until the step
+  // takes it.
+  static i32 next_tile = 0;
+  next_tile = 0;
+  lesson_click_until(
+      "tutorial 6: the ladies' room",
+      [] {
+        const InterIn& cat = interior_panel;
+        std::vector<const Button2D*> shown;
+        for (const Button2D* b : cat.tiles)
+          if (b->visible) shown.push_back(b);
+        return shown.empty() ? nullptr : shown[size_t(next_tile++) % shown.size()];
+      },
+      [] { return tutorial.cur_step() >= 4; });
+  // Left here: the restaurant's layout already holds a ladies' room, so
+  // step 4 (draw one) passes at once and the later room steps are not
+  // played.
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
