@@ -609,9 +609,15 @@ void plan_tutorial6() {
         return shown.empty() ? nullptr : shown[size_t(next_tile++) % shown.size()];
       },
       [] { return tutorial.cur_step() >= 4; });
-  // Left here: the restaurant's layout already holds a ladies' room, so
-  // step 4 (draw one) passes at once and the later room steps are not
-  // played.
+  lesson_expect(6, 4);
+  // Left here: drawing the room. The restaurant has no ladies' room of its
+  // own, and its upper storey has the floor for one.
+  add_check("tutorial 6: room for the ladies' room upstairs", lesson_settled, [] {
+    Firm* f = city_view.get_viewed_firm();
+    Floor* top = f ? f->get_floor(f->get_floor_count()) : nullptr;
+    flow.check(f && !TutorIn::viewed_firm_has_room_kind(3), "a ladies' room stands already");
+    flow.check(top && top->can_place_room(1, 11, 10, 20, 3, Floor::kNewRoom, 0), "no floor upstairs for the room");
+  });
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
