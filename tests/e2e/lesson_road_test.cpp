@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -562,6 +563,32 @@ void plan_campaign1_to_its_fifth_stage() {
   lesson_save_stage_start(5);
 }
 
+void lesson_scroll_to(const std::string& what, std::function<bool()> shows);
+
+// Two screen points over the corners of a square of cells of the shown
+// storey, 10 down to n cells wide, where the storey takes a room of the
+// kind on the tool; (-1, -1) each when none shows.
+std::pair<Point, Point> lesson_room_corners(i32 n) {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  std::map<Point, Point> seen;  // cell -> a screen point over it
+  if (!s || !f) return {{-1, -1}, {-1, -1}};
+  for (i32 y = 80; y < 768 - 120; y += 4)
+    for (i32 x = 48; x < 1024 - 40; x += 4) {
+      i32 cx = 0, cy = 0;
+      if (lesson_open_point(x, y) && city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f))
+        seen.emplace(Point{cx, cy}, Point{x, y});
+    }
+  for (i32 size = 10; size >= n; --size)
+    for (const auto& [cell, at] : seen) {
+      const auto far = seen.find({cell.first + size - 1, cell.second + size - 1});
+      if (far != seen.end() && s->can_place_room(cell.first, cell.second, cell.first + size - 1, cell.second + size - 1,
+                                                 city_view.interior_category, Floor::kNewRoom, 0))
+        return {at, far->second};
+    }
+  return {{-1, -1}, {-1, -1}};
+}
+
 // Tutorial 6 from the fifth stage's start: its line read, the clock comes
 // to nine and the lesson opens in La Cosa Nostra, the restaurant the stage
 // adds, with the catalogue's rooms open.
@@ -610,14 +637,43 @@ void plan_tutorial6() {
       },
       [] { return tutorial.cur_step() >= 4; });
   lesson_expect(6, 4);
-  // Left here: drawing the room. The restaurant has no ladies' room of its
-  // own, and its upper storey has the floor for one.
+  // The restaurant has no ladies' room of its own, and its upper storey
+  // has the floor for one.
   add_check("tutorial 6: room for the ladies' room upstairs", lesson_settled, [] {
     Firm* f = city_view.get_viewed_firm();
     Floor* top = f ? f->get_floor(f->get_floor_count()) : nullptr;
     flow.check(f && !TutorIn::viewed_firm_has_room_kind(3), "a ladies' room stands already");
     flow.check(top && top->can_place_room(1, 11, 10, 20, 3, Floor::kNewRoom, 0), "no floor upstairs for the room");
   });
+  // Step 4: upstairs (the storey button puts the room tool down, so the
+  // ladies' room is taken again), the room drawn by a drag.
+  lesson_click_until(
+      "tutorial 6: the storey above", [] { return TutorIn::bottom_button("BFup"); },
+      [] {
+        const Firm* f = city_view.get_viewed_firm();
+        return f && city_view.get_floor() && city_view.get_floor()->floor_no == f->get_floor_count();
+      });
+  lesson_click_until(
+      "tutorial 6: the ladies' room again",
+      [] {
+        for (const Button2D* b : interior_panel.tiles)
+          if (b->visible && b->pushed) return b;
+        return static_cast<const Button2D*>(nullptr);
+      },
+      [] { return city_view.current_mode().get() == ViewMode::kCreateRoom && city_view.room_tool_kind() == 3; });
+  // The walls let down (the bar's W), so that the floor shows.
+  lesson_click("tutorial 6: the walls down", [] { return TutorIn::bottom_button("WallOff"); });
+  add_screen("lesson-tutorial6-upstairs", lesson_settled);
+  lesson_scroll_to("tutorial 6: the floor for the room", [] { return lesson_room_corners(4).first.first >= 0; });
+  static Point corner_a, corner_b;
+  add_act("tutorial 6: floor for the room", lesson_settled, [] {
+    const auto [a, b] = lesson_room_corners(4);
+    corner_a = a, corner_b = b;
+    flow.check(a.first >= 0 && b.first >= 0, "no floor in view for the room");
+  });
+  add_drag(
+      "tutorial 6: the room drawn", [] { return corner_a; }, [] { return corner_b; }, lesson_settled);
+  lesson_expect(6, 5);
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
@@ -644,15 +700,15 @@ bool lesson_free_floor_in_view(i16 room_kind) {
   return false;
 }
 
-// The camera scrolled with the arrow key, as the player does, until a spot
-// for the item on the cursor shows above the catalogue.
-void lesson_scroll_to_free_floor(const std::string& what, i16 room_kind) {
+// The camera scrolled with the arrow key, as the player does, until
+// `shows` holds, then left to come to rest.
+void lesson_scroll_to(const std::string& what, std::function<bool()> shows) {
   static bool held = false;
   held = false;
-  flow.steps.push_back({what + ": a spot for it in view",
-                        [room_kind] {
+  flow.steps.push_back({what + ": in view",
+                        [shows] {
                           if (flow.since < 2 || flow.since % 8 != 0) return false;
-                          if (lesson_free_floor_in_view(room_kind)) {
+                          if (shows()) {
                             if (held) plat::input_feed::key(dik::DOWN, false, flow_clock);
                             held = false;
                             return true;
@@ -678,6 +734,11 @@ void lesson_scroll_to_free_floor(const std::string& what, i16 room_kind) {
         return same >= 12;
       },
       600);
+}
+
+// Until a spot for the item on the cursor shows above the catalogue.
+void lesson_scroll_to_free_floor(const std::string& what, i16 room_kind) {
+  lesson_scroll_to(what + ": a spot for it", [room_kind] { return lesson_free_floor_in_view(room_kind); });
 }
 
 // The catalogue's page turned through its categories until a tile of the
