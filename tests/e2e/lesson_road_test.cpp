@@ -674,6 +674,24 @@ void plan_tutorial6() {
   add_drag(
       "tutorial 6: the room drawn", [] { return corner_a; }, [] { return corner_b; }, lesson_settled);
   lesson_expect(6, 5);
+  // Step 5: the catalogue's room button, the tool that changes rooms;
+  // steps 6 and 7 go on with NEXT.
+  lesson_click_until(
+      "tutorial 6: the room changer", [] { return &interior_panel.add_room; }, [] { return tutorial.cur_step() >= 6; });
+  lesson_expect(6, 6);
+  lesson_next(6, 6);
+  lesson_next(6, 7);
+  // Step 8: the delete tool, then a double click on the new room.
+  lesson_click_until(
+      "tutorial 6: the delete tool", [] { return &interior_panel.delete_room; },
+      [] { return city_view.current_mode().get() == ViewMode::kDeleteRoom; });
+  add_double_click_at(
+      "tutorial 6: the new room deleted",
+      [] {
+        return Point{(corner_a.first + corner_b.first) / 2, (corner_a.second + corner_b.second) / 2};
+      },
+      lesson_settled);
+  lesson_expect(6, 9);
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
