@@ -591,7 +591,8 @@ std::pair<Point, Point> lesson_room_corners(i32 n) {
 
 // Tutorial 6 from the fifth stage's start: its line read, the clock comes
 // to nine and the lesson opens in La Cosa Nostra, the restaurant the stage
-// adds, with the catalogue's rooms open.
+// adds, with the catalogue's rooms open; played through its room steps
+// (the ladies' room drawn upstairs, the room changer, the room deleted).
 void plan_tutorial6() {
   lesson_click("tutorial 6: speed 4", [] { return lesson_bar(BotBarIn::speed4); });
   lesson_opens(6);
@@ -692,6 +693,8 @@ void plan_tutorial6() {
       },
       lesson_settled);
   lesson_expect(6, 9);
+  // Left here: step 9 waits for both restrooms furnished (a toilet, a basin
+  // and the door each), the ladies' room drawn again first.
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
@@ -972,7 +975,7 @@ TEST(LessonRoad, CampaignOnesThirdStagePlaysTutorialFourInTheLessonsRestaurant) 
 }
 
 // Campaign 1's fifth stage from its saved start: tutorial 6.
-TEST(LessonRoad, CampaignOnesFifthStageOpensTutorialSixInLaCosaNostra) {
+TEST(LessonRoad, CampaignOnesFifthStagePlaysTutorialSixsRoomStepsInLaCosaNostra) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   if (!std::getenv("KV_LESSON_HOME")) setenv("KV_LESSON_HOME", (kvtest::work_dir() + "/lesson-home").c_str(), 1);
