@@ -85,7 +85,7 @@ void PlaceView::init() {
   view3d_.set_camera(&default_camera_);
   view3d_.set_viewport(&back_buffer, &depth_buffer, screen_layout.view_x1, screen_layout.view_y1, screen_layout.view_x2,
                        screen_layout.view_y2);
-  view3d_.set_projection(kNearClip, kFarClip, kFarClip);
+  set_projection(kFarClip);
   install_render_hooks(view3d_, false);
   cam_man_.init();
   cam_man_.view = &view3d_;
@@ -93,6 +93,12 @@ void PlaceView::init() {
   cam_man = &cam_man_;
   mode = prev_mode = PlaceViewMode();
   publish_focus();
+}
+
+void PlaceView::set_projection(float far_distance) {
+  view3d_.set_projection(kNearClip, far_distance, far_distance);
+  view3d_.default_draw_distance = far_distance;
+  view3d_.person_draw_distances[0] = view3d_.person_draw_distances[1] = far_distance;
 }
 
 void PlaceView::deinit() {
@@ -182,8 +188,7 @@ void PlaceView::set_mode(PlaceViewMode new_mode) {
   prev_mode = mode;
   mode = new_mode;
   if (view3d) {
-    if (old.is_editor_mode() != new_mode.is_editor_mode())
-      view3d->set_projection(kNearClip, kEditorFarClip, kEditorFarClip);
+    if (old.is_editor_mode() != new_mode.is_editor_mode()) set_projection(kEditorFarClip);
     view3d->invalidate();
   }
   if (old.is_mode2() && !new_mode.is_mode2()) {

@@ -184,6 +184,9 @@ class PlaceView : public BaseView {
   CameraEye stored_eye;
 
  private:
+  // The projection, and what fades by distance (the scene's items and
+  // people) drawn as far as it sees.
+  void set_projection(float far_distance);
   struct ScriptLight {
     u16 floor = 0;
     Light3D* light = nullptr;

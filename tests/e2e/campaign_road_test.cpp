@@ -457,9 +457,8 @@ void plan_campaign_play_on() {
   add_click_button("the next stage", [] { return &win_lose_screen.next_button; });
   add_wait("the second stage set up",
            [] { return !win_lose_screen.is_visible() && game.stage == 2 && after_frames(10); });
-  // The second stage opens on its place, the arena; its script (and so
-  // its first lesson) runs once the city is shown, which the road does
-  // not reach yet.
+  // The second stage's script runs once the city is shown, which the road
+  // does not reach yet.
   add_check(
       "the second stage", [] { return true; },
       [] {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,8 @@
 #include "game/game.h"
 #include "game/tables/furni_supplier_res.h"
 #include "game/tables/item_res.h"
+#include "game/tables/item_set_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/tables/perform_group_res.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
@@ -62,6 +65,7 @@
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
+#include "world/food/recipe_array.h"
 
 namespace {
 
@@ -92,8 +96,9 @@ void lesson_click(const std::string& name, std::function<const Button2D*()> butt
   add_click_button(name, std::move(button), lesson_settled);
 }
 
-// Clicks on a button, one each 16 frames, until `done` holds: what the
-// player does when a panel may already show what is wanted.
+// Clicks on a button, one each 16 frames, until `done` holds (judged
+// after a click's release): what the player does when a panel may already
+// show what is wanted.
 void lesson_click_until(const std::string& name, std::function<const Button2D*()> button, std::function<bool()> done,
                         u32 bound = 400) {
   flow.steps.push_back({name,
@@ -225,20 +230,27 @@ Point lesson_find_point(const std::function<bool(i32, i32)>& want, const std::st
   return {-1, -1};
 }
 
-// A point of the shown storey where the item on the cursor may stand.
-Point lesson_free_floor_point() {
+// Whether the item on the cursor may stand at the screen point, in a room
+// of the kind when `room_kind` is not 0.
+bool lesson_item_fits_at(i32 x, i32 y, i16 room_kind) {
   Floor* s = city_view.get_floor();
   Firm* f = city_view.get_viewed_firm();
   const i32 id = city_view.item_record;
-  flow.check(s && f && item_res.has_id(id), "no item on the cursor in a restaurant");
-  if (!s || !f || !item_res.has_id(id)) return {-1, -1};
-  return lesson_find_point(
-      [&](i32 x, i32 y) {
-        i32 cx = 0, cy = 0;
-        return city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f) &&
-               s->can_place_item(i16(id), city_view.item_dir, i16(cx), i16(cy));
-      },
-      "free floor for the item");
+  i32 cx = 0, cy = 0;
+  if (!s || !f || !item_res.has_id(id) || !city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
+  if (room_kind != 0) {
+    const u16 r = s->get_room_at(cx, cy);
+    if (!r || room_array.is_deleted(r) || room_array[r]->kind != room_kind) return false;
+  }
+  return s->can_place_item(i16(id), city_view.item_dir, i16(cx), i16(cy));
+}
+
+// A point of the shown storey where the item on the cursor may stand.
+Point lesson_free_floor_point(i16 room_kind = 0) {
+  flow.check(city_view.get_floor() && city_view.get_viewed_firm() && item_res.has_id(city_view.item_record),
+             "no item on the cursor in a restaurant");
+  return lesson_find_point([room_kind](i32 x, i32 y) { return lesson_item_fits_at(x, y, room_kind); },
+                           "free floor for the item");
 }
 
 // Where the 3D view shows an item of the type.
@@ -342,7 +354,8 @@ void lesson_place_item(const std::string& what, i16 page, i16 category, i32 type
   lesson_click_until(
       what + ": its tile", [type] { return lesson_tile_of_type(type); },
       [] { return city_view.current_mode().get() == 2 && city_view.item_record > 0; });
-  add_click_at(what + ": a free spot", lesson_free_floor_point, lesson_settled);
+  add_click_at(
+      what + ": a free spot", [] { return lesson_free_floor_point(); }, lesson_settled);
   add_check(what + ": standing", lesson_settled,
             [what, type] { flow.check(TutorIn::viewed_firm_has_item_type(type), what + " not placed"); });
 }
@@ -723,11 +736,150 @@ void plan_campaign2_to_the_lessons() {
   lesson_save_stage_start(5);
 }
 
-// Campaign 1 from the title through its intro to tutorial 1's window; its
-// second stage's start saved there.
-void plan_campaign1_to_its_second_stage() {
+// Campaign 1 from the title through its intro to tutorial 1's window; a
+// later stage's start saved there.
+void plan_campaign1_to_its_third_stage() {
   kvtest::road_to_first_scenario();
-  lesson_save_stage_start(2);
+  lesson_save_stage_start(3);
+}
+
+void plan_campaign1_to_its_fifth_stage() {
+  kvtest::road_to_first_scenario();
+  lesson_save_stage_start(5);
+}
+
+void lesson_scroll_to(const std::string& what, std::function<bool()> shows);
+
+// Two screen points over the corners of a square of cells of the shown
+// storey, 10 down to n cells wide, where the storey takes a room of the
+// kind on the tool; (-1, -1) each when none shows.
+std::pair<Point, Point> lesson_room_corners(i32 n) {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  std::map<Point, Point> seen;  // cell -> a screen point over it
+  if (!s || !f) return {{-1, -1}, {-1, -1}};
+  for (i32 y = 80; y < 768 - 120; y += 4)
+    for (i32 x = 48; x < 1024 - 40; x += 4) {
+      i32 cx = 0, cy = 0;
+      if (lesson_open_point(x, y) && city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f))
+        seen.emplace(Point{cx, cy}, Point{x, y});
+    }
+  for (i32 size = 10; size >= n; --size)
+    for (const auto& [cell, at] : seen) {
+      const auto far = seen.find({cell.first + size - 1, cell.second + size - 1});
+      if (far != seen.end() && s->can_place_room(cell.first, cell.second, cell.first + size - 1, cell.second + size - 1,
+                                                 city_view.interior_category, Floor::kNewRoom, 0))
+        return {at, far->second};
+    }
+  return {{-1, -1}, {-1, -1}};
+}
+
+// Tutorial 6 from the fifth stage's start: its line read, the clock comes
+// to nine and the lesson opens in La Cosa Nostra, the restaurant the stage
+// adds, with the catalogue's rooms open; played through its room steps
+// (the ladies' room drawn upstairs, the room changer, the room deleted).
+void plan_tutorial6() {
+  lesson_click("tutorial 6: speed 4", [] { return lesson_bar(BotBarIn::speed4); });
+  lesson_opens(6);
+  add_check(
+      "tutorial 6 in its restaurant", [] { return true; },
+      [] {
+        const Firm* f = city_view.get_viewed_firm();
+        flow.check(city_view.current_mode().is_game_mode() && f && std::strcmp(f->name, Tutorial::kRestaurant6) == 0,
+                   "not inside La Cosa Nostra");
+        flow.check(f && f->group_recno == 1, "La Cosa Nostra not the player's");
+      });
+  add_screen("lesson-tutorial6-opens", lesson_settled);
+  // Step 0: the catalogue and its rooms' page.
+  lesson_click_until(
+      "tutorial 6: the catalogue", [] { return lesson_bar(BotBarIn::interior); },
+      [] { return interior_panel.is_visible(); });
+  lesson_click_until(
+      "tutorial 6: the rooms' page", [] { return lesson_tab(interior_panel.page_tabs, 4); },
+      [] { return tutorial.cur_step() >= 1; });
+  lesson_expect(6, 1);
+  add_check("tutorial 6: the room types open", lesson_settled, [] {
+    const Button2D* rooms = lesson_tab(interior_panel.category_tabs, 8);
+    flow.check(rooms && rooms->enabled, "the room types' tab is locked");
+  });
+  // Step 1: the room types, then NEXT; step 2: NEXT.
+  lesson_click_until(
+      "tutorial 6: the room types", [] { return lesson_tab(interior_panel.category_tabs, 8); },
+      [] { return interior_panel.category_id() == 8 && tutorial_panel.button_next.visible; });
+  lesson_next(6, 1);
+  lesson_next(6, 2);
+  // Step 3: the ladies' room's tile, tried tile by tile until the step
+  // takes it.
+  static i32 next_tile = 0;
+  next_tile = 0;
+  lesson_click_until(
+      "tutorial 6: the ladies' room",
+      [] {
+        const InterIn& cat = interior_panel;
+        std::vector<const Button2D*> shown;
+        for (const Button2D* b : cat.tiles)
+          if (b->visible) shown.push_back(b);
+        return shown.empty() ? nullptr : shown[size_t(next_tile++) % shown.size()];
+      },
+      [] { return tutorial.cur_step() >= 4; });
+  lesson_expect(6, 4);
+  // The restaurant has no ladies' room of its own, and its upper storey
+  // has the floor for one.
+  add_check("tutorial 6: room for the ladies' room upstairs", lesson_settled, [] {
+    Firm* f = city_view.get_viewed_firm();
+    Floor* top = f ? f->get_floor(f->get_floor_count()) : nullptr;
+    flow.check(f && !TutorIn::viewed_firm_has_room_kind(3), "a ladies' room stands already");
+    flow.check(top && top->can_place_room(1, 11, 10, 20, 3, Floor::kNewRoom, 0), "no floor upstairs for the room");
+  });
+  // Step 4: upstairs (the storey button puts the room tool down, so the
+  // ladies' room is taken again), the room drawn by a drag.
+  lesson_click_until(
+      "tutorial 6: the storey above", [] { return TutorIn::bottom_button("BFup"); },
+      [] {
+        const Firm* f = city_view.get_viewed_firm();
+        return f && city_view.get_floor() && city_view.get_floor()->floor_no == f->get_floor_count();
+      });
+  lesson_click_until(
+      "tutorial 6: the ladies' room again",
+      [] {
+        for (const Button2D* b : interior_panel.tiles)
+          if (b->visible && b->pushed) return b;
+        return static_cast<const Button2D*>(nullptr);
+      },
+      [] { return city_view.current_mode().get() == ViewMode::kCreateRoom && city_view.room_tool_kind() == 3; });
+  // The walls let down (the bar's W), so that the floor shows.
+  lesson_click("tutorial 6: the walls down", [] { return TutorIn::bottom_button("WallOff"); });
+  add_screen("lesson-tutorial6-upstairs", lesson_settled);
+  lesson_scroll_to("tutorial 6: the floor for the room", [] { return lesson_room_corners(4).first.first >= 0; });
+  static Point corner_a, corner_b;
+  add_act("tutorial 6: floor for the room", lesson_settled, [] {
+    const auto [a, b] = lesson_room_corners(4);
+    corner_a = a, corner_b = b;
+    flow.check(a.first >= 0 && b.first >= 0, "no floor in view for the room");
+  });
+  add_drag(
+      "tutorial 6: the room drawn", [] { return corner_a; }, [] { return corner_b; }, lesson_settled);
+  lesson_expect(6, 5);
+  // Step 5: the catalogue's room button, the tool that changes rooms;
+  // steps 6 and 7 go on with NEXT.
+  lesson_click_until(
+      "tutorial 6: the room changer", [] { return &interior_panel.add_room; }, [] { return tutorial.cur_step() >= 6; });
+  lesson_expect(6, 6);
+  lesson_next(6, 6);
+  lesson_next(6, 7);
+  // Step 8: the delete tool, then a double click on the new room.
+  lesson_click_until(
+      "tutorial 6: the delete tool", [] { return &interior_panel.delete_room; },
+      [] { return city_view.current_mode().get() == ViewMode::kDeleteRoom; });
+  add_double_click_at(
+      "tutorial 6: the new room deleted",
+      [] {
+        return Point{(corner_a.first + corner_b.first) / 2, (corner_a.second + corner_b.second) / 2};
+      },
+      lesson_settled);
+  lesson_expect(6, 9);
+  // Left here: step 9 waits for both restrooms furnished (a toilet, a basin
+  // and the door each), the ladies' room drawn again first.
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
@@ -745,9 +897,138 @@ Point lesson_kitchen_point() {
       "kitchen");
 }
 
-// Tutorial 4 from the second stage's start: it opens inside the lessons'
-// restaurant, the one the stage builds, and its first step takes a click in
-// a kitchen on the storey below the highest.
+// Whether the shown storey has, in open view, a cell where the item on
+// the cursor may stand.
+bool lesson_free_floor_in_view(i16 room_kind) {
+  for (i32 y = 80; y < 768 - 120; y += 10)
+    for (i32 x = 48; x < 1024 - 40; x += 10)
+      if (lesson_open_point(x, y) && lesson_item_fits_at(x, y, room_kind)) return true;
+  return false;
+}
+
+// The camera scrolled with the arrow key, as the player does, until
+// `shows` holds, then left to come to rest.
+void lesson_scroll_to(const std::string& what, std::function<bool()> shows) {
+  static bool held = false;
+  held = false;
+  flow.steps.push_back({what + ": in view",
+                        [shows] {
+                          if (flow.since < 2 || flow.since % 8 != 0) return false;
+                          if (shows()) {
+                            if (held) plat::input_feed::key(dik::DOWN, false, flow_clock);
+                            held = false;
+                            return true;
+                          }
+                          if (!held) plat::input_feed::key(dik::DOWN, true, flow_clock);
+                          held = true;
+                          return false;
+                        },
+                        [] {}, 600});
+  // The scroll eases out after the key: the cell under the screen's middle
+  // unchanged for a while.
+  static Point last;
+  static u32 same = 0;
+  last = {-1, -1}, same = 0;
+  add_wait(
+      what + ": the camera still",
+      [] {
+        const Floor* s = city_view.get_floor();
+        i32 cx = -1, cy = -1;
+        if (s) city_view.screen_to_floor_loc(512, 384, &cx, &cy, s->floor_no, city_view.get_viewed_firm());
+        same = Point{cx, cy} == last ? same + 1 : 0;
+        last = {cx, cy};
+        return same >= 12;
+      },
+      600);
+}
+
+// Until a spot for the item on the cursor shows above the catalogue.
+void lesson_scroll_to_free_floor(const std::string& what, i16 room_kind) {
+  lesson_scroll_to(what + ": a spot for it", [room_kind] { return lesson_free_floor_in_view(room_kind); });
+}
+
+// The catalogue's page turned through its categories until a tile of the
+// type shows.
+void lesson_show_tile_of_type(const std::string& what, i16 page, i32 type) {
+  lesson_click_until(
+      what + ": the catalogue", [] { return lesson_bar(BotBarIn::interior); },
+      [] { return interior_panel.is_visible(); });
+  lesson_click_until(
+      what + ": its page", [page] { return lesson_tab(interior_panel.page_tabs, u32(page)); },
+      [page] { return interior_panel.page_id() == page; });
+  static size_t next_tab = 0;
+  next_tab = 0;
+  lesson_click_until(
+      what + ": the category of its tile",
+      [] {
+        const std::vector<Button2D*>& tabs = interior_panel.category_tabs;
+        return tabs.empty() ? nullptr : tabs[next_tab++ % tabs.size()];
+      },
+      [type] { return lesson_tile_of_type(type) != nullptr; });
+}
+
+// An item of the type bought from whichever category of the page holds it,
+// and put where it may stand on the shown storey (in a room of the kind
+// when not 0).
+void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind = 0) {
+  lesson_show_tile_of_type(what, page, type);
+  lesson_click_until(
+      what + ": its tile", [type] { return lesson_tile_of_type(type); },
+      [] { return city_view.current_mode().get() == 2 && city_view.item_record > 0; });
+  lesson_scroll_to_free_floor(what, room_kind);
+  // Counted with the rooms' items.
+  static i32 before = 0;
+  add_act(what + ": counted", lesson_settled, [type] {
+    const Firm* f = city_view.get_viewed_firm();
+    before = f ? f->count_items_of_type(0, i16(type)) : 0;
+  });
+  add_click_at(
+      what + ": a free spot", [room_kind] { return lesson_free_floor_point(room_kind); }, lesson_settled);
+  add_check(what + ": standing", lesson_settled, [what, type] {
+    const Firm* f = city_view.get_viewed_firm();
+    flow.check(f && f->count_items_of_type(0, i16(type)) == before + 1, what + " not placed");
+  });
+}
+
+// The first shown tile of a set of the type.
+const Button2D* lesson_set_tile(i32 type) {
+  const InterIn& cat = interior_panel;
+  for (i32 t = cat.first_tile; t >= 1 && t <= cat.tile_count(); ++t) {
+    const Button2D* b = cat.tiles[size_t(t - 1)];
+    if (item_set_res.has_id(i32(b->tag)) && item_set_res[i32(b->tag)].type_id == type && b->visible) return b;
+  }
+  return nullptr;
+}
+
+// A point of the shown storey where the set on the cursor may stand.
+Point lesson_free_set_point() {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  const i32 id = city_view.item_set_record;
+  flow.check(s && f && item_set_res.has_id(id), "no set on the cursor in a restaurant");
+  if (!s || !f || !item_set_res.has_id(id)) return {-1, -1};
+  return lesson_find_point(
+      [&](i32 x, i32 y) {
+        i32 cx = 0, cy = 0;
+        return city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f) &&
+               s->can_place_item_set(i16(id), city_view.item_set_dir, i16(cx), i16(cy));
+      },
+      "free floor for the set");
+}
+
+// The recipe book shows the recipe of the code.
+bool lesson_book_shows(const char* code) {
+  const RecipeIn& book = recipe_menu_interface;
+  const i16 id = recipe_res.search(code);
+  return book.is_open() && id > 0 && book.recipe > 0 && book.recipe <= recipe_array.size() &&
+         !recipe_array.is_deleted(book.recipe) && recipe_array[book.recipe]->catalogue_id == u16(id);
+}
+
+// Tutorial 4 from the third stage's start: it opens inside the lessons'
+// restaurant, the one the second stage builds, on the storey below the highest,
+// and is played to COMPLETE: the kitchen, the food lift and a hot pass, the
+// storey above, a set of rugs, the recipe book's crepes, the storey below,
+// the fridge, the ingredient rows and a copied recipe.
 void plan_tutorial4() {
   lesson_opens(4);
   add_check(
@@ -768,6 +1049,78 @@ void plan_tutorial4() {
   // step waits for, so NEXT shows at once; step 2 goes on with NEXT.
   lesson_next(4, 1);
   lesson_next(4, 2);
+  // Step 3: a hot pass bought and put in the kitchen.
+  lesson_place_item_of_type("tutorial 4: a hot pass", 7, 19, 1);
+  lesson_next(4, 3);
+  // Step 4: the storey above.
+  lesson_click_until(
+      "tutorial 4: the storey above", [] { return TutorIn::bottom_button("BFup"); },
+      [] { return tutorial.cur_step() >= 5; });
+  lesson_expect(4, 5);
+  lesson_click_until(
+      "tutorial 4: the catalogue", [] { return lesson_bar(BotBarIn::interior); },
+      [] { return tutorial.cur_step() >= 6; });
+  lesson_expect(4, 6);
+  lesson_click_until(
+      "tutorial 4: the sets' page", [] { return lesson_tab(interior_panel.page_tabs, 1); },
+      [] { return interior_panel.page_id() == 1; });
+  lesson_click_until(
+      "tutorial 4: the sets' first tab", [] { return lesson_tab(interior_panel.category_tabs, 1); },
+      [] { return tutorial.cur_step() >= 7; });
+  lesson_expect(4, 7);
+  lesson_click_until(
+      "tutorial 4: a set's tile", [] { return lesson_set_tile(1); },
+      [] { return city_view.current_mode().get() == 5 && city_view.item_set_record > 0; });
+  add_click_at("tutorial 4: the set put down", lesson_free_set_point, lesson_settled);
+  add_check("tutorial 4: the set standing", lesson_settled, [] {
+    flow.check(TutorIn::tut4_set_count() > tutorial_panel.work.kept.set_count_seen,
+               "sets " + std::to_string(TutorIn::tut4_set_count()) + ", seen " +
+                   std::to_string(tutorial_panel.work.kept.set_count_seen) + " mode " +
+                   std::to_string(city_view.current_mode().get()));
+  });
+  lesson_next(4, 7);
+  lesson_next(4, 8);
+  lesson_click_until(
+      "tutorial 4: the recipe book", [] { return TutorIn::bottom_button("BRecipe"); },
+      [] { return tutorial.cur_step() >= 10; });
+  lesson_expect(4, 10);
+  lesson_next(4, 10);
+  // Step 11: the desserts, turned to the crepes, then the storey below.
+  lesson_click_until(
+      "tutorial 4: the desserts", [] { return &recipe_menu_interface.slots[4].tab; },
+      [] { return recipe_menu_interface.type_index == 4; });
+  lesson_click_until(
+      "tutorial 4: the crepes", [] { return &recipe_menu_interface.next_recipe; },
+      [] { return lesson_book_shows("CREPESMA"); });
+  lesson_click_until(
+      "tutorial 4: the storey below", [] { return TutorIn::bottom_button("BFdown"); },
+      [] { return tutorial.cur_step() >= 12; });
+  lesson_expect(4, 12);
+  // Step 12: a fridge in the kitchen (the lesson has opened the catalogue
+  // on it), then the book again.
+  lesson_place_item_of_type("tutorial 4: a fridge", 7, 14, 1);
+  lesson_click_until(
+      "tutorial 4: the catalogue closed", [] { return &interior_panel.close_button; },
+      [] { return !interior_panel.is_visible(); }, 200);
+  lesson_click_until(
+      "tutorial 4: the recipe book again", [] { return TutorIn::bottom_button("BRecipe"); },
+      [] { return tutorial.cur_step() >= 13; });
+  lesson_expect(4, 13);
+  lesson_next(4, 13);
+  lesson_next(4, 14);
+  // Step 15: the recipe copied and the copy confirmed.
+  lesson_click_until(
+      "tutorial 4: copy the recipe", [] { return &recipe_menu_interface.duplicate; },
+      [] { return recipe_menu_interface.confirm.is_open(); });
+  lesson_click_until(
+      "tutorial 4: the copy confirmed",
+      [] {
+        RecipeIn& book = recipe_menu_interface;
+        return book.confirm.is_open() ? &book.confirm.ok_button : &book.message.ok_button;
+      },
+      [] { return !recipe_menu_interface.confirm.is_open() && !recipe_menu_interface.message.is_open(); });
+  lesson_next(4, 15);
+  lesson_complete(4);
 }
 
 int lesson_run(const std::string& shot, const std::function<void()>& plan, bool fresh) {
@@ -785,25 +1138,47 @@ double lesson_seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-// Campaign 1's second stage from its saved start: tutorial 4.
-TEST(LessonRoad, CampaignOnesSecondStageOpensTutorialFourInTheLessonsRestaurant) {
+// Campaign 1's third stage from its saved start: tutorial 4.
+TEST(LessonRoad, CampaignOnesThirdStagePlaysTutorialFourInTheLessonsRestaurant) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   if (!std::getenv("KV_LESSON_HOME")) setenv("KV_LESSON_HOME", (kvtest::work_dir() + "/lesson-home").c_str(), 1);
   auto started = std::chrono::steady_clock::now();
-  EXPECT_EXIT(std::exit(leave_child(lesson_run("lesson-road-c1-start", plan_campaign1_to_its_second_stage, true))),
+  EXPECT_EXIT(std::exit(leave_child(lesson_run("lesson-road-c1-start", plan_campaign1_to_its_third_stage, true))),
               ::testing::ExitedWithCode(0), "");
-  std::fprintf(stderr, "campaign 1 from the title to the second stage's save: %.0f s\n", lesson_seconds_since(started));
+  std::fprintf(stderr, "campaign 1 from the title to the third stage's save: %.0f s\n", lesson_seconds_since(started));
   started = std::chrono::steady_clock::now();
   EXPECT_EXIT(std::exit(leave_child(lesson_run(
-                  "lesson-road-c1s2",
+                  "lesson-road-c1s3",
                   [] {
-                    lesson_load_stage_start(2, "HARBOUR2.TXT", 1);
+                    lesson_load_stage_start(3, "HARBOUR3.TXT", 1);
                     plan_tutorial4();
                   },
                   false))),
               ::testing::ExitedWithCode(0), "");
-  std::fprintf(stderr, "the second stage's lesson: %.0f s\n", lesson_seconds_since(started));
+  std::fprintf(stderr, "the third stage's lesson: %.0f s\n", lesson_seconds_since(started));
+}
+
+// Campaign 1's fifth stage from its saved start: tutorial 6.
+TEST(LessonRoad, CampaignOnesFifthStagePlaysTutorialSixsRoomStepsInLaCosaNostra) {
+  if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!std::getenv("KV_LESSON_HOME")) setenv("KV_LESSON_HOME", (kvtest::work_dir() + "/lesson-home").c_str(), 1);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(lesson_run("lesson-road-c1-start5", plan_campaign1_to_its_fifth_stage, true))),
+              ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "campaign 1 from the title to the fifth stage's save: %.0f s\n", lesson_seconds_since(started));
+  started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(lesson_run(
+                  "lesson-road-c1s5",
+                  [] {
+                    lesson_load_stage_start(5, "HARBOUR5.TXT", 1);
+                    lesson_read_lines("stage 5");
+                    plan_tutorial6();
+                  },
+                  false))),
+              ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "the fifth stage's lesson: %.0f s\n", lesson_seconds_since(started));
 }
 
 // Campaign 2: its first stage from the title, its fifth stage's lessons

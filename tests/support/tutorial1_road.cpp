@@ -26,10 +26,12 @@
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/player_flow.h"
 #include "play/script/tutorial.h"
+#include "scene/view3d.h"
 #include "support/back_buffer_pixel.h"
 #include "support/road_input.h"
 #include "ui/dlg_sys.h"
 #include "view/city_view.h"
+#include "view/place.h"
 #include "view/place_view.h"
 #include "view/screen_overlay.h"
 #include "view/view_owners.h"
@@ -38,6 +40,8 @@
 #include "world/firm/firm.h"
 #include "world/firm/floor.h"
 #include "world/firm/group.h"
+#include "world/unit/unit.h"
+#include "world/unit/unit_array.h"
 
 namespace {
 
@@ -296,8 +300,8 @@ constexpr u32 kIntroLookFrames = 4000;
 // What the intro shows: its title, white, on a backdrop it stands out
 // from, then its hall.
 struct IntroLook {
-  bool title_read = false, title_tried = false, hall_seen = false, hall_tried = false;
-  std::string title_note = "never fully shown", hall_note = "never shown";
+  bool title_read = false, title_tried = false, hall_seen = false, hall_tried = false, cooks_seen = false;
+  std::string title_note = "never fully shown", hall_note = "never shown", cooks_note = "never looked for";
   u32 title_since = 0, hall_since = 0;
 
   // A click skips the whole scene, so the road's clicks hold back until
@@ -342,10 +346,46 @@ struct IntroLook {
       lo = std::min(lo, l), hi = std::max(hi, l), white += l >= 220;
     }
     std::sort(grid.begin(), grid.end());
+    // The floor: the commonest colour.
+    u32 floor = grid[0];
+    for (size_t i = 0, best = 0; i < grid.size();) {
+      size_t j = i;
+      while (j < grid.size() && grid[j] == grid[i]) ++j;
+      if (j - i > best) best = j - i, floor = grid[i];
+      i = j;
+    }
     const size_t colours = size_t(std::unique(grid.begin(), grid.end()) - grid.begin());
     hall_seen = colours >= 3 && hi - lo >= 40 && white * 4 < i32(grid.size());
     hall_note = std::to_string(colours) + " colours, brightness " + std::to_string(lo) + " to " + std::to_string(hi) +
                 ", " + std::to_string(white) + " of " + std::to_string(grid.size()) + " white";
+    read_cooks(o, floor);
+  }
+
+  // The script's two cooks stand in the hall: each drawn in the last frame,
+  // its middle on the screen in another colour than the floor's.
+  void read_cooks(const ScreenOverlay& o, u32 floor) {
+    Place* place = place_view.get_place();
+    View3D* view = place_view.view3d;
+    cooks_note = "no place";
+    if (!place || !view) return;
+    i32 shown = 0;
+    cooks_note = std::to_string(place->unit_count()) + " people in the place";
+    for (i32 i = 1; i <= place->unit_count(); ++i) {
+      const Unit* u = unit_array[place->get_unit(i)];
+      const Actor* a = u ? view_actor_list[i32(u->f.actor)] : nullptr;
+      if (!a) continue;
+      BoundSphere sphere;
+      a->get_bounding_sphere(sphere, 1);
+      i32 vx = 0, vy = 0, x = 0, y = 0;
+      float depth = 0;
+      const D3DVECTOR centre{sphere.center.x, sphere.center.y, sphere.center.z};
+      if (!a->visible || !view->project_point(centre, &vx, &vy, &depth) || !view->viewport_to_screen(vx, vy, &x, &y))
+        continue;
+      if (y < o.upper.y2 + 4 || y > o.lower.y1 - 4 || x < 4 || x > 1019) continue;
+      shown += kvtest::back_buffer_pixel(x, y) != floor;
+    }
+    cooks_note += ", " + std::to_string(shown) + " drawn";
+    cooks_seen = place->unit_count() == 2 && shown == 2;
   }
 };
 }  // namespace
@@ -383,6 +423,7 @@ void road_to_first_scenario() {
                           flow.check(intro_seen, "no intro scene before the first scenario");
                           flow.check(intro_look.title_read, "the intro's title: " + intro_look.title_note);
                           flow.check(intro_look.hall_seen, "the intro's hall: " + intro_look.hall_note);
+                          flow.check(intro_look.cooks_seen, "the intro's cooks: " + intro_look.cooks_note);
                           flow.check(game.stage == 1, "campaign 1's first scenario");
                           flow.check(!main_menu.is_visible() && !select_campaign_panel.is_visible(),
                                      "no title-side screen");

@@ -27,6 +27,7 @@
 #include "play/script/campaign_vars.h"
 #include "play/script/scena_res.h"
 #include "play/script/tutorial.h"
+#include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/tutor_in.h"
 #include "api/script_api.h"
 #include "play/script/es_state.h"
@@ -126,7 +127,7 @@ TEST_F(CampaignStartTest, EveryStageGoesOnInTheOneHarbourton) {
 }
 
 TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
-  ASSERT_EQ(campaign_res[1]->scenario_count(), 2);
+  ASSERT_EQ(campaign_res[1]->scenario_count(), 5);
   ASSERT_EQ(campaign_res[2]->scenario_count(), 6);
   game.deinit_ingame_data();
   game.campaign = 1;
@@ -325,7 +326,8 @@ UnitStaff* person(const char* first, const char* last) {
 }
 
 // The second stage builds the company's second restaurant, the lessons'
-// Treize \xE0 table, where tutorial 4 opens and Arno Tollan cooks.
+// Treize \xE0 table, where Arno Tollan cooks; its lesson (tutorial 4) waits
+// for the third stage, which opens the catalogue's set page.
 TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGrill) {
   auto root = start_stage_script(1, 2);
   ASSERT_STREQ(game.script_name, "HARBOUR2.TXT");
@@ -342,9 +344,7 @@ TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGril
   ASSERT_FLOAT_EQ(grill->get_star_rating(0), 0.0f);
   const float cash = company->cash;
   run_frames(*root, 2);
-  // The lesson comes after the stage's line, inside the new restaurant.
-  EXPECT_EQ(tutorial.tutorial_id(), 4);
-  EXPECT_EQ(city_view.get_viewed_firm(), grill);
+  EXPECT_FALSE(tutorial.is_running());
   UnitStaff* arno = person("Arno", "Tollan");
   ASSERT_NE(arno, nullptr);
   EXPECT_EQ(arno->get_firm(), grill);
@@ -408,7 +408,9 @@ TEST_F(CampaignStartTest, ScriptWorldTwoCitiesBuildsHarbourBranch) {
 TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrder) {
   std::vector<i32> started;
   i16 tutorial11_chef = 0;
-  const struct { i32 campaign, stage; } stages[] = {{1, 2}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}};
+  const struct {
+    i32 campaign, stage;
+  } stages[] = {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}};
   for (const auto& st : stages) {
     auto root = start_stage_script(st.campaign, st.stage);
     for (i32 hour : {8, 9, 10, 11}) {
@@ -422,6 +424,11 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
       // tutorial 7's booking, the research section of tutorial 9's page.
       if (tutorial.tutorial_id() == 7) EXPECT_TRUE(game.campaign_allows_feature()) << "stage " << st.stage;
       if (tutorial.tutorial_id() == 9) EXPECT_TRUE(game.campaign_stage_at_least_3()) << "stage " << st.stage;
+      // The catalogue's set page of tutorial 4, the rooms of tutorial 6.
+      InterIn::LockInput locks;
+      locks.campaign = st.campaign, locks.stage = st.stage;
+      if (tutorial.tutorial_id() == 4) EXPECT_TRUE(InterIn::locks_for(locks).page1.enabled) << "stage " << st.stage;
+      if (tutorial.tutorial_id() == 6) EXPECT_TRUE(InterIn::locks_for(locks).rooms_enabled) << "stage " << st.stage;
       // Tutorial 12's first step ends on the staff's items page, which
       // opens only with an item to show.
       if (tutorial.tutorial_id() == 12) EXPECT_GT(mysterious_item_array.size(), 0);
@@ -429,7 +436,7 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
       // Below level 5 the arena's registration starts the contest's lesson
       // (tutorial 5); the contest's end marks it played, as the arena's
       // script does.
-      if (st.campaign == 1 && st.stage == 2 && game.tutorial_level == 4)
+      if (st.campaign == 1 && st.stage == 3 && game.tutorial_level == 4)
         campaign_vars.add_value("Contest1Done", 1, "1");
     }
   }
@@ -446,7 +453,7 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
 // a lesson runs, the stage's first lesson stays on until it is done: the
 // next one's hour has not come yet.
 TEST_F(CampaignStartTest, ScriptWorldAStagesFirstLessonIsNotReplacedBeforeTheClockMoves) {
-  const struct { i32 campaign, stage, first; } stages[] = {{1, 2, 4}, {2, 5, 7}, {2, 6, 10}};
+  const struct { i32 campaign, stage, first; } stages[] = {{1, 3, 4}, {2, 5, 7}, {2, 6, 10}};
   for (const auto& st : stages) {
     auto root = start_stage_script(st.campaign, st.stage);
     run_frames(*root, 3);

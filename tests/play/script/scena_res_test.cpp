@@ -69,9 +69,9 @@ class ScenaResTest : public gametest::GameTest {
 TEST_F(ScenaResTest, ScenaResTheBuiltFirstCampaign) {
   write_campaign("CAMPAIGN1.RES", "CAMPAIGN1.RES.scripts");
   link.load_campaign(1, "RESOURCE\\CAMPAIGN1.RES");
-  ASSERT_EQ(link.scenario_count(1), 2);
+  ASSERT_EQ(link.scenario_count(1), 5);
   EXPECT_EQ(link.scenario(1, 0), nullptr);
-  EXPECT_EQ(link.scenario(1, 3), nullptr);
+  EXPECT_EQ(link.scenario(1, 6), nullptr);
   EXPECT_EQ(link.scenario(3, 1), nullptr);
   EXPECT_EQ(link.scenario_count(2), 0);
 
@@ -118,18 +118,22 @@ TEST_F(ScenaResTest, ScenaResTheBuiltFirstCampaign) {
   EXPECT_EQ(second.duration, 18);
   ASSERT_EQ(second.lose_goals.count, 1);
   EXPECT_EQ(second.lose_goals.comparison[0], -1);
-  ASSERT_EQ(second.win_goals.count, 3);
-  EXPECT_EQ(second.win_goals.condition[2], end_cond_res.find("Harbourton Cooking Contest 1"));
-  EXPECT_EQ(second.win_goals.comparison[2], 0);
-  EXPECT_FLOAT_EQ(second.win_goals.second[2], 3);
-  EXPECT_EQ(second.win_goals.restaurant[2], u16(restaurant_name_res.search("The Copper Pot")));
-  EXPECT_NE(second.win_goals.restaurant[2], 0);
-  ASSERT_EQ(second.places.count, 1);
-  EXPECT_STREQ(second.places.names[0], "Harbourton Arena");
+  EXPECT_EQ(second.win_goals.count, 2);
+  EXPECT_EQ(second.places.count, 0);
+  // The contest is the third stage's.
+  const ScenarioDef& third = *link.scenario(1, 3);
+  ASSERT_EQ(third.win_goals.count, 2);
+  EXPECT_EQ(third.win_goals.condition[0], end_cond_res.find("Harbourton Cooking Contest 1"));
+  EXPECT_EQ(third.win_goals.comparison[0], 0);
+  EXPECT_FLOAT_EQ(third.win_goals.second[0], 3);
+  EXPECT_EQ(third.win_goals.restaurant[0], u16(restaurant_name_res.search("The Copper Pot")));
+  EXPECT_NE(third.win_goals.restaurant[0], 0);
+  ASSERT_EQ(third.places.count, 1);
+  EXPECT_STREQ(third.places.names[0], "Harbourton Arena");
 
   // Read once; unloading frees it.
   link.load_campaign(1, "RESOURCE\\MISSING.RES");
-  EXPECT_EQ(link.scenario_count(1), 2);
+  EXPECT_EQ(link.scenario_count(1), 5);
   link.unload_campaign(1);
   EXPECT_EQ(link.scenario_count(1), 0);
   EXPECT_EQ(link.scenario(1, 1), nullptr);
