@@ -82,13 +82,14 @@ TEST_F(AnimTablesTest, WithoutTheScenarioReaderCampaignsHoldNoScenarios) {
   EXPECT_EQ(campaign_res.get_scenario(campaign_res[1], 1), nullptr);
 }
 
-// Campaign 1 holds two stages; campaign 2 six, its lessons in the last two
-// (its performances and research open from its fifth and third).
+// Campaign 1 holds five stages (its sets open from the third, its rooms
+// from the fifth); campaign 2 six, its lessons in the last two (its
+// performances and research open from its fifth and third).
 TEST_F(AnimTablesTest, TheDemoCampaignArchivesHoldTheirScenariosInOrder) {
   const struct {
     const char* name;
     i32 scenarios;
-  } campaigns[] = {{"CAMPAIGN1", 2}, {"CAMPAIGN2", 6}};
+  } campaigns[] = {{"CAMPAIGN1", 5}, {"CAMPAIGN2", 6}};
   for (const auto& c : campaigns) {
     const auto dir = gametest::source_dir() / "content/RESOURCE" / (std::string(c.name) + ".RES.scripts");
     kvtest::write_file(std::string("RESOURCE/") + c.name + ".RES", kvtools::pack_script_folder(dir));
