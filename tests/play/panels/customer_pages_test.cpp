@@ -161,6 +161,7 @@ TEST_F(CustomerProfile, FoodQualityCountsServedDishesOnly) {
   c.course(3).type = 16, c.course(3).rating = 0;
   show_alone(c, CustomIn::kProfile);
   EXPECT_EQ(icons_in_row(135, 369, 12, kStarIcon), 4);
+  panelstest::expect_texts_read("profile");
   // Nothing served: no stars.
   c.course(1).state = 1;
   frame();
@@ -208,6 +209,7 @@ TEST_F(CustomerOrder, FiveCoursesScrollToTheFavouriteLine) {
   EXPECT_EQ(p.order_scroll.last, 2);
   EXPECT_TRUE(wrote(custin(18)));
   EXPECT_FALSE(wrote(custin(7)));
+  panelstest::expect_texts_read("order");
   p.order_scroll.set_pos(1);
   frame();
   bool favourite_row = false;
@@ -291,6 +293,7 @@ TEST_F(CustomerOrder, ComplaintBoxesShowTheirSeverity) {
   sub.seriousness = saved;
   EXPECT_TRUE(wrote(txt_custin.get_text("CUSTIN", 21, 1)));
   EXPECT_TRUE(wrote(opinion_array[o]->get_text()));
+  panelstest::expect_texts_read("complaints");
   EXPECT_EQ(p.complaint_scroll.last, 0);
 }
 
