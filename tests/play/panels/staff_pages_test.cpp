@@ -23,6 +23,7 @@
 #include "play/panels/staff_fixture.h"
 #include "scene/view_2d.h"
 #include "world/food/food_menu.h"
+#include "support/figure_look.h"
 #include "support/recording_seams.h"
 #include "support/silent_seams.h"
 
@@ -377,6 +378,32 @@ TEST_F(StaffFigure, PortraitsShowAHeadAboveTheShouldersInColour) {
   p.preview_scene->remove_actor(p.preview_head_actor());
   const Figure without = figure();
   EXPECT_LT(with_head.top, without.top - 2) << "the head hangs above the shoulders";
+}
+
+// The hiring page's candidates of every role stand whole in the portrait:
+// the demo's people have heads and are lit in their colours.
+TEST_F(StaffFigure, HiringCandidatesShowAHeadAboveTheShouldersInColour) {
+  ChefIn& p = chef_panel;
+  open_on(ChefIn::TAB_CHEF, ChefIn::VIEW_MAIN);
+  enter_hire_with_made_only();
+  for (const i16 role : {kUnitChef, kUnitServer, kUnitCaptain, kUnitPorter, kUnitReceptionist}) {
+    SCOPED_TRACE(role);
+    const i32 cand = make_candidate(role);
+    const bool chef = role == kUnitChef;
+    p.tab = chef ? ChefIn::TAB_CHEF : ChefIn::TAB_STAFF;
+    (chef ? p.btn_chef_tab : p.btn_staff_tab).push();
+    (chef ? p.cand_chef : p.cand_staff) = i16(cand);
+    (chef ? p.cand_chef_pending : p.cand_staff_pending) = 0;
+    (chef ? p.pick_cand_chef : p.pick_cand_staff) = 0;
+    p.refresh_preview();
+    ASSERT_NE(p.preview_body_actor(), nullptr);
+    frame();
+    const std::vector<u32> plain = kvtest::back_buffer_pixels(26, 130, 78, 206);
+    frame_with_figure();
+    kvtest::dump_back_buffer_if_asked("KV_DUMP", 1024, 768);
+    const kvtest::FigureLook f = kvtest::figure_look(plain, kvtest::back_buffer_pixels(26, 130, 78, 206), 78 - 26 + 1);
+    EXPECT_TRUE(f.whole()) << f.describe();
+  }
 }
 
 TEST_F(StaffFigure, NotRenderedUnderThePauseMenuOfATutorial) {
