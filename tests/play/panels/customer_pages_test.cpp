@@ -13,6 +13,7 @@
 #include "game/tables/opinion_res.h"
 #include "game/tables/recipe_res.h"
 #include "play/panels/customer_fixture.h"
+#include "support/figure_look.h"
 #include "play/panels/manage/recipe_in.h"
 #include "scene/view_2d.h"
 #include "ui/panel_actor_list.h"
@@ -370,6 +371,12 @@ TEST_F(CustomerPortrait, TheRenderedFigureChangesThePortraitArea) {
   EXPECT_GT(changed, 50);
   EXPECT_GT(lit, changed / 4);
   EXPECT_GT(colours.size(), 1u);  // not one flat shape
+  // A head of skin above the shoulders.
+  std::vector<u32> shown;
+  for (i32 y = 106; y <= 158; ++y)
+    for (i32 x = 26; x <= 94; ++x) shown.push_back(kvtest::back_buffer_pixel(x, y));
+  const kvtest::FigureLook f = kvtest::figure_look(shown, with, 94 - 26 + 1);
+  EXPECT_GT(f.skin_in_top, 3) << f.describe();
 }
 
 }  // namespace
