@@ -25,6 +25,7 @@
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/panels_fixture.h"
+#include "scene/view_2d.h"
 #include "scene/view3d.h"
 #include "support/back_buffer_pixel.h"
 #include "support/recording_seams.h"
@@ -240,6 +241,12 @@ TEST_F(TitleScreenTest, TheColumnAppearsOnceTheLogoHasLandedOrAClickSkipsIt) {
   frame();
   EXPECT_EQ(kvtest::back_buffer_pixel(bx + 200, row0 + 20), 0xD6C8A0u);  // "bkButUp"
   panelstest::expect_texts_read("title column");
+  // The foot's lines stand on their band, not on the city behind the title.
+  panelstest::draw_frame([] {
+    view_2d.put_quad(0, 0, 1023, 767, ColorRGBA(255, 255, 255, 255));
+    panelstest::draw_menus();
+  });
+  panelstest::expect_texts_read("title over a light city");
   // Each showing starts the drop again.
   main_menu.load_bitmaps();
   main_menu.show();
