@@ -226,6 +226,9 @@ class Actor {
   u32 anim_elapsed = 0;
   float anim_speed = 1.0f;
   u32 pose_time = 0;
+  // Set until the first pose and by every change that asks for a new one:
+  // a clock that reads 0 (nothing played yet) or stands still still poses.
+  u8 pose_stale = 1;
   u32 shadow_pose_time = 0;
   BoneKey* blend_keys = nullptr;  // one per bone, tagged heap
   u32 blend_time = 0;

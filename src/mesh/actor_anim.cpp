@@ -110,6 +110,7 @@ void Actor::play_animation(AnimDef* set, const char* name, u32 start, u8 loop, u
   anim_elapsed = now - start;
   anim_loop = loop;
   blend_on = 0;
+  pose_stale = 1;
   if (!sprite && blend && blend_keys) {
     TransformNode* bones = multi_part ? shared_nodes[0] : (plane ? plane->bones : nullptr);
     const i32 n = multi_part ? bone_count : (plane ? plane->node_count : 0);
@@ -132,6 +133,7 @@ void Actor::play_animation_number(i32 number, i32 sub, i32 part, u32 start, u8 l
   anim_elapsed = now - start;
   anim_loop = loop;
   blend_on = 0;
+  pose_stale = 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -216,9 +218,10 @@ void Actor::prepare_draw(View3D* view, i32 pass, Plane*** list, i32* count, Tran
       Plane* chosen = part;
       const i32 level = view_lod(*part, view, &chosen);
       if (first_listed) {
-        pose_due = now != pose_time || level != pose_lod;
+        pose_due = pose_stale || now != pose_time || level != pose_lod;
         pose_time = now;
         pose_lod = i8(level);
+        pose_stale = 0;
       }
       if (pose_due) {
         if (first_listed) {
@@ -243,7 +246,7 @@ Plane* Actor::update_pose(View3D* view) {
   Plane* chosen = plane;
   const i32 level = view_lod(*plane, view, &chosen);
   const u32 now = clock_now();
-  if (anim_def && (now != pose_time || level != pose_lod)) {
+  if (anim_def && (pose_stale || now != pose_time || level != pose_lod)) {
     if (on_pose) on_pose(this, view);
     step_clock(now);
     anim_def->evaluate_pose(chosen, u32(anim_index), i16(anim_sub), float(anim_elapsed), anim_loop != 0, def->bone_map,
@@ -252,6 +255,7 @@ Plane* Actor::update_pose(View3D* view) {
     if (Skin* skin = skin_for(def, level)) skin->deform(chosen);
     pose_time = now;
     pose_lod = i8(level);
+    pose_stale = 0;
   }
   return level == 0 ? plane : chosen;
 }

@@ -195,13 +195,14 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
   const i32 slot = batch_count[level];
   const u32 now = actor->clock_now();
   auto pose = [&] {
-    if (!actor->anim_def || now == actor->pose_time) return;
+    if (!actor->anim_def || (now == actor->pose_time && !actor->pose_stale)) return;
     actor->step_clock(now);
     actor->anim_def->evaluate_pose(p, u32(actor->anim_index), i16(actor->anim_sub), float(actor->anim_elapsed),
                                    actor->anim_loop != 0, bone_map, actor->blend_on ? actor->blend_keys : nullptr,
                                    float(actor->blend_time), &actor->pose_hint_set,
                                    reinterpret_cast<i32*>(actor->pose_hints));
     actor->pose_time = now;
+    actor->pose_stale = 0;
   };
   if (placed) {
     const Plane& g = batch_geometry_of(*m);

@@ -1,6 +1,6 @@
 // Actor: placement, angles, scale and bounds. Every change of the position,
 // the matrix or the angles also asks for a new pose at the next draw
-// (pose_time 0); a scale change does not.
+// (pose_stale); a scale change does not.
 #include <cmath>
 
 #include "gfx/transform_node.h"
@@ -47,6 +47,7 @@ void Actor::placed() {
   // Where the sector's lights move with their actors, choose them again.
   if (sector && mesh_scene_seam().sector_dynamic_lights(sector)) light_count_seen = 0;
   pose_time = 0;
+  pose_stale = 1;
 }
 
 void Actor::set_matrix(const Matrix4& m) {
@@ -60,6 +61,7 @@ void Actor::set_matrix(const Matrix4& m) {
     owner->set_roll(roll);
   }
   pose_time = 0;
+  pose_stale = 1;
 }
 
 void Actor::set_heading(float angle) {
@@ -98,6 +100,7 @@ void Actor::rebuild_rotation() {
   matrix_set_rotation(node->local, r);
   node->invalidate();
   pose_time = 0;
+  pose_stale = 1;
 }
 
 void Actor::set_scale(float s) {

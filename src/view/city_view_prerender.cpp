@@ -480,7 +480,7 @@ void CityView::update_walker(City& c, Walker& w, Actor& body) {
   if (head) {
     // The head hangs on a bone: the body's pose now, so that it follows.
     if (head->get_node()) head->get_node()->invalidate();
-    if (body.plane && !body.multi_part && body.anim_def && body.clock_now() != body.pose_time) {
+    if (body.plane && !body.multi_part && body.anim_def && (body.pose_stale || body.clock_now() != body.pose_time)) {
       body.update_pose(view3d);
       if (body.on_draw) body.on_draw(&body, view3d, 1, nullptr, nullptr, nullptr);
     }

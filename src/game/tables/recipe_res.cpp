@@ -338,8 +338,10 @@ void RecipeRes::read_classes() {
     r.id = id;
     row.text(r.code, 0, 2);
     row.display_text(r.name, 42, 20);
-    std::snprintf(r.adjective_a, sizeof r.adjective_a, "%ses", r.name);
-    std::snprintf(r.adjective_b, sizeof r.adjective_b, "%se", r.name);
+    // The class's name before a dish, first letter lower-cased ("a seafood
+    // soup"): the names are English, whose adjectives take no ending.
+    std::snprintf(r.adjective_a, sizeof r.adjective_a, "%s", r.name);
+    std::snprintf(r.adjective_b, sizeof r.adjective_b, "%s", r.name);
     r.adjective_a[0] = char(std::tolower(static_cast<unsigned char>(r.adjective_a[0])));
     r.adjective_b[0] = char(std::tolower(static_cast<unsigned char>(r.adjective_b[0])));
   });

@@ -140,8 +140,9 @@ bool CCcksIn::Draw(u8 layer) {
                                                        txt_ckcont.get_text("CCCKSIN", 9), kCksWhite);
       if (ingredient_button.visible)
         font_verdana_10_bold_outline.put(8, chosen ? 322 : 242, txt_ckcont.get_text("CCCKSIN", 5), kCksWhite);
+      // Above the bobbing arrow over the cooking chef's face.
       if (n > 1)
-        font_verdana_10_bold_outline.put_right(i16(W - 10), i16(list_top + 182), txt_ckcont.get_text("CCCKSIN", 8),
+        font_verdana_10_bold_outline.put_right(i16(W - 10), i16(list_top + 168), txt_ckcont.get_text("CCCKSIN", 8),
                                                kCksWhite);
     }
     if (eligible_recipes.size() < 2) {

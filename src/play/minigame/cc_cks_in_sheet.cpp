@@ -145,7 +145,8 @@ void CCcksIn::draw_sheet_header(u8 layer, bool with_box) {
   const i32 round_no = c ? c->round : 0;
   if (layer & 4) {
     font_verdana_10_bold.put(10, 12, txt_ckcont.get_text("CCCKSIN", 1), kSheetWhite);
-    font_verdana_12_bold_outline.put(52, 7, misc.format_int(round_no, 1), kRoundColour);
+    // The number clear of its label's last letter.
+    font_verdana_12_bold_outline.put(56, 7, misc.format_int(round_no, 1), kRoundColour);
     font_verdana_12_bold.put(36, 37, req.c_str(), kSheetBlack);
   }
   help.set_help_text(36, 37, i16(w + 37), 52, txt_help2.get_text("CCCKSIN", 3),

@@ -158,8 +158,8 @@ TEST_F(RecipeResTest, ClassFormsAndTheTypeForAClass) {
   csv["RECTOTYP"] += "STEAK1,SOUP\n";
   load();
   const RecipeClassInfo& steak = recipe_res.get_class(recipe_res.search_class("ST"));
-  EXPECT_STREQ(steak.adjective_a, "steakhousees");
-  EXPECT_STREQ(steak.adjective_b, "steakhousee");
+  EXPECT_STREQ(steak.adjective_a, "steakhouse");
+  EXPECT_STREQ(steak.adjective_b, "steakhouse");
   // MAIN and SOUP are types 1 and 2, both of group 1: the later listed wins.
   const RecipeInfo& r = recipe("STEAK1");
   EXPECT_EQ(r.type_for_class(1), recipe_res.search_type("SOUP"));

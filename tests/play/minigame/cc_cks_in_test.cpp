@@ -1,6 +1,7 @@
 // The cooking stage panel: opening a round, the chef buttons, the recipe
 // arrows, cooking, the progress bar, the mini-game chooser, the quit box
 // and the arena's click test.
+#include "play/minigame/contest_texts.h"
 #include <set>
 
 #include "game/tables/game_play_res.h"
@@ -36,6 +37,12 @@ TEST_F(CCcksIn, OpeningLaysTheChefButtonsFromTheRightAndTheFirstChefCooks) {
   }
   EXPECT_EQ(c.chef, 1);
   EXPECT_EQ(panel().recipe_index, 0);
+  cctest::expect_contest_texts_read(ContestPanel::cooking_stage, "cooking sheet");
+  // The label over the faces stands clear of the arrow that bobs over the
+  // cooking chef's face (from 13 rows above it).
+  const DrawnLine* label = panelstest::drawn_text(txt_ckcont.get_text("CCCKSIN", 8));
+  ASSERT_NE(label, nullptr);
+  EXPECT_LT(label->y2, (*panel().chef_buttons)[0]->y1 - 13);
   // A press on chef 3 makes it the cook and empties the chosen ingredients.
   c.add_ingred(7);
   chef_click(3);

@@ -1,5 +1,6 @@
 // The mini-game panels' shared frame: the help box and its flag in
 // CONFIG.DAT, the paused clock, the bar, the levels, booking and closing.
+#include "play/minigame/contest_texts.h"
 #include <cstring>
 #include <memory>
 
@@ -31,6 +32,7 @@ TEST_F(MiniGameFrame, HelpBoxHoldsTheGameUntilOkAndItsCheckboxClearsOnlyThatGame
   frame(g);
   EXPECT_EQ(g.bar_width, CCMGame::kFullBar);
   EXPECT_EQ(g.point_distance(), 0.0);
+  cctest::expect_contest_texts_read(ContestPanel::minigame1, "help box");
   click(g, g.checkbox);
   EXPECT_TRUE(g.checkbox.pushed);
   click(g, g.ok_button);

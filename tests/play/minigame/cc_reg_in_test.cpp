@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cc_stage_fixture.h"
+#include "api/minigame_api.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/tables/recipe_res.h"
@@ -13,7 +14,9 @@
 #include "mesh/actor.h"
 #include "play/panels/panels_link.h"
 #include "scene/view_2d.h"
+#include "play/panels/panels_fixture.h"
 #include "support/back_buffer_pixel.h"
+#include "support/figure_look.h"
 #include "ui/font_2d.h"
 #include "ui/panel_actor_list.h"
 #include "world/firm/group.h"
@@ -175,6 +178,28 @@ TEST_F(CCRegInTest, JoinTakesThePlayerToTheArenaAndEnterPaysAndStartsTheContest)
   EXPECT_EQ(c.step, 5);
   EXPECT_EQ(c.phase, kContestEntered);
   EXPECT_FLOAT_EQ(group_array[1]->get_cash(), cash - 500);
+}
+
+// The registration's texts read at 1024 x 768: both steps as a player
+// reaches them (the round of a class names it as an English adjective).
+TEST_F(CCRegInTest, BothStepsTextsReadInsideTheirBoxes) {
+  // As the place view draws it: the panel's pass, then each overlay's.
+  const auto drawn = [] {
+    panelstest::draw_frame([] {
+      for (PanelStage stage : {PanelStage::draw, PanelStage::overlay, PanelStage::overlay2})
+        for (int layer : {1, 2, 4}) minigame_api().draw_contest_panel(ContestPanel::registration, stage, layer);
+    });
+  };
+  place_view.exit();
+  sys.set_view_mode(3, 0);
+  open_on(stage_def(""));
+  drawn();
+  panelstest::expect_texts_read("step 1");
+  EXPECT_TRUE(click(reg().join_button));
+  ASSERT_EQ(reg().step, 2);
+  to_step2();
+  drawn();
+  panelstest::expect_texts_read("step 2");
 }
 
 TEST_F(CCRegInTest, ARefusedJoinShowsTheBoxAndOkLeavesDroppingTheEnteredChefs) {
@@ -436,6 +461,20 @@ TEST_F(CCRegInTest, TheCarouselsSelectedChefStaysDrawnInsideThePreview) {
   i32 outside = 0;
   for (u32 p : kvtest::back_buffer_pixels(X + 600, Y + 82, X + 606, Y + 340)) outside += p == box ? 0 : 1;
   EXPECT_EQ(outside, 0) << "nothing of the preview past its right edge";
+  // The chef stands whole, lit in its colours: the frame without the
+  // carousel against the one with it.
+  const std::vector<u32> with = kvtest::back_buffer_pixels(X + 128, Y + 80, X + 598, Y + 340);
+  kvtest::dump_back_buffer_if_asked("KV_DUMP", screen_layout.width, screen_layout.height);
+  sys3d.begin_frame();
+  D3DVIEWPORT9 whole{0, 0, DWORD(screen_layout.width), DWORD(screen_layout.height), 0.0f, 1.0f};
+  sys3d.device->SetViewport(&whole);
+  sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  for (u8 layer : {1, 2, 4}) reg().dispatch_draw(layer);
+  view_2d.render();
+  sys3d.end_frame();
+  const kvtest::FigureLook look =
+      kvtest::figure_look(kvtest::back_buffer_pixels(X + 128, Y + 80, X + 598, Y + 340), with, 598 - 128 + 1);
+  EXPECT_TRUE(look.whole()) << look.describe();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The contest score board: the slide-in, the ranks and their colours, the
 // row-by-row reveal with its sounds, the names, the button, reopening and
 // the texture's hold; drawn into the offscreen frame on the demo arena.
+#include "play/minigame/contest_texts.h"
 #include "play/minigame/cc_board_fixture.h"
 
 #include "api/minigame_api.h"
@@ -126,6 +127,9 @@ TEST_F(CCScoreIn, EarlierRoundsStandFromTheStart) {
   EXPECT_GT(count_colour(col_x(1), row_y(0), col_x(1) + 62, row_y(0) + 30, white), 3);
   EXPECT_GT(count_colour(col_x(1), row_y(1), col_x(1) + 62, row_y(1) + 30, white), 3);
   EXPECT_EQ(count_colour(col_x(2), row_y(0), col_x(2) + 62, row_y(0) + 30, white), 0);
+  // Once the round's row stands revealed, every figure reads.
+  for (int i = 0; i < 100; ++i) pass(100);
+  cctest::expect_contest_texts_read(ContestPanel::score_board, "score board");
 }
 
 TEST_F(CCScoreIn, TheButtonStartsTheNextRoundOrAfterTheLastTheFinale) {

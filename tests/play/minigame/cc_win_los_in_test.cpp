@@ -1,6 +1,7 @@
 // The contest result panel: the pages a prize carries, the losing form,
 // page 0's own advance, quick presses, the skill cards and bars, the rank
 // flags and suffixes, the amount's digit pictures and the finish.
+#include "play/minigame/contest_texts.h"
 #include "play/minigame/cc_board_fixture.h"
 
 #include <vector>
@@ -219,6 +220,11 @@ TEST_F(CCWinLosIn, TheCardsNameTheRecipeAndTheIngredientsLastFirstSkippingUnknow
   cook_cont_array[contest_]->def->prizes[0].recipes = {1};
   result().page = 5;
   EXPECT_EQ(result().card_text(), recipe_res[1].name);
+  for (i32 page : {5, 6}) {
+    result().page = page;
+    for (int i = 0; i < 30; ++i) pass(100);  // the card faded in
+    cctest::expect_contest_texts_read(ContestPanel::win_lose, "card " + std::to_string(page));
+  }
 }
 
 TEST_F(CCWinLosIn, OnlyAChefWhoseRankImprovedGetsAFlag) {

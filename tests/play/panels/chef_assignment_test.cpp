@@ -212,10 +212,12 @@ TEST_F(ChefPickTest, ChefAssignmentContestModeReadsAndWritesTheEntry) {
 }
 
 TEST_F(ChefPickTest, ChefAssignmentPreviewShowsTheChefInItsViewport) {
-  add_chef();
+  UnitChef& ch = add_chef();
+  give_stock(ch, 60);
   ChefAsIn& p = cap();
   p.open_for_dish(dish_pos);
   pick_frame();
+  panelstest::expect_texts_read("chef assignment");
   const i32 X = p.x0, Y = p.y0;
   std::vector<u32> with;
   for (i32 y = ChefAsIn::kViewY1; y <= ChefAsIn::kViewY2; y += 4)

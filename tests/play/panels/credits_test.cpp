@@ -22,6 +22,7 @@
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/figure_look.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
 
@@ -286,6 +287,34 @@ TEST_F(CreditsScreenTest, AHeldStageShowsItsFrameModelAndCaptionsOverBlack) {
   int model_pixels = 0;
   for (size_t i = 0; i < with_model.size(); ++i) model_pixels += with_model[i] != without[i];
   EXPECT_GT(model_pixels, 100);
+}
+
+// Every person of the demo's credits stands whole in its frame, lit in its
+// colours, on the title's clock that has not run yet.
+TEST_F(CreditsScreenTest, TheDemosPeopleShowAHeadAboveTheShouldersInColour) {
+  const u32 kept_clock = sys.game_ms;
+  sys.game_ms = 0;
+  main_menu.hide();
+  for (const char* model : {"UNIQ_QUILLET", "UNIQ_ROSSA", "UNIQ_CHEF_A", "UNIQ_CHEF_B"}) {
+    SCOPED_TRACE(model);
+    load(std::string("StageInfo\n{\ntop_image Frame\nbot_image Back1\nmodel_name ") + model +
+         "\nanim_code PERSON\naction_name idle\ncamera_z 60\n}\n");
+    credits_screen.open();
+    ASSERT_EQ(credits_screen.players.size(), 1u);
+    StagePlayer& p = *credits_screen.players[0];
+    for (u32 step : {1u, 3001u, 2501u}) {
+      now_ += step;
+      frame();
+    }
+    ASSERT_EQ(p.state, StagePlayer::kHolding);
+    const i32 x1 = p.x + 19, y1 = p.y + 18, x2 = p.x + 386, y2 = p.y + 321;
+    const std::vector<u32> with = kvtest::back_buffer_pixels(x1, y1, x2, y2);
+    frame(false);
+    const kvtest::FigureLook f = kvtest::figure_look(kvtest::back_buffer_pixels(x1, y1, x2, y2), with, x2 - x1 + 1);
+    EXPECT_TRUE(f.whole()) << f.describe();
+    credits_screen.close();
+  }
+  sys.game_ms = kept_clock;
 }
 
 TEST_F(CreditsScreenTest, EscReturnsToTheTitleFreesTheStagesAndPlaysAgainWhenOpened) {

@@ -653,8 +653,8 @@ TEST_F(Cust4DlgTest, Cust4DlgLayoutPaintsTheChefListSliderScrollBarAndFaces) {
   EXPECT_EQ(back_buffer_pixel(slider.thumb_right() - 3, 105), kThumbUp);
   EXPECT_EQ(back_buffer_pixel(405, 250), kTrack);
   EXPECT_EQ(back_buffer_pixel(405, bar.thumb_top() + 3), kThumbUp);
-  // A head set of no face name draws nothing.
-  EXPECT_EQ(back_buffer_pixel(505, 105), 0u);
+  // A head set of no face name shows the portrait of the chef's class.
+  EXPECT_EQ(back_buffer_pixel(505, 105), 0xC8DCECu);
   // The thumbs light under the cursor; a user-made head shows "SPECIAL",
   // and the pushed button the mark over it.
   head->source = kUserModel;

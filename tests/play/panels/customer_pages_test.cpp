@@ -13,6 +13,7 @@
 #include "game/tables/opinion_res.h"
 #include "game/tables/recipe_res.h"
 #include "play/panels/customer_fixture.h"
+#include "support/figure_look.h"
 #include "play/panels/manage/recipe_in.h"
 #include "scene/view_2d.h"
 #include "ui/panel_actor_list.h"
@@ -161,6 +162,7 @@ TEST_F(CustomerProfile, FoodQualityCountsServedDishesOnly) {
   c.course(3).type = 16, c.course(3).rating = 0;
   show_alone(c, CustomIn::kProfile);
   EXPECT_EQ(icons_in_row(135, 369, 12, kStarIcon), 4);
+  panelstest::expect_texts_read("profile");
   // Nothing served: no stars.
   c.course(1).state = 1;
   frame();
@@ -208,6 +210,7 @@ TEST_F(CustomerOrder, FiveCoursesScrollToTheFavouriteLine) {
   EXPECT_EQ(p.order_scroll.last, 2);
   EXPECT_TRUE(wrote(custin(18)));
   EXPECT_FALSE(wrote(custin(7)));
+  panelstest::expect_texts_read("order");
   p.order_scroll.set_pos(1);
   frame();
   bool favourite_row = false;
@@ -291,6 +294,7 @@ TEST_F(CustomerOrder, ComplaintBoxesShowTheirSeverity) {
   sub.seriousness = saved;
   EXPECT_TRUE(wrote(txt_custin.get_text("CUSTIN", 21, 1)));
   EXPECT_TRUE(wrote(opinion_array[o]->get_text()));
+  panelstest::expect_texts_read("complaints");
   EXPECT_EQ(p.complaint_scroll.last, 0);
 }
 
@@ -367,6 +371,12 @@ TEST_F(CustomerPortrait, TheRenderedFigureChangesThePortraitArea) {
   EXPECT_GT(changed, 50);
   EXPECT_GT(lit, changed / 4);
   EXPECT_GT(colours.size(), 1u);  // not one flat shape
+  // A head of skin above the shoulders.
+  std::vector<u32> shown;
+  for (i32 y = 106; y <= 158; ++y)
+    for (i32 x = 26; x <= 94; ++x) shown.push_back(kvtest::back_buffer_pixel(x, y));
+  const kvtest::FigureLook f = kvtest::figure_look(shown, with, 94 - 26 + 1);
+  EXPECT_GT(f.skin_in_top, 3) << f.describe();
 }
 
 }  // namespace

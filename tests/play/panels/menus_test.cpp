@@ -25,6 +25,7 @@
 #include "play/panels/menus/progress_in.h"
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/panels_fixture.h"
+#include "scene/view_2d.h"
 #include "scene/view3d.h"
 #include "support/back_buffer_pixel.h"
 #include "support/recording_seams.h"
@@ -239,6 +240,13 @@ TEST_F(TitleScreenTest, TheColumnAppearsOnceTheLogoHasLandedOrAClickSkipsIt) {
   input.quiet();
   frame();
   EXPECT_EQ(kvtest::back_buffer_pixel(bx + 200, row0 + 20), 0xD6C8A0u);  // "bkButUp"
+  panelstest::expect_texts_read("title column");
+  // The foot's lines stand on their band, not on the city behind the title.
+  panelstest::draw_frame([] {
+    view_2d.put_quad(0, 0, 1023, 767, ColorRGBA(255, 255, 255, 255));
+    panelstest::draw_menus();
+  });
+  panelstest::expect_texts_read("title over a light city");
   // Each showing starts the drop again.
   main_menu.load_bitmaps();
   main_menu.show();
@@ -310,6 +318,7 @@ TEST_F(CampaignChoiceTest, TheNoticeComesOnlyWhileItsFlagIsSet) {
   input.quiet();
   frame();
   EXPECT_EQ(kvtest::back_buffer_pixel(5, 760), 0x181424u);  // "Bg"
+  panelstest::expect_texts_read("campaign book");
   // The dark strip only over a campaign button.
   const u32 plain = kvtest::back_buffer_pixel(s.bx + 60, 760);
   input.move(s.campaign1.x1 + 20, s.campaign1.y1 + 20);
@@ -323,6 +332,9 @@ TEST_F(CampaignChoiceTest, TheNoticeComesOnlyWhileItsFlagIsSet) {
   input.release(s.campaign2.x1 + 20, s.campaign2.y1 + 20);
   frame();
   ASSERT_TRUE(s.notice.is_open());
+  input.quiet();
+  frame();
+  panelstest::expect_texts_read("tutorial notice");
   // A click on Cancel keeps the page and the flag.
   const Button2D& cancel = s.notice.cancel_button;
   input.press(cancel.x1 + 5, cancel.y1 + 5);
@@ -444,6 +456,7 @@ TEST_F(PauseMenuTest, OpeningPausesTheClockAndClosingResumesOnlyWhatItPaused) {
   const i16 x = option_menu.x1, y = i16(option_menu.y1 + 32);
   EXPECT_EQ(kvtest::back_buffer_pixel(x + 2, y + 100), 0x5C3A22u);  // the frame's left edge
   EXPECT_EQ(kvtest::back_buffer_pixel(x + 200, y + 4), 0x5C3A22u);  // its top, 32 lower in a free game
+  panelstest::expect_texts_read("pause menu");
   input.key(widgettest::kKeyEscape);
   frame();
   input.key_up(widgettest::kKeyEscape);
@@ -483,6 +496,7 @@ TEST_F(PauseMenuTest, RowsStatesAndTheirPopups) {
   input.release(m.x1 + 100, ty + 10);
   frame();
   ASSERT_TRUE(m.popups[OptionMenu::title_confirm].is_open());
+  panelstest::expect_texts_read("the title row's question");
   // A row click while a pop-up is open does nothing.
   input.press(m.x1 + 100, l.row_y[OptionMenu::quit] + 10);
   frame();

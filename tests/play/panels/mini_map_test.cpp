@@ -329,6 +329,7 @@ TEST_F(MiniMapTest, DrawsTheFrameThePictureAndTheCameraOutline) {
   m.refresh();
   frame();
   kvtest::dump_back_buffer_if_asked("KV_DUMP_MINI_MAP", 1024, 768);
+  panelstest::expect_texts_read("city map");
   const i16 ox = i16(m.left_x + MiniMap::kImageDx), oy = MiniMap::kImageY;
   // The frame's wood beside the picture.
   EXPECT_EQ(kvtest::back_buffer_pixel(m.left_x + 36, 60), 0x463424u);

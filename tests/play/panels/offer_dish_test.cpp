@@ -192,6 +192,7 @@ TEST_F(OfferDishTest, OfferDishThePreviewsShowTheGuestTheDishAndTheChef) {
   o.chef_unit = i16(ch.f.record_no);
   o.build_chef_preview();
   pick_frame();
+  panelstest::expect_texts_read("offer a dish");
   const i32 X = o.x0, Y = o.y0;
   const i32 tops[3] = {18, 82, 146};
   std::vector<u32> with;

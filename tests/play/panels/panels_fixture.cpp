@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/seams/game_seam.h"
@@ -141,6 +142,9 @@ std::string other_ratio(u32 ink, u32 other) {
 
 std::vector<std::string> text_faults() {
   kvtest::dump_back_buffer_if_asked("KV_TEXT_FAULTS_FRAME", screen_layout.width, screen_layout.height);
+  // Every line read, printed when asked: a page whose texts are images reads none.
+  if (const char* ask = std::getenv("KV_TEXT_FAULTS_LINES"); ask && *ask)
+    for (const DrawnLine& l : last_frame_lines) std::printf("  drawn %s\n", describe(l).c_str());
   std::vector<DrawnLine> lines;
   for (const DrawnLine& l : last_frame_lines) {
     // A pass drawn twice over itself is one line.

@@ -30,6 +30,7 @@
 #include "play/panels/reports/repo_mana_uniforms.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/figure_look.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
 #include "world/city/occupier_array.h"
@@ -325,6 +326,18 @@ TEST_F(ManageUniforms, OnlyASingleRestaurantShowsAndChangesUniforms) {
     EXPECT_EQ(preview(k).uniform, i16(pot_->get_uniform(preview(k).staff_kind))) << k;
     EXPECT_TRUE(next_of(k).enabled && prev_of(k).enabled) << "two French uniforms of each kind";
     EXPECT_GT(figure_pixels(k), 30) << "the figure stands in preview " << k;
+    // Whole: a head of skin above its uniform, in the figure's colours (the
+    // uniforms themselves are dark), head and feet inside the preview.
+    const UniformPreview& v = preview(k);
+    draw(false);
+    const std::vector<u32> plain = kvtest::back_buffer_pixels(v.x1, v.y1, v.x2, v.y2);
+    frame();
+    const kvtest::FigureLook f =
+        kvtest::figure_look(plain, kvtest::back_buffer_pixels(v.x1, v.y1, v.x2, v.y2), v.x2 - v.x1 + 1);
+    EXPECT_GT(f.skin_in_top, 3) << "preview " << k << ": " << f.describe();
+    EXPECT_GE(f.colours, 3u) << "preview " << k << ": " << f.describe();
+    EXPECT_GT(f.top, 0) << "the head cut at the top of preview " << k;
+    EXPECT_LT(f.bottom, v.y2 - v.y1) << "the feet cut at the bottom of preview " << k;
   }
   // The Italian place: one waiter uniform, none for captains.
   report_panel.position = 2;

@@ -372,6 +372,7 @@ TEST_F(ReportWindow, CentredWithItsTitleStripAndPageArea) {
   EXPECT_EQ(kvtest::back_buffer_pixel(x0() + 452, y0() + 44), 0xECE2C4u);
   EXPECT_TRUE(report_panel.tabs[R::reports].pushed);
   EXPECT_FALSE(report_panel.tabs[R::goals].pushed);
+  panelstest::expect_texts_read("reports window");
 }
 
 TEST_F(ReportWindow, StagesForceGoalsAndSetTheTabs) {

@@ -5,6 +5,8 @@
 // real demo day, and the city view's keys that open it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -493,6 +495,18 @@ TEST_F(RatingPage, StarsDollarsAndRowsOnScreen) {
     EXPECT_NE(pixel(326 + 7, 200 + 7), full);
     EXPECT_EQ(pixel(140, 204), 0x5C6884u);  // the franchise row's stripe stays
     kvtest::dump_back_buffer_if_asked("KV_RATING_PAGE_PPM", 1024, 768);
+    // The weights' signs read on the light rows and on the dark ones.
+    const auto lum = [](u32 c) {
+      const auto lin = [](u32 v) {
+        const double x = double(v & 0xFF) / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * lin(c >> 16) + 0.7152 * lin(c >> 8) + 0.0722 * lin(c);
+    };
+    for (i32 row : {155, 171}) {
+      const double a = lum(pixel(472 + 6, row + 6)), b = lum(pixel(472 - 3, row + 6));
+      EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0) << "the plus on row " << row;
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "core/game_config.h"
 #include "core/misc.h"
 #include "game/tables/city_res.h"
+#include "app/sys.h"
 #include "game/tables/firm_res.h"
 #include "game/tables/firm_upgrade_item_res.h"
 #include "game/tables/game_play_res.h"
@@ -30,6 +31,7 @@
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/figure_look.h"
 #include "support/test_support.h"
 #include "ui/panel_actor_list.h"
 #include "ui/ui_test_util.h"
@@ -535,6 +537,37 @@ TEST_F(SandboxSetUpTest, SandboxPreviewTheChefClipStartsAtARandomPointEachChange
   s.build_preview();
   EXPECT_EQ(s.chef_offset, offsets[0]);  // drawn from the generator
   EXPECT_EQ(s.preview_scene.get_actor_count(), 1);
+}
+
+// Each chef the arrows offer stands whole in the preview, in colour, and
+// looks unlike the one before.
+TEST_F(SandboxSetUpTest, SandboxPreviewEachChefShowsAHeadAboveTheShouldersInColour) {
+  SandBoxP& s = sand_box_panel;
+  ASSERT_GE(s.chef_models.size(), 2u);
+  // The title's game clock before any game has run.
+  const u32 kept_clock = sys.game_ms;
+  sys.game_ms = 0;
+  const i32 x1 = SandBoxP::kPreviewX, y1 = SandBoxP::kPreviewY, x2 = kW - 1, y2 = kH - 31;
+  std::vector<u32> last;
+  for (size_t i = 1; i <= s.chef_models.size(); ++i) {
+    SCOPED_TRACE(i);
+    s.chef_position = i16(i);
+    s.build_preview();
+    input.quiet();
+    frame();
+    const std::vector<u32> with = kvtest::back_buffer_pixels(x1, y1, x2, y2);
+    Actor* chef = (*s.preview_actors)[s.chef_slot];
+    ASSERT_NE(chef, nullptr);
+    s.preview_scene.remove_actor(chef);
+    frame();
+    const kvtest::FigureLook f = kvtest::figure_look(kvtest::back_buffer_pixels(x1, y1, x2, y2), with, x2 - x1 + 1);
+    EXPECT_TRUE(f.whole()) << f.describe();
+    EXPECT_NE(with, last) << "the same figure as the chef before";
+    last = with;
+  }
+  s.chef_position = 1;
+  s.build_preview();
+  sys.game_ms = kept_clock;
 }
 
 TEST_F(SandboxSetUpTest, SandboxPreviewUpgradesStackByStoreyAndALaterOneReplacesItsPredecessor) {

@@ -89,6 +89,10 @@ TEST_F(SelectChefTest, SelectChefTheSliderBringsTheLaterFacesIntoView) {
   const i32 x1 = sel().x1, y1 = sel().y1;
   EXPECT_EQ(sel().chef_buttons[5]->x1, x1 + 15 + 72 * 5);
   EXPECT_EQ(sel().chef_buttons[5]->y1, y1 + 31);
+  // Each shown face is the chef's portrait (the demo's heads have no face
+  // of their own): the skin at its middle.
+  for (i32 k = 0; k < 6; ++k) EXPECT_EQ(kvtest::back_buffer_pixel(x1 + 15 + 72 * k + 28, y1 + 31 + 30), 0xECC4A0u) << k;
+  panelstest::expect_texts_read("choose a chef");
   sel().chef_slider.set_pos(sel().chef_slider.max_pos());
   pick_frame();
   EXPECT_EQ(sel().first_shown(), 3);

@@ -215,6 +215,7 @@ TEST_F(StaffChefPagesTest, StaffInventoryNamesAmountsAndTrash) {
   ingred_res.to_display_units_from_purchase(amount_held, weighed, amount, unit);
   ASSERT_STREQ(ingred_res.unit_info(unit).symbol, "KG");
   EXPECT_TRUE(wrote(std::string("1 ") + ingred_res.unit_info(unit).name, 34, 256 + 32 + 18));
+  panelstest::expect_texts_read("inventory");
 
   // Scrolled down, the second entry thrown away: it goes, the chef leaves
   // the dish it cooked with its stock, the list starts at the top again.
@@ -297,6 +298,7 @@ TEST_F(StaffChefPagesTest, StaffStatusGaugeTextsAndPictureClick) {
     i32 gauge = 0;
     for (u32 c : kvtest::back_buffer_pixels(60, 320, 150, 320)) gauge += (c >> 16 & 0xFF) > 150 && (c & 0xFF) < 110;
     EXPECT_NEAR(gauge, g.width, 1) << g.skill;
+    panelstest::expect_texts_read("status");
   }
   EXPECT_TRUE(wrote(chefin(19), 24, 252));
   EXPECT_TRUE(wrote(R->name, 68, 268));
@@ -387,6 +389,7 @@ TEST_F(StaffChefPagesTest, StaffItemsRowsKindsChoiceAndTitle) {
   EXPECT_GT(pixels_near(239 + t + 14, 50, 239 + t + 25, 56, 0x603E24), 50);
   EXPECT_EQ(pixels_near(239 + t - 8, 50, 239 + t - 3, 56, 0x603E24), 0);
   EXPECT_EQ(chef_panel.panel_x2, 610);
+  panelstest::expect_texts_read("items");
 
   // A row click chooses; clicking it again keeps it.
   const Button2D& row = chef_panel.mi_buttons[size_t(hat - 1)];

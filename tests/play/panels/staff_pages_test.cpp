@@ -23,6 +23,7 @@
 #include "play/panels/staff_fixture.h"
 #include "scene/view_2d.h"
 #include "world/food/food_menu.h"
+#include "support/figure_look.h"
 #include "support/recording_seams.h"
 #include "support/silent_seams.h"
 
@@ -158,13 +159,14 @@ TEST_F(StaffTexts, ChefPageByStageAndSalary) {
     SCOPED_TRACE(c.stage);
     EXPECT_TRUE(text_at(ch->get_name(), 42, 104));
     EXPECT_TRUE(text_at(chefin(4).c_str(), 88, 129));
-    EXPECT_TRUE(text_at(std::to_string(ch->get_age(true)).c_str(), 119, c.age_y));
-    EXPECT_TRUE(text_at(std::to_string(i32(ch->get_morale(true))).c_str(), 120, c.rating_y));
+    EXPECT_TRUE(text_at(std::to_string(ch->get_age(true)).c_str(), 128, c.age_y));
+    EXPECT_TRUE(text_at(std::to_string(i32(ch->get_morale(true))).c_str(), 128, c.rating_y));
     EXPECT_TRUE(text_at("0", 174, 147)) << "hired today: no years of service";
     EXPECT_EQ(text_at(chefin(43).c_str(), 88, 180) != nullptr, c.popularity);
     EXPECT_EQ(text_at(std::to_string(ch->get_staff_byte()).c_str(), 146, 179) != nullptr, c.popularity);
     EXPECT_TRUE(text_at(chefin(36).c_str(), 24, 36));
     EXPECT_TRUE(text_at(chefin(61).c_str(), p.btn_cycle_invent.x1, p.btn_cycle_invent.y1));
+    panelstest::expect_texts_read("chef page");
   }
   // A salary of none: entry 5 in the block and in the editor, as it stands.
   ch->staff.salary = -1;
@@ -178,6 +180,7 @@ TEST_F(StaffTexts, ChefPageByStageAndSalary) {
   settle();
   EXPECT_TRUE(text_at("1234", 51, 280)) << "the editor shows no dollar sign";
   EXPECT_TRUE(text_at(chefin(49).c_str(), 24, 236));
+  panelstest::expect_texts_read("raise page");
   // The pixel test: the chef's name in white on its plate.
   p.view = ChefIn::VIEW_MAIN;
   frame();
@@ -201,6 +204,7 @@ TEST_F(StaffTexts, HiringOverviewAndCommandPages) {
   EXPECT_TRUE(text_at(chefin(37).c_str(), 24, 36));
   EXPECT_TRUE(wrote(unit_array[waiter]->as_staff()->get_name()));
   EXPECT_FALSE(wrote(chefin(41).c_str()) || wrote(chefin(36).c_str()) || wrote(chefin(39).c_str()));
+  panelstest::expect_texts_read("overview");
   // The hiring page: a pending candidate shows only #3; the staff tab's
   // title stands at x 16.
   enter_hire_with_made_only();
@@ -222,7 +226,7 @@ TEST_F(StaffTexts, HiringOverviewAndCommandPages) {
   p.tab = ChefIn::TAB_STAFF, p.cand_staff = i16(cand), p.cand_staff_pending = 0, p.pick_cand_staff = 0;
   settle();
   EXPECT_TRUE(text_at(chefin(38).c_str(), 16, 36));
-  EXPECT_TRUE(text_at(std::to_string(staff_res[cand]->age).c_str(), 119, 180));
+  EXPECT_TRUE(text_at(std::to_string(staff_res[cand]->age).c_str(), 128, 180));
   // Assignments: a captain or waiter only where the campaign allows it
   // and the restaurant has two storeys, a porter always.
   ASSERT_GT(pot->get_floor_count(), 1);
@@ -242,6 +246,7 @@ TEST_F(StaffTexts, HiringOverviewAndCommandPages) {
     EXPECT_EQ(text_at(chefin(73).c_str(), 39, 269) != nullptr, c.floors);
     EXPECT_EQ(text_at(chefin(75).c_str(), 24, 239) != nullptr, c.tasks);
     EXPECT_EQ(text_at(chefin(76).c_str(), 39, 269) != nullptr, c.tasks);
+    panelstest::expect_texts_read("assignments");
   }
   game.campaign = saved_campaign, game.stage = saved_stage;
   // The fire page: a flagged chef cannot go (#33), another can.
@@ -250,6 +255,7 @@ TEST_F(StaffTexts, HiringOverviewAndCommandPages) {
   UnitChef* ch = unit_array[chef]->as_chef();
   settle();
   EXPECT_TRUE(text_at(chefin(46).c_str(), 24, 237));
+  panelstest::expect_texts_read("fire page");
   ch->c.main_character = 1;
   settle();
   EXPECT_TRUE(text_at(chefin(33).c_str(), 28, 273));
@@ -261,6 +267,7 @@ TEST_F(StaffTexts, HiringOverviewAndCommandPages) {
   ASSERT_EQ(p.own_chef(), nullptr);
   EXPECT_TRUE(text_at(chefin(78).c_str(), 24, 237));
   EXPECT_TRUE(text_at(txt_chefin.text_chefin_79(ch->get_name()), 24, 251));
+  panelstest::expect_texts_read("take page");
 }
 
 TEST_F(StaffFigure, PortraitBodiesHeadsAndTheClip) {
@@ -371,6 +378,32 @@ TEST_F(StaffFigure, PortraitsShowAHeadAboveTheShouldersInColour) {
   p.preview_scene->remove_actor(p.preview_head_actor());
   const Figure without = figure();
   EXPECT_LT(with_head.top, without.top - 2) << "the head hangs above the shoulders";
+}
+
+// The hiring page's candidates of every role stand whole in the portrait:
+// the demo's people have heads and are lit in their colours.
+TEST_F(StaffFigure, HiringCandidatesShowAHeadAboveTheShouldersInColour) {
+  ChefIn& p = chef_panel;
+  open_on(ChefIn::TAB_CHEF, ChefIn::VIEW_MAIN);
+  enter_hire_with_made_only();
+  for (const i16 role : {kUnitChef, kUnitServer, kUnitCaptain, kUnitPorter, kUnitReceptionist}) {
+    SCOPED_TRACE(role);
+    const i32 cand = make_candidate(role);
+    const bool chef = role == kUnitChef;
+    p.tab = chef ? ChefIn::TAB_CHEF : ChefIn::TAB_STAFF;
+    (chef ? p.btn_chef_tab : p.btn_staff_tab).push();
+    (chef ? p.cand_chef : p.cand_staff) = i16(cand);
+    (chef ? p.cand_chef_pending : p.cand_staff_pending) = 0;
+    (chef ? p.pick_cand_chef : p.pick_cand_staff) = 0;
+    p.refresh_preview();
+    ASSERT_NE(p.preview_body_actor(), nullptr);
+    frame();
+    const std::vector<u32> plain = kvtest::back_buffer_pixels(26, 130, 78, 206);
+    frame_with_figure();
+    kvtest::dump_back_buffer_if_asked("KV_DUMP", 1024, 768);
+    const kvtest::FigureLook f = kvtest::figure_look(plain, kvtest::back_buffer_pixels(26, 130, 78, 206), 78 - 26 + 1);
+    EXPECT_TRUE(f.whole()) << f.describe();
+  }
 }
 
 TEST_F(StaffFigure, NotRenderedUnderThePauseMenuOfATutorial) {

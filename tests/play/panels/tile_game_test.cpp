@@ -430,6 +430,7 @@ TEST_F(TileGamePanelTest, TileGameDrawBoardBoxesShelfAndCompleteGoalInGreen) {
   const TileCell* c = tile_game.cell(0, 0);
   EXPECT_EQ(kvtest::back_buffer_pixel(c->home[0] + 3, c->home[1] + 3), 0xD6DCE2u);
   EXPECT_NE(kvtest::back_buffer_pixel(c->home[0] + 22, c->home[1] + 22), 0xD6DCE2u);
+  panelstest::expect_texts_read("board");
   // The goal box's title bar, the shelf at ((W - 1024) / 2 + 347, 0).
   const i32 bx = tile_game_panel.base_x, by = tile_game_panel.base_y;
   EXPECT_EQ(kvtest::back_buffer_pixel(bx + 20, by + 13), 0x785434u);
@@ -525,6 +526,7 @@ TEST_F(TileGamePanelTest, TileGameEndInLevel1IsWonByDraggingTheHintAndNextReport
   for (i32 i = 0; i < 20000 && tile_game.shown_score < tile_game.score; ++i) quiet_frame();
   const i32 shown = tile_game.shown_score;
   EXPECT_GT(shown, 0);
+  panelstest::expect_texts_read("result");
   const Button2D& next = tile_game_win_lose_panel.next_button;
   click((next.x1 + next.x2) / 2, (next.y1 + next.y2) / 2);
   EXPECT_FALSE(tile_game_panel.is_visible());
@@ -565,6 +567,7 @@ TEST_F(TileGamePanelTest, TileTutorWalksThroughItsStepsThenStartsTheRequestedLev
   quiet_frame();
   ASSERT_EQ(tutor.step, 1);
   ASSERT_TRUE(tutor.has_pair());
+  panelstest::expect_texts_read("tutor step 1");
   // The box is off the pair: 54 below the lower cell when it overlapped.
   const i32 bottom = std::max(tutor.pair_a->home[3], tutor.pair_b->home[3]);
   EXPECT_TRUE(tutor.box_y == tutor.home_y || tutor.box_y == bottom + 54) << tutor.box_y;
@@ -596,6 +599,7 @@ TEST_F(TileGamePanelTest, TileTutorWalksThroughItsStepsThenStartsTheRequestedLev
   ASSERT_TRUE(run_until_waiting());
   quiet_frame();
   ASSERT_EQ(tutor.step, 3);
+  panelstest::expect_texts_read("tutor step 3");
   const Button2D& next = tutor.next_button;
   click((next.x1 + next.x2) / 2, (next.y1 + next.y2) / 2);
   for (i32 i = 0; i < 3 && tutor.step != 5 && tutor.step != 7; ++i) quiet_frame();
@@ -604,6 +608,7 @@ TEST_F(TileGamePanelTest, TileTutorWalksThroughItsStepsThenStartsTheRequestedLev
     quiet_frame();
   }
   ASSERT_EQ(tutor.step, 7);
+  panelstest::expect_texts_read("tutor step 7");
   EXPECT_EQ(tutor.box_y, tile_game_panel.tool_buttons[0].y2 + 30);
   click((next.x1 + next.x2) / 2, (next.y1 + next.y2) / 2);
   quiet_frame();

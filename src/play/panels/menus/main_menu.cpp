@@ -289,7 +289,9 @@ void MainMenu::act(int row) {
 
 bool MainMenu::Draw(u8 layer) {
   const i16 w = screen_w(), h = screen_h();
-  if (layer & 2) view_2d.put_quad(0, i16(h - 32), i16(w - 1), i16(h - 1), kBlack);
+  // The band lies under both lines of the foot: over the moving city the
+  // upper one would stand on grass and roofs.
+  if (layer & 2) view_2d.put_quad(0, i16(h - 46), i16(w - 1), i16(h - 1), kBlack);
   if ((layer & 1) && menu_texture)
     view_2d.put_bitmap(i16((w - 425) / 2), logo_y(h, drop.offset), "Logo", bitmap_set, kWhite);
   if (layer & 4) {

@@ -33,7 +33,9 @@ using namespace chefin;
 namespace {
 
 constexpr ColorRGBA kPageWhite{255, 255, 255, 255};
-constexpr ColorRGBA kPageBlack{0, 0, 0, 255};
+// The pages' headings and names stand on the panel's dark wood: white,
+// where black would not read.
+constexpr ColorRGBA kPageInk = kPageWhite;
 constexpr i16 kSlotTop = 256, kSlotH = 32, kQueueTop = 410, kQueueRowH = 20;
 
 void put_page(i16 x, i16 y, const char* name, const BmpRes* set, i16 x2 = -1, i16 y2 = -1) {
@@ -131,7 +133,7 @@ void ChefIn::draw_inventory() {
 }
 
 void ChefIn::draw_inventory_texts() {
-  put_text(font_verdana_10_bold, 24, 238, page_text(57), -1, kPageBlack);
+  put_text(font_verdana_10_bold, 24, 238, page_text(57), -1, kPageInk);
   UnitChef* ch = page_chef();
   if (!ch) return;
   const i32 p = sb_inventory.pos;
@@ -265,13 +267,13 @@ void ChefIn::draw_status() {
 }
 
 void ChefIn::draw_status_texts() {
-  put_text(font_verdana_10_bold, 24, 238, page_text(58), -1, kPageBlack);
+  put_text(font_verdana_10_bold, 24, 238, page_text(58), -1, kPageInk);
   if (UnitChef* ch = page_chef()) {
     Recipe* R = nullptr;
     if (cooking_order(&R)) {
       const RecipeInfo& I = recipe_res[R->catalogue_id];
-      put_text(font_verdana_10_bold, 24, 252, page_text(19), -1, kPageBlack);
-      put_text_paragraph(font_verdana_10, 68, 268, 163, 308, R->name, 2, kPageBlack);
+      put_text(font_verdana_10_bold, 24, 252, page_text(19), -1, kPageInk);
+      put_text_paragraph(font_verdana_10, 68, 268, 163, 308, R->name, 2, kPageInk);
       i32 s = 0;
       ch->get_recipe_skill(R->record, false, s);
       put_text(font_verdana_10_bold, 141, 312, misc.format_int(s, 3));
@@ -280,7 +282,7 @@ void ChefIn::draw_status_texts() {
       put_text(font_verdana_10_bold, 138, 360, misc.format_int(R->food_rating(u16(sel_chef), 0, 1), 3));
     } else {
       put_text_paragraph(font_verdana_10, 24, 252, 163, 308, txt_chefin.get_text("CHEFIN", 20, ch->get_name()), 2,
-                         kPageBlack);
+                         kPageInk);
     }
   }
   std::vector<const FoodOrder*> queue;

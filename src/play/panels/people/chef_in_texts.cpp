@@ -85,6 +85,9 @@ namespace {
 
 // A bold heading, white as the labels beside it: it stands on the panel's
 // dark wood, where black did not read.
+// The age and rating values stand clear of the widest of their labels.
+constexpr i16 kValueX = 128;
+
 struct Heading {
   ChefIn& p;
   void operator()(i16 x, i16 y, const char* text, i16 right = -1) const {
@@ -182,7 +185,7 @@ void ChefIn::draw_texts() {
         put_text_paragraph(font_verdana_10, 24, 244, 154, 269,
                            txt_chefin.text_chefin_2(role_name_of(r->role, male), r->role == kUnitPorter ? 1 : 0), 2);
       // 12. The candidate's values.
-      put_text(font_verdana_10_bold_outline, 119, i16(chef_tab ? (staged ? 195 : 179) : 180), number(r->age));
+      put_text(font_verdana_10_bold_outline, kValueX, i16(chef_tab ? (staged ? 195 : 179) : 180), number(r->age));
       if (chef_tab && staged) put_text(font_verdana_10_bold_outline, 146, 179, number(r->reputation));
     }
   } else if (f) {
@@ -197,9 +200,9 @@ void ChefIn::draw_texts() {
         put_text(font_verdana_10_bold, 88, 129, role_name_of(s->f.unit_type, s->Unit::get_gender() == 1 ? 1 : 0));
       // 12. The person's values.
       const bool chef_tab = tab == TAB_CHEF;
-      put_text(font_verdana_10_bold_outline, 119, i16(chef_tab && staged ? 211 : 195), number(s->get_age(true)));
+      put_text(font_verdana_10_bold_outline, kValueX, i16(chef_tab && staged ? 211 : 195), number(s->get_age(true)));
       if (chef_tab && staged) put_text(font_verdana_10_bold_outline, 146, 179, number(s->get_staff_byte()));
-      put_text(font_verdana_10_bold_outline, 120, i16(chef_tab && staged ? 195 : 179),
+      put_text(font_verdana_10_bold_outline, kValueX, i16(chef_tab && staged ? 195 : 179),
                number(i32(s->get_morale(true))));
       put_text(font_verdana_10_bold_outline, 174, 147, number(years_of_service(*s)));
     } else {

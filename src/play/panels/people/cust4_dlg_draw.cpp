@@ -345,6 +345,10 @@ bool Cust4Dlg::paint_chef_face_button(Button2D* b, u8 layer) {
       else if (const char* zero = std::strchr(head->name, '0'))
         face = zero;
     }
+    // A head set named without a "0" has no face of its own: the portrait
+    // of the chef's model class stands for it, as the other chef lists show.
+    if (face.empty() || !chef_face_res.find(face.c_str()))
+      if (const ModelClassInfo* mc = model_res.get_model_class(chef->f.look.model_class)) face = mc->name;
     if (!face.empty()) put_piece(b->x1, b->y1, face.c_str(), &chef_face_res);
   }
   if (b->pushed) put_piece(b->x1, b->y1, "select3", &customer_select_chef_res);

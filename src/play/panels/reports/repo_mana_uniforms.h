@@ -19,9 +19,9 @@ class View3D;
 class UniformPreview {
  public:
   static constexpr float kZoom = 8.0f, kFar = 16392.0f;
-  // The posed figure stands centred on its origin: the camera looks a
-  // little above that middle, at the height of the chest.
-  static constexpr float kLookAtZ = 6.5f, kAngle = 20.5f, kDistance = 107.0f;
+  // The posed figure stands on its origin, about 75 high: the camera looks
+  // at its middle, from where the whole figure, head and feet, fits.
+  static constexpr float kLookAtZ = 38.0f, kAngle = 20.5f, kDistance = 107.0f;
 
   UniformPreview(i16 x1, i16 y1, i16 x2, i16 y2, i16 staff_kind);
   ~UniformPreview();
