@@ -295,7 +295,8 @@ void CCRegIn::draw_skill_table(u8 layer) {
     }
     if (layer & 4 && recipe_res.has_id(s->recipe_id)) {
       const char* name = recipe_res[s->recipe_id].display_name;
-      font_verdana_10.put_paragraph(i16(X + 471), i16(y + 2), i16(X + 581), i16(y + 13), name, kPreviewWhite);
+      // One row: a long name ends in dots rather than losing its second line.
+      font_verdana_10.put(i16(X + 471), i16(y + 2), name, kPreviewWhite, i16(X + 581));
       help.set_help_text(i16(X + 471), i16(y + 2), i16(X + 581), i16(y + 13), txt_help2.get_text("CCSTEP1", 1), name);
     }
   }

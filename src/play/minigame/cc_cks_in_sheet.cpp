@@ -353,7 +353,8 @@ void CCcksIn::draw_skill_list(u8 layer, i16 position) {
       sheet_put(i16(W - 147), i16(std::trunc(float(y) + 3.0f + gap)), "sbar_p", -1, -1, -1, -1, i16(std::trunc(gap)));
     }
     const char* name = sheet_valid_recipe(entry->recipe_id) ? recipe_res[entry->recipe_id].display_name : "";
-    if (layer & 4) font_verdana_10.put_paragraph(i16(W - 135), i16(y + 2), i16(W - 25), i16(y + 13), name, kSheetWhite);
+    // One row: a long name ends in dots rather than losing its second line.
+    if (layer & 4) font_verdana_10.put(i16(W - 135), i16(y + 2), name, kSheetWhite, i16(W - 25));
     help.set_help_text(i16(W - 135), i16(y + 2), i16(W - 25), i16(y + 13), txt_help2.get_text("CCSTEP1", 1), name);
   }
 }

@@ -122,13 +122,26 @@ u32 faint_row_ground(const DrawnLine& l, u32 ink, const std::vector<u32>& px) {
   const i32 w = l.x2 - l.x1 + 1;
   if (w < 8 || px.size() % size_t(w)) return 0;
   for (size_t row = 0; row < px.size(); row += size_t(w)) {
-    i32 faint = 0;
+    i32 faint = 0, inked = 0;
     u32 seen = 0;
-    for (size_t i = row; i < row + size_t(w); ++i)
+    for (size_t i = row; i < row + size_t(w); ++i) {
+      if (distance(px[i], ink) <= 90) ++inked;
       if (distance(px[i], ink) > 90 && contrast(px[i], ink) < 1.5) ++faint, seen = px[i] | 0xFF000000u;
-    if (faint * 5 >= w * 3) return seen;
+    }
+    // A row without ink (a digit's empty descent over a frame's edge) reads.
+    if (inked && faint * 5 >= w * 3) return seen;
   }
   return 0;
+}
+
+// A dark copy of a brighter line a pixel or two off is its shadow or
+// outline: it stands on whatever the line does, so its own ground is not read.
+bool shadow_of_brighter(const DrawnLine& l, const std::vector<DrawnLine>& lines) {
+  auto rgb = [](const ColorRGBA& c) { return u32(c.r) << 16 | u32(c.g) << 8 | c.b; };
+  return std::any_of(lines.begin(), lines.end(), [&](const DrawnLine& o) {
+    return &o != &l && o.text == l.text && std::abs(o.x1 - l.x1) <= 2 && std::abs(o.y1 - l.y1) <= 2 &&
+           luminance(rgb(o.colour)) > luminance(rgb(l.colour));
+  });
 }
 
 std::string other_ratio(u32 ink, u32 other) {
@@ -187,7 +200,7 @@ std::vector<std::string> text_faults() {
       faults.push_back(describe(a) + " is hidden by what is drawn over it" + ratio);
     else if (contrast(ink, ground) < kMinContrast)
       faults.push_back(describe(a) + " lacks contrast" + ratio);
-    else if (const u32 other = faint_row_ground(a, ink, px))
+    else if (const u32 other = shadow_of_brighter(a, lines) ? 0 : faint_row_ground(a, ink, px))
       faults.push_back(describe(a) + " runs onto a ground it cannot be read on" + other_ratio(ink, other));
   }
   for (const DroppedText& d : last_frame_dropped) {
