@@ -1,5 +1,6 @@
 // A box up must not keep the game from ending: a termination request takes
-// the box away, answers its way out and stays for the game's loop.
+// the box away (the game's question, the crash reporter's dialog and its
+// call-stack window), answers its way out and stays for the game's loop.
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,8 +17,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/bug_report_dialog.h"
 #include "platform/child_guard.h"
 #include "platform/message_box.h"
+#include "platform/text_window.h"
 
 extern char** environ;
 
@@ -110,9 +113,21 @@ struct XServer {
   }
 };
 
-// The stand-in game: its window system up, a question on screen, no answer.
+// What the stand-in shows: the game's question, or one of the crash
+// reporter's own windows.
+enum class Shown { question, bug_report, call_stack };
+
+struct NoAnswer final : plat::BugReportDialogHandler {
+  void on_init(plat::BugReportDialogBox& box) override { box.set_text(plat::kBugInfoId, "It crashed."); }
+  bool on_command(plat::BugReportDialogBox& box, int control, int) override {
+    if (control == plat::kBugCancelId) box.end(0);
+    return true;
+  }
+};
+
+// The stand-in game: its window system up, a box on screen, no answer.
 // 0 when the box came back with its way out and the request still queued.
-[[noreturn]] void ask_and_wait(const std::string& display, int ready_fd) {
+[[noreturn]] void ask_and_wait(const std::string& display, int ready_fd, Shown shown) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   setenv("DISPLAY", display.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -123,20 +138,27 @@ struct XServer {
     _exit(3);
   }
   [[maybe_unused]] const ssize_t w = write(ready_fd, "x", 1);
-  const int answer = plat::message_box(nullptr, "Go on?", "Question", plat::MB_YESNO);
+  bool way_out = false;
+  if (shown == Shown::question) {
+    way_out = plat::message_box(nullptr, "Go on?", "Question", plat::MB_YESNO) == plat::IDNO;
+  } else if (shown == Shown::bug_report) {
+    NoAnswer handler;
+    way_out = plat::run_bug_report_dialog("Report", handler) == 0;
+  } else {
+    plat::show_text_window(nullptr, (std::string(16000, 'x') + "\nlast line").c_str(), "Call Stack");
+    way_out = true;
+  }
   SDL_Event e;
   const bool queued = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) == 1;
-  _exit(answer == plat::IDNO && queued ? 0 : 1);
+  _exit(way_out && queued ? 0 : 1);
 }
 
-TEST(MessageBoxEnd, ATerminationRequestWhileABoxIsUpEndsTheGameWithinTwoSeconds) {
-  XServer x;
-  if (x.display.empty()) GTEST_SKIP() << "no Xvfb to show the box on";
+void box_up_then_terminated(const std::string& display, Shown shown) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   const pid_t game = fork();
   ASSERT_GE(game, 0);
-  if (game == 0) ask_and_wait(x.display, fds[1]);
+  if (game == 0) ask_and_wait(display, fds[1], shown);
   close(fds[1]);
   char c = 0;
   const bool window_up = read(fds[0], &c, 1) == 1;
@@ -156,6 +178,16 @@ TEST(MessageBoxEnd, ATerminationRequestWhileABoxIsUpEndsTheGameWithinTwoSeconds)
   ASSERT_TRUE(ended) << "still up after 2 s";
   EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(MessageBoxEnd, ATerminationRequestWhileABoxIsUpEndsTheGameWithinTwoSeconds) {
+  XServer x;
+  if (x.display.empty()) GTEST_SKIP() << "no Xvfb to show the box on";
+  for (const Shown shown : {Shown::question, Shown::bug_report, Shown::call_stack}) {
+    SCOPED_TRACE(int(shown));
+    box_up_then_terminated(x.display, shown);
+    if (HasFatalFailure() || IsSkipped()) return;
+  }
 }
 
 }  // namespace
