@@ -1138,84 +1138,75 @@ double lesson_seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// One child of a lesson test, its time printed as `what` took.
+void lesson_child(const std::string& shot, const std::function<void()>& plan, bool fresh, const char* what) {
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(std::exit(leave_child(lesson_run(shot, plan, fresh))), ::testing::ExitedWithCode(0), "");
+  std::fprintf(stderr, "%s: %.0f s\n", what, lesson_seconds_since(started));
+}
+
+void lesson_test_setup() {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!std::getenv("KV_LESSON_HOME")) setenv("KV_LESSON_HOME", (kvtest::work_dir() + "/lesson-home").c_str(), 1);
+}
+
 // Campaign 1's third stage from its saved start: tutorial 4.
 TEST(LessonRoad, CampaignOnesThirdStagePlaysTutorialFourInTheLessonsRestaurant) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  if (!std::getenv("KV_LESSON_HOME")) setenv("KV_LESSON_HOME", (kvtest::work_dir() + "/lesson-home").c_str(), 1);
-  auto started = std::chrono::steady_clock::now();
-  EXPECT_EXIT(std::exit(leave_child(lesson_run("lesson-road-c1-start", plan_campaign1_to_its_third_stage, true))),
-              ::testing::ExitedWithCode(0), "");
-  std::fprintf(stderr, "campaign 1 from the title to the third stage's save: %.0f s\n", lesson_seconds_since(started));
-  started = std::chrono::steady_clock::now();
-  EXPECT_EXIT(std::exit(leave_child(lesson_run(
-                  "lesson-road-c1s3",
-                  [] {
-                    lesson_load_stage_start(3, "HARBOUR3.TXT", 1);
-                    plan_tutorial4();
-                  },
-                  false))),
-              ::testing::ExitedWithCode(0), "");
-  std::fprintf(stderr, "the third stage's lesson: %.0f s\n", lesson_seconds_since(started));
+  lesson_test_setup();
+  lesson_child("lesson-road-c1-start", plan_campaign1_to_its_third_stage, true,
+               "campaign 1 from the title to the third stage's save");
+  lesson_child(
+      "lesson-road-c1s3",
+      [] {
+        lesson_load_stage_start(3, "HARBOUR3.TXT", 1);
+        plan_tutorial4();
+      },
+      false, "the third stage's lesson");
 }
 
 // Campaign 1's fifth stage from its saved start: tutorial 6.
 TEST(LessonRoad, CampaignOnesFifthStagePlaysTutorialSixsRoomStepsInLaCosaNostra) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  if (!std::getenv("KV_LESSON_HOME")) setenv("KV_LESSON_HOME", (kvtest::work_dir() + "/lesson-home").c_str(), 1);
-  auto started = std::chrono::steady_clock::now();
-  EXPECT_EXIT(std::exit(leave_child(lesson_run("lesson-road-c1-start5", plan_campaign1_to_its_fifth_stage, true))),
-              ::testing::ExitedWithCode(0), "");
-  std::fprintf(stderr, "campaign 1 from the title to the fifth stage's save: %.0f s\n", lesson_seconds_since(started));
-  started = std::chrono::steady_clock::now();
-  EXPECT_EXIT(std::exit(leave_child(lesson_run(
-                  "lesson-road-c1s5",
-                  [] {
-                    lesson_load_stage_start(5, "HARBOUR5.TXT", 1);
-                    lesson_read_lines("stage 5");
-                    plan_tutorial6();
-                  },
-                  false))),
-              ::testing::ExitedWithCode(0), "");
-  std::fprintf(stderr, "the fifth stage's lesson: %.0f s\n", lesson_seconds_since(started));
+  lesson_test_setup();
+  lesson_child("lesson-road-c1-start5", plan_campaign1_to_its_fifth_stage, true,
+               "campaign 1 from the title to the fifth stage's save");
+  lesson_child(
+      "lesson-road-c1s5",
+      [] {
+        lesson_load_stage_start(5, "HARBOUR5.TXT", 1);
+        lesson_read_lines("stage 5");
+        plan_tutorial6();
+      },
+      false, "the fifth stage's lesson");
 }
 
 // Campaign 2: its first stage from the title, its fifth stage's lessons
 // from the stage's saved start, its sixth's the same way.
 TEST(LessonRoad, CampaignTwoItsStagesLessonsPlayedFromEachStagesStart) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  if (!std::getenv("KV_LESSON_HOME")) setenv("KV_LESSON_HOME", (kvtest::work_dir() + "/lesson-home").c_str(), 1);
-  auto started = std::chrono::steady_clock::now();
-  EXPECT_EXIT(std::exit(leave_child(lesson_run("lesson-road-c2-start", plan_campaign2_to_the_lessons, true))),
-              ::testing::ExitedWithCode(0), "");
-  std::fprintf(stderr, "campaign 2 from the title to the fifth stage's save: %.0f s\n", lesson_seconds_since(started));
-  started = std::chrono::steady_clock::now();
-  EXPECT_EXIT(std::exit(leave_child(lesson_run(
-                  "lesson-road-c2s5",
-                  [] {
-                    lesson_load_stage_start(5, "VALLEY1.TXT");
-                    plan_tutorial7();
-                    plan_tutorial8();
-                    plan_tutorial9();
-                    lesson_save_stage_start(6);
-                  },
-                  false))),
-              ::testing::ExitedWithCode(0), "");
-  std::fprintf(stderr, "the fifth stage's lessons: %.0f s\n", lesson_seconds_since(started));
-  started = std::chrono::steady_clock::now();
-  EXPECT_EXIT(std::exit(leave_child(lesson_run(
-                  "lesson-road-c2s6",
-                  [] {
-                    lesson_load_stage_start(6, "VALLEY2.TXT");
-                    plan_tutorial10();
-                    plan_tutorial11();
-                    plan_tutorial12();
-                  },
-                  false))),
-              ::testing::ExitedWithCode(0), "");
-  std::fprintf(stderr, "the sixth stage's lessons: %.0f s\n", lesson_seconds_since(started));
+  lesson_test_setup();
+  lesson_child("lesson-road-c2-start", plan_campaign2_to_the_lessons, true,
+               "campaign 2 from the title to the fifth stage's save");
+  lesson_child(
+      "lesson-road-c2s5",
+      [] {
+        lesson_load_stage_start(5, "VALLEY1.TXT");
+        plan_tutorial7();
+        plan_tutorial8();
+        plan_tutorial9();
+        lesson_save_stage_start(6);
+      },
+      false, "the fifth stage's lessons");
+  lesson_child(
+      "lesson-road-c2s6",
+      [] {
+        lesson_load_stage_start(6, "VALLEY2.TXT");
+        plan_tutorial10();
+        plan_tutorial11();
+        plan_tutorial12();
+      },
+      false, "the sixth stage's lessons");
 }
 
 }  // namespace

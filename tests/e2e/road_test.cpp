@@ -98,6 +98,30 @@ Firm* road_firm() {
 
 const Button2D& bar_button(int b) { return bot_menu_bar.buttons[b]; }
 
+// Clicks a button every 40 frames until `done` holds: a page turned or a
+// report proceeded through as often as it takes. No button: no click.
+void add_click_until(const std::string& name, std::function<bool()> done, std::function<const Button2D*()> button) {
+  add_act(
+      name,
+      [done, button] {
+        if (done()) return true;
+        const Button2D* b = button();
+        if (!b) return false;
+        if (flow.since % 40 == 20) {
+          const auto [x, y] = centre_of(*b);
+          point_at(x, y);
+          plat::input_feed::mouse_move(1, 1, flow_clock);
+          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+        } else if (flow.since % 40 == 24) {
+          plat::input_feed::mouse_button(0, true, flow_clock);
+        } else if (flow.since % 40 == 28) {
+          plat::input_feed::mouse_button(0, false, flow_clock);
+        }
+        return false;
+      },
+      [] {}, 400);
+}
+
 constexpr int kRoadDishes = 3;
 constexpr i32 kGuestsInPicture = 4;
 constexpr i32 kRoadRoles[] = {kUnitChef, kUnitCaptain, kUnitServer, kUnitPorter, kUnitReceptionist};
@@ -648,23 +672,9 @@ void plan_drink() {
       "the drink on the menu", [] { return !beverage_panel.is_visible() && after_frames(5); },
       [] { flow.check(road_drink() != nullptr, "the checked drink on the restaurant's menu"); });
   // The drinks' spread, turned to as a player would when it is not shown.
-  add_act(
-      "the drink's line on the spread",
-      [] {
-        if (drink_line()) return true;
-        if (flow.since % 40 == 20) {
-          const auto [x, y] = centre_of(food_menu_interface.next_page);
-          point_at(x, y);
-          plat::input_feed::mouse_move(1, 1, flow_clock);
-          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
-        } else if (flow.since % 40 == 24) {
-          plat::input_feed::mouse_button(0, true, flow_clock);
-        } else if (flow.since % 40 == 28) {
-          plat::input_feed::mouse_button(0, false, flow_clock);
-        }
-        return false;
-      },
-      [] {}, 400);
+  add_click_until(
+      "the drink's line on the spread", [] { return drink_line() != nullptr; },
+      []() -> const Button2D* { return &food_menu_interface.next_page; });
   add_click_at(
       "mark the drink",
       [] {
@@ -1343,23 +1353,9 @@ void plan_founded_day() {
       });
   // A page for each restaurant and one for the company: proceed through
   // them all.
-  add_act(
-      "founded: proceed through the report",
-      [] {
-        if (!end_of_month_report.is_visible()) return after_frames(3);
-        if (flow.since % 40 == 20) {
-          const auto [x, y] = centre_of(end_of_month_report.proceed);
-          point_at(x, y);
-          plat::input_feed::mouse_move(1, 1, flow_clock);
-          plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
-        } else if (flow.since % 40 == 24) {
-          plat::input_feed::mouse_button(0, true, flow_clock);
-        } else if (flow.since % 40 == 28) {
-          plat::input_feed::mouse_button(0, false, flow_clock);
-        }
-        return false;
-      },
-      [] {}, 400);
+  add_click_until(
+      "founded: proceed through the report", [] { return !end_of_month_report.is_visible() && after_frames(3); },
+      []() -> const Button2D* { return end_of_month_report.is_visible() ? &end_of_month_report.proceed : nullptr; });
   add_click_button("founded: pause", [] { return &bar_button(BotBarIn::play); });
   add_wait("founded: paused", [] { return sys.speed == 0 && after_frames(3); });
 }
