@@ -27,7 +27,8 @@ bool reaped(pid_t pid, int* status, int patience_ms) {
 }
 
 // A stand-in game: takes the lock and the notice, forks a helper that would
-// keep a box up for ever (deaf to SIGTERM), then waits to be killed.
+// keep a box up for ever (deaf to SIGTERM) and reports itself, then waits
+// to be killed.
 [[noreturn]] void run_stand_in_game(int report_fd, bool box_scope) {
   plat::InstanceLock lock;
   plat::WindowNotice notice;
@@ -37,10 +38,13 @@ bool reaped(pid_t pid, int* status, int patience_ms) {
   const pid_t helper = fork();
   if (helper == 0) {
     signal(SIGTERM, SIG_IGN);
+    // The helper names itself: past the fork's handlers, so what it keeps
+    // is settled before the test looks (not when the scheduler lets it run).
+    const pid_t self = getpid();
+    [[maybe_unused]] const ssize_t w = write(report_fd, &self, sizeof self);
     for (;;) pause();
   }
   scope.reset();
-  [[maybe_unused]] const ssize_t w = write(report_fd, &helper, sizeof helper);
   for (;;) pause();
 }
 
