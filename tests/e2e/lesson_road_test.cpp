@@ -749,6 +749,10 @@ void plan_campaign1_to_its_fifth_stage() {
 }
 
 void lesson_scroll_to(const std::string& what, std::function<bool()> shows);
+Point lesson_room_point(i16 kind);
+void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind);
+void lesson_show_tile_of_type(const std::string& what, i16 page, i32 type);
+Point lesson_door_point(i16 kind, bool needed);
 
 // Two screen points over the corners of a square of cells of the shown
 // storey, 10 down to n cells wide, where the storey takes a room of the
@@ -777,7 +781,8 @@ std::pair<Point, Point> lesson_room_corners(i32 n) {
 // Tutorial 6 from the fifth stage's start: its line read, the clock comes
 // to nine and the lesson opens in La Cosa Nostra, the restaurant the stage
 // adds, with the catalogue's rooms open; played through its room steps
-// (the ladies' room drawn upstairs, the room changer, the room deleted).
+// (the ladies' room drawn upstairs, the room changer, the room deleted),
+// the restrooms furnished, a floor lamp put up and a table's detail panel.
 void plan_tutorial6() {
   lesson_click("tutorial 6: speed 4", [] { return lesson_bar(BotBarIn::speed4); });
   lesson_opens(6);
@@ -878,8 +883,81 @@ void plan_tutorial6() {
       },
       lesson_settled);
   lesson_expect(6, 9);
-  // Left here: step 9 waits for both restrooms furnished (a toilet, a basin
-  // and the door each), the ladies' room drawn again first.
+  // Step 9: the ladies' room drawn again, then furnished as the gents' room
+  // upstairs is: a toilet, a basin and its door.
+  lesson_click_until(
+      "tutorial 6: the catalogue again", [] { return lesson_bar(BotBarIn::interior); },
+      [] { return interior_panel.is_visible(); });
+  lesson_click_until(
+      "tutorial 6: the rooms' page again", [] { return lesson_tab(interior_panel.page_tabs, 4); },
+      [] { return interior_panel.page_id() == 4; });
+  lesson_click_until(
+      "tutorial 6: the rooms again", [] { return lesson_tab(interior_panel.category_tabs, 8); },
+      [] { return interior_panel.is_visible() && interior_panel.category_id() == 8; });
+  lesson_click_until(
+      "tutorial 6: the ladies' room's tile", [] { return lesson_room_tile(3); },
+      [] { return city_view.current_mode().get() == ViewMode::kCreateRoom && city_view.room_tool_kind() == 3; });
+  lesson_scroll_to("tutorial 6: floor for the room again", [] { return lesson_room_corners(4).first.first >= 0; });
+  add_act("tutorial 6: floor for the room again", lesson_settled, [] {
+    const auto [a, b] = lesson_room_corners(4);
+    corner_a = a, corner_b = b;
+    flow.check(a.first >= 0 && b.first >= 0, "no floor in view for the room");
+  });
+  add_drag(
+      "tutorial 6: the room drawn again", [] { return corner_a; }, [] { return corner_b; }, lesson_settled);
+  add_check("tutorial 6: the ladies' room again", lesson_settled,
+            [] { flow.check(TutorIn::viewed_firm_has_room_kind(3), "no ladies' room"); });
+  // The catalogue offers a room's own pieces while the room is chosen; it
+  // is closed after each piece, which takes the piece off the cursor.
+  for (const auto& [piece, type] : {std::pair<const char*, i32>{"a toilet", 127}, {"a basin", 126}, {"its door", 59}}) {
+    const bool door = type == 59;
+    const std::string what = std::string("tutorial 6: ") + piece;
+    lesson_click_until(
+        what + ": the catalogue closed", [] { return &interior_panel.close_button; },
+        [] { return !interior_panel.is_visible(); }, 200);
+    add_click_at(
+        what + ": the ladies' room chosen", [] { return lesson_room_point(3); }, lesson_settled);
+    add_check(what + ": the room chosen", lesson_settled, [] {
+      const Room* r = city_view.room ? room_array[city_view.room] : nullptr;
+      flow.check(r && r->kind == 3, "the ladies' room not chosen");
+    });
+    if (!door) {
+      lesson_place_item_of_type(what, 9, type, 3);
+      continue;
+    }
+    // A door goes into the wall the pointer is nearest.
+    lesson_show_tile_of_type(what, 9, type);
+    lesson_click_until(
+        what + ": its tile", [type] { return lesson_tile_of_type(type); },
+        [] { return city_view.current_mode().get() == 2 && city_view.item_record > 0; });
+    lesson_scroll_to(what + ": a wall for it", [] { return lesson_door_point(3, false).first >= 0; });
+    add_click_at(
+        what + ": a wall of the room", [] { return lesson_door_point(3, true); }, lesson_settled);
+    add_check(what + ": standing", lesson_settled, [what, type] {
+      const Firm* f = city_view.get_viewed_firm();
+      flow.check(f && f->count_items_of_type(0, i16(type)) == 1, what + " not placed");
+    });
+  }
+  add_check("tutorial 6: both rooms furnished", lesson_settled,
+            [] { flow.check(tutorial_panel.button_next.visible, "NEXT not shown"); });
+  add_screen("lesson-tutorial6-furnished", lesson_settled);
+  lesson_click_until(
+      "tutorial 6: the catalogue closed again", [] { return &interior_panel.close_button; },
+      [] { return !interior_panel.is_visible(); }, 200);
+  lesson_next(6, 9);
+  // Step 10: the tables stand; a floor lamp from the lights' page.
+  lesson_place_item_of_type("tutorial 6: a floor lamp", 5, 71, 0);
+  lesson_expect(6, 11);
+  lesson_click_until(
+      "tutorial 6: the catalogue closed for the table", [] { return &interior_panel.close_button; },
+      [] { return !interior_panel.is_visible(); }, 200);
+  // Step 11: a double click on a table opens its detail panel.
+  add_double_click_at(
+      "tutorial 6: the table", [] { return lesson_item_point(123); }, lesson_settled);
+  lesson_expect(6, 12);
+  lesson_next(6, 12);
+  // Left here: step 13 asks for a kind of item type 70 in the detail
+  // panel's list, which lists the demo's chairs (types 8 and 9).
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
@@ -895,6 +973,45 @@ Point lesson_kitchen_point() {
         return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == 1;
       },
       "kitchen");
+}
+
+// A point of the shown storey inside a room of the kind.
+Point lesson_room_point(i16 kind) {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  if (!s || !f) return {-1, -1};
+  return lesson_find_point(
+      [&](i32 x, i32 y) {
+        i32 cx = 0, cy = 0;
+        if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
+        const u16 r = s->get_room_at(cx, cy);
+        return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == kind;
+      },
+      "room of kind " + std::to_string(kind));
+}
+
+// A point of the shown storey where the door on the cursor goes into a
+// wall of a room of the kind; {-1, -1} when none shows (a failed check
+// when `needed`).
+Point lesson_door_point(i16 kind, bool needed) {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  const i32 id = city_view.item_record;
+  if (!s || !f || !item_res.has_id(id)) return {-1, -1};
+  const auto fits = [&](i32 x, i32 y) {
+    i32 wx = 0, wy = 0, wdir = 0;
+    if (!city_view.pick_wall(x, y, &wx, &wy, &wdir, item_res[id].item_class, s->floor_no, f)) return false;
+    bool by_room = false;
+    for (const auto& [dx, dy] : {Point{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+      if (const u16 r = s->get_room_at(wx + dx, wy + dy); r && !room_array.is_deleted(r) && room_array[r]->kind == kind)
+        by_room = true;
+    return by_room && s->check_door_place(i16(id), i8(wdir), i16(wx), i16(wy)) != 0;
+  };
+  for (i32 y = 80; y < 768 - 120; y += 10)
+    for (i32 x = 48; x < 1024 - 40; x += 10)
+      if (lesson_open_point(x, y) && fits(x, y)) return {x, y};
+  if (needed) flow.check(false, "no wall for the door on the screen");
+  return {-1, -1};
 }
 
 // Whether the shown storey has, in open view, a cell where the item on
