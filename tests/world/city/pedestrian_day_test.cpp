@@ -21,6 +21,8 @@
 #include "game/game_clock.h"
 #include "game/seams/game_city_seam.h"
 #include "game/seams/game_traffic_seam.h"
+#include "game/tables/building_res.h"
+#include "game/tables/firm_res.h"
 #include "game/tables/game_play_res.h"
 #include "game/tables/city_res.h"
 #include "game/tables/recipe_res.h"
@@ -33,9 +35,11 @@
 #include "world/city/city.h"
 #include "world/city/city_array.h"
 #include "world/city/city_game_link.h"
+#include "world/city/occupier_array.h"
 #include "gfx/matrix4.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_const.h"
+#include "world/firm/firm_file.h"
 #include "world/firm/firm_game_link.h"
 #include "world/firm/floor.h"
 #include "world/firm/group.h"
@@ -364,6 +368,87 @@ TEST_F(PedestrianDayTest, HarbourtonPedestriansOverAGameDay) {
 
   while (!city.walkers.empty()) walker_array.del(city.walkers.back());
   for (i32 l = 1; l <= graph.get_link_count(); ++l) EXPECT_EQ(graph.get_link(l)->occupancy, 0) << "link " << l;
+}
+
+// La Cosa Nostra, the restaurant campaign 1's fifth stage adds on the lot
+// its script names, picked by hand: it stands by the street with its door,
+// and the city's guests walk to that door and come in on its ground storey.
+TEST_F(PedestrianDayTest, GuestsReachLaCosaNostrasDoorOnItsStagesLot) {
+  misc.set_seed(6912);
+  kvtest::load_demo_tables();
+  firms.load_constants();
+  group_array.init();
+  game.create_groups();
+  firm_file_array.scan();
+  const i32 record = city_array.open_city_file("Harbourton.MAP");
+  ASSERT_GT(record, 0);
+  City& city = *city_array[record];
+  GameTrafficLink traffic;
+  CityGameLink cities;
+  SeamSwap<GameTrafficSeam> traffic_swap{game_traffic_seam, install_game_traffic_seam, traffic};
+  SeamSwap<GameCitySeam> city_swap{game_city_seam, install_game_city_seam, cities};
+  game.create_visitors();
+  GameClock::load_settings();
+  walker_array.init();
+  visitor_array.init();
+  visitor_array.reset_generation();
+  ViewFocus focus;
+  focus.view_mode = ViewFocus::kCityView;
+  focus.city = u16(record);
+  set_view_focus(focus);
+
+  // As the stage's script adds it: its position, a heading of 90 degrees in
+  // the script's byte steps, the building, storeys, cuisine, level, kind
+  // and layout.
+  const i32 layout = firm_file_array.search("COSA1.LAY");
+  ASSERT_GT(layout, 0);
+  const float heading = float(u8(i32(90.0f * 0.7111111f))) * 6.2831853f / 256.0f;
+  const i32 cosa_no =
+      occupier_array.add_firm(u16(record), Vector3{5632.0f, 2432.0f, 0.0f}, heading,
+                              u16(building_res.search_by_name("DEMOHALL")), 2, 2, 1, u8(recipe_res.search_class("FR")),
+                              u8(FirmRes::parse_level("MEDIUM")), u8(firm_res.search("FRENCH")), "", 0, u16(layout), 0);
+  ASSERT_GT(cosa_no, 0);
+  Firm* cosa = restaurant_of(u16(cosa_no));
+  ASSERT_NE(cosa, nullptr);
+  ASSERT_NE(cosa->get_door(), nullptr);
+  ASSERT_NE(cosa->street_entry_node, 0u) << "no street by the lot";
+  // The company's other restaurants draw nobody: the guests are its own.
+  for (u16 o : city.firms)
+    if (Firm* f = restaurant_of(o); f && f != cosa && f->player_group()) f->in_business = 0, f->demand_general = 0;
+  cosa->in_business = 1;
+  cosa->demand_general = 60;
+  const Floor* ground = cosa->get_floor(1);
+  ASSERT_NE(ground, nullptr);
+
+  sys.speed = 8;
+  sys.clock_step = 16u * 8u;
+  sys.game_ms = 1000, sys.last_ms = 1000;
+  game_clock.minute = 11 * 60;
+  bool sent = false, entered = false;
+  // Up to three and a half game hours at speed 8.
+  for (i32 frame = 0; frame < 20000 && !entered; ++frame) {
+    sys.game_ms += sys.clock_step, sys.last_ms += 16;
+    game_clock.advance();
+    cosa->process_open_hours();
+    visitor_array.process();
+    walker_array.process();
+    for (u32 n : city.walkers) {
+      const Walker* w = walker_array[i32(n)];
+      const Visitor* v = w ? w->get_visitor() : nullptr;
+      if (v && v->f.target_firm == u16(cosa_no) && v->f.will_go) sent = true;
+    }
+    for (i32 i = ground->unit_count(); i >= 1 && !entered; --i)
+      if (const UnitCustomer* c = UnitCustomer::of(ground->get_unit(i))) {
+        const Visitor* v = visitor_array[i32(c->visitor_recno())];
+        entered = v && v->f.target_firm == u16(cosa_no) && c->entry_road_piece() != 0;
+      }
+    for (i32 k = city.intersections->size(); k >= 1; --k)
+      if (RoadIntersect* in = city.intersections->get(k)) in->process_at(sys.game_ms);
+  }
+  EXPECT_TRUE(sent) << "no guest set out for it";
+  EXPECT_TRUE(entered) << "no guest came in";
+  while (!city.walkers.empty()) walker_array.del(city.walkers.back());
+  firm_file_array.deinit();
 }
 
 }  // namespace
