@@ -504,6 +504,23 @@ Point lesson_cell_point(Point cell) {
       "cell " + std::to_string(cell.first) + "," + std::to_string(cell.second));
 }
 
+void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind);
+
+// A point of the shown storey inside a room of the kind.
+Point lesson_room_point(i16 kind) {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  if (!s || !f) return {-1, -1};
+  return lesson_find_point(
+      [&](i32 x, i32 y) {
+        i32 cx = 0, cy = 0;
+        if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
+        const u16 r = s->get_room_at(cx, cy);
+        return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == kind;
+      },
+      "room of kind " + std::to_string(kind));
+}
+
 // The stage's second lesson comes at ten in the company's cafe, which
 // offers the open kitchen and its counter pieces: the recipe book looked
 // at and an open kitchen laid out by a drag on the storey.
@@ -551,10 +568,17 @@ void plan_tutorial8() {
   lesson_click_until(
       "tutorial 8: the catalogue closed", [] { return &interior_panel.close_button; },
       [] { return !interior_panel.is_visible(); }, 200);
-  // Left here: the preparation table put in the open kitchen is refused
-  // ("There is no free floor for it there") where the storey's own check
-  // allows it; cause not traced.
-  add_skip_tutorial("tutorial 8", BotBarIn::speed4);
+  // The new room chosen by a click, so that the catalogue offers its own pages.
+  add_click_at(
+      "tutorial 8: the new room", [] { return lesson_room_point(4); }, lesson_settled);
+  lesson_place_item_of_type("tutorial 8: a preparation table", 10, 12, 4);
+  lesson_next(8, 3);
+  lesson_place_item_of_type("tutorial 8: a beer tap", 10, 155, 4);
+  lesson_place_item_of_type("tutorial 8: a coffee machine", 10, 151, 4);
+  lesson_place_item_of_type("tutorial 8: a pass-through", 10, 180, 4);
+  lesson_place_item_of_type("tutorial 8: a salad bar", 10, 149, 4);
+  lesson_next(8, 4);
+  lesson_complete(8);
 }
 
 // The management page's research section.
@@ -883,19 +907,7 @@ void plan_tutorial6() {
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
-Point lesson_kitchen_point() {
-  Floor* s = city_view.get_floor();
-  Firm* f = city_view.get_viewed_firm();
-  if (!s || !f) return {-1, -1};
-  return lesson_find_point(
-      [&](i32 x, i32 y) {
-        i32 cx = 0, cy = 0;
-        if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
-        const u16 r = s->get_room_at(cx, cy);
-        return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == 1;
-      },
-      "kitchen");
-}
+Point lesson_kitchen_point() { return lesson_room_point(1); }
 
 // Whether the shown storey has, in open view, a cell where the item on
 // the cursor may stand.
@@ -972,9 +984,13 @@ void lesson_show_tile_of_type(const std::string& what, i16 page, i32 type) {
 // when not 0).
 void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind = 0) {
   lesson_show_tile_of_type(what, page, type);
+  // The piece placed before stays on the cursor until another tile is picked.
   lesson_click_until(
       what + ": its tile", [type] { return lesson_tile_of_type(type); },
-      [] { return city_view.current_mode().get() == 2 && city_view.item_record > 0; });
+      [type] {
+        return city_view.current_mode().get() == 2 && item_res.has_id(city_view.item_record) &&
+               item_res[city_view.item_record].type == type;
+      });
   lesson_scroll_to_free_floor(what, room_kind);
   // Counted with the rooms' items.
   static i32 before = 0;

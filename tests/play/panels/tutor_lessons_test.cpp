@@ -134,13 +134,15 @@ class TutorLessonTest : public tutortest::TutorTest<> {
     saved_room_kinds_.emplace_back(recno, room_array[recno]->kind);
     room_array[recno]->kind = kind;
   }
-  // Every item of the restaurant, storey by storey.
+  // Every item of the restaurant, storey by storey, those in rooms first.
   std::vector<i32> firm_items() const {
     std::vector<i32> out;
-    for (i32 s = 1; s <= pot->get_floor_count(); ++s)
-      if (const Floor* f = pot->get_floor(s))
-        for (i32 i = 1; i <= f->item_count2(); ++i)
-          if (f->get_item(i)) out.push_back(f->get_item(i)->item_recno);
+    for (bool in_room : {true, false})
+      for (i32 s = 1; s <= pot->get_floor_count(); ++s)
+        if (const Floor* f = pot->get_floor(s))
+          for (i32 i = 1; i <= f->item_count(); ++i)
+            if (const Item* item = f->get_item2(i); item && (item->room_recno != 0) == in_room)
+              out.push_back(item->item_recno);
     return out;
   }
 
@@ -479,6 +481,9 @@ TEST_F(Tutorial8Test, TheRoomAndAllFiveFurnitureTypesShowNext) {
   go_to_step(3);
   frame();
   EXPECT_FALSE(t.button_next.visible);
+  // A kitchen piece stands in a room: it counts as the storey's free
+  // pieces do.
+  ASSERT_NE(item_array[items[0]]->room_recno, 0);
   set_item_type(items[0], 12);
   frame();
   EXPECT_TRUE(t.button_next.visible);
