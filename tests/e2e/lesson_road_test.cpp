@@ -521,9 +521,28 @@ Point lesson_room_point(i16 kind) {
       "room of kind " + std::to_string(kind));
 }
 
+// The lesson's text names what the screen shows by the name shown.
+void lesson_text_names(const std::string& what, std::function<std::string()> shown) {
+  add_check(what + ": named in the text", lesson_settled, [what, shown] {
+    const TutorialStep* s = tutorial.cur_step_rec();
+    const std::string name = shown();
+    flow.check(s && !name.empty() && std::strstr(s->text, name.c_str()), "the text does not name " + name);
+  });
+}
+
+// The name the catalogue's tile of the piece on the cursor shows (a tile
+// without a picture shows its hover title).
+std::string lesson_cursor_piece() {
+  for (const Button2D* b : interior_panel.tiles)
+    if (i32(b->tag) == city_view.item_record) return b->help_title;
+  return "";
+}
+
 // The stage's second lesson comes at ten in the company's cafe, which
 // offers the open kitchen and its counter pieces: the recipe book looked
-// at and an open kitchen laid out by a drag on the storey.
+// at, an open kitchen laid out by a drag on the storey, then chosen by a
+// click and furnished from its own page of the catalogue, each piece as
+// the text names it.
 void plan_tutorial8() {
   static std::pair<Point, Point> room;
   lesson_opens(8);
@@ -554,6 +573,7 @@ void plan_tutorial8() {
   lesson_click_until(
       "tutorial 8: the open kitchen", [] { return lesson_room_tile(4); },
       [] { return lesson_room_tile(4) && lesson_room_tile(4)->pushed && city_view.current_mode().get() == 7; });
+  lesson_text_names("tutorial 8: the room's tile", [] { return std::string(lesson_room_tile(4)->help_title); });
   // Rooms are at least nine cells a side.
   add_check("tutorial 8: room for it", lesson_settled, [] {
     room = lesson_free_room(4, 9);
@@ -572,11 +592,14 @@ void plan_tutorial8() {
   add_click_at(
       "tutorial 8: the new room", [] { return lesson_room_point(4); }, lesson_settled);
   lesson_place_item_of_type("tutorial 8: a preparation table", 10, 12, 4);
+  lesson_text_names("tutorial 8: the table's tile", lesson_cursor_piece);
   lesson_next(8, 3);
-  lesson_place_item_of_type("tutorial 8: a beer tap", 10, 155, 4);
-  lesson_place_item_of_type("tutorial 8: a coffee machine", 10, 151, 4);
-  lesson_place_item_of_type("tutorial 8: a pass-through", 10, 180, 4);
-  lesson_place_item_of_type("tutorial 8: a salad bar", 10, 149, 4);
+  const std::pair<const char*, i32> pieces[] = {
+      {"a beer tap", 155}, {"a coffee machine", 151}, {"a pass-through", 180}, {"a salad bar", 149}};
+  for (const auto& [what, type] : pieces) {
+    lesson_place_item_of_type(std::string("tutorial 8: ") + what, 10, type, 4);
+    lesson_text_names(std::string("tutorial 8: ") + what + "'s tile", lesson_cursor_piece);
+  }
   lesson_next(8, 4);
   lesson_complete(8);
 }
