@@ -17,10 +17,12 @@
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "game/game.h"
+#include "game/tables/firm_res.h"
 #include "game/tables/furni_res.h"
 #include "game/tables/furni_supplier_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/perform_group_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/tables/staff_res.h"
 #include "game/tables/unit_name_res.h"
 #include "play/panels/bars/bot_bar_in.h"
@@ -505,6 +507,26 @@ TEST_F(Tutorial8Test, TheRoomAndAllFiveFurnitureTypesShowNext) {
   EXPECT_FALSE(t.tut8_input());
   go_to_step(5);
   EXPECT_TRUE(t.tut8_input());
+}
+
+// The cafe the lesson is played in is offered, on its open kitchen's page,
+// a piece of each type the lesson waits for.
+TEST_F(Tutorial8Test, TheDemoSellsEachPieceOfTheLessonToACafesOpenKitchen) {
+  const i32 cafe = firm_res.search("CAFE");
+  const i32 drinks = recipe_res.search_class("DR");
+  ASSERT_GE(cafe, 0);
+  ASSERT_GT(drinks, 0);
+  const i32 category = 17;
+  bool on_page = false;
+  for (const InterIn::Tab& t : InterIn::categories_of(10, 4, true)) on_page |= t.id == category;
+  EXPECT_TRUE(on_page) << "the counter category not on the open kitchen's page";
+  for (i32 type : {12, 155, 151, 180, 149}) {
+    bool sold = false;
+    for (i32 e = 1; e <= FurniRes::category_size(category) && !sold; ++e)
+      sold = FurniRes::in_category(category, e) && item_res[e].type == type &&
+             FurniRes::fits_room_kind(category, e, drinks) && FurniRes::is_offered(category, e, 4, cafe, 1, 1, false);
+    EXPECT_TRUE(sold) << "no piece of type " << type << " for sale";
+  }
 }
 
 // ---- tutorials 9, 10 and 12: COMPLETE in place of NEXT ----
