@@ -102,7 +102,6 @@ int run_program(const std::string& shot_name, u32 frame_ms, std::function<void()
     const std::string path = shot_folder() + "/" + shot_name + ".png";
     const bool saved = save_screen_png(path);
     std::fprintf(stderr, "%s\nthe screen: %s\n", failure.c_str(), saved ? path.c_str() : "(not saved)");
-    if (FILE* dbg = std::fopen("/tmp/h4fail.txt", "a")) std::fprintf(dbg, "%s\n", failure.c_str()), std::fclose(dbg);
   };
   // The clock is read by the file reader's thread too; `on_time` looks at
   // the game's state, which only the main thread may read.
