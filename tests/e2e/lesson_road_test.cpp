@@ -504,9 +504,45 @@ Point lesson_cell_point(Point cell) {
       "cell " + std::to_string(cell.first) + "," + std::to_string(cell.second));
 }
 
+void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind);
+
+// A point of the shown storey inside a room of the kind.
+Point lesson_room_point(i16 kind) {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  if (!s || !f) return {-1, -1};
+  return lesson_find_point(
+      [&](i32 x, i32 y) {
+        i32 cx = 0, cy = 0;
+        if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
+        const u16 r = s->get_room_at(cx, cy);
+        return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == kind;
+      },
+      "room of kind " + std::to_string(kind));
+}
+
+// The lesson's text names what the screen shows by the name shown.
+void lesson_text_names(const std::string& what, std::function<std::string()> shown) {
+  add_check(what + ": named in the text", lesson_settled, [what, shown] {
+    const TutorialStep* s = tutorial.cur_step_rec();
+    const std::string name = shown();
+    flow.check(s && !name.empty() && std::strstr(s->text, name.c_str()), "the text does not name " + name);
+  });
+}
+
+// The name the catalogue's tile of the piece on the cursor shows (a tile
+// without a picture shows its hover title).
+std::string lesson_cursor_piece() {
+  for (const Button2D* b : interior_panel.tiles)
+    if (i32(b->tag) == city_view.item_record) return b->help_title;
+  return "";
+}
+
 // The stage's second lesson comes at ten in the company's cafe, which
 // offers the open kitchen and its counter pieces: the recipe book looked
-// at and an open kitchen laid out by a drag on the storey.
+// at, an open kitchen laid out by a drag on the storey, then chosen by a
+// click and furnished from its own page of the catalogue, each piece as
+// the text names it.
 void plan_tutorial8() {
   static std::pair<Point, Point> room;
   lesson_opens(8);
@@ -537,6 +573,7 @@ void plan_tutorial8() {
   lesson_click_until(
       "tutorial 8: the open kitchen", [] { return lesson_room_tile(4); },
       [] { return lesson_room_tile(4) && lesson_room_tile(4)->pushed && city_view.current_mode().get() == 7; });
+  lesson_text_names("tutorial 8: the room's tile", [] { return std::string(lesson_room_tile(4)->help_title); });
   // Rooms are at least nine cells a side.
   add_check("tutorial 8: room for it", lesson_settled, [] {
     room = lesson_free_room(4, 9);
@@ -551,10 +588,20 @@ void plan_tutorial8() {
   lesson_click_until(
       "tutorial 8: the catalogue closed", [] { return &interior_panel.close_button; },
       [] { return !interior_panel.is_visible(); }, 200);
-  // Left here: the preparation table put in the open kitchen is refused
-  // ("There is no free floor for it there") where the storey's own check
-  // allows it; cause not traced.
-  add_skip_tutorial("tutorial 8", BotBarIn::speed4);
+  // The new room chosen by a click, so that the catalogue offers its own pages.
+  add_click_at(
+      "tutorial 8: the new room", [] { return lesson_room_point(4); }, lesson_settled);
+  lesson_place_item_of_type("tutorial 8: a preparation table", 10, 12, 4);
+  lesson_text_names("tutorial 8: the table's tile", lesson_cursor_piece);
+  lesson_next(8, 3);
+  const std::pair<const char*, i32> pieces[] = {
+      {"a beer tap", 155}, {"a coffee machine", 151}, {"a pass-through", 180}, {"a salad bar", 149}};
+  for (const auto& [what, type] : pieces) {
+    lesson_place_item_of_type(std::string("tutorial 8: ") + what, 10, type, 4);
+    lesson_text_names(std::string("tutorial 8: ") + what + "'s tile", lesson_cursor_piece);
+  }
+  lesson_next(8, 4);
+  lesson_complete(8);
 }
 
 // The management page's research section.
@@ -961,19 +1008,7 @@ void plan_tutorial6() {
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
-Point lesson_kitchen_point() {
-  Floor* s = city_view.get_floor();
-  Firm* f = city_view.get_viewed_firm();
-  if (!s || !f) return {-1, -1};
-  return lesson_find_point(
-      [&](i32 x, i32 y) {
-        i32 cx = 0, cy = 0;
-        if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
-        const u16 r = s->get_room_at(cx, cy);
-        return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == 1;
-      },
-      "kitchen");
-}
+Point lesson_kitchen_point() { return lesson_room_point(1); }
 
 // A point of the shown storey inside a room of the kind.
 Point lesson_room_point(i16 kind) {
@@ -1089,9 +1124,13 @@ void lesson_show_tile_of_type(const std::string& what, i16 page, i32 type) {
 // when not 0).
 void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind = 0) {
   lesson_show_tile_of_type(what, page, type);
+  // The piece placed before stays on the cursor until another tile is picked.
   lesson_click_until(
       what + ": its tile", [type] { return lesson_tile_of_type(type); },
-      [] { return city_view.current_mode().get() == 2 && city_view.item_record > 0; });
+      [type] {
+        return city_view.current_mode().get() == 2 && item_res.has_id(city_view.item_record) &&
+               item_res[city_view.item_record].type == type;
+      });
   lesson_scroll_to_free_floor(what, room_kind);
   // Counted with the rooms' items.
   static i32 before = 0;

@@ -17,10 +17,12 @@
 #include "app/seams/panel_seam.h"
 #include "app/sys.h"
 #include "game/game.h"
+#include "game/tables/firm_res.h"
 #include "game/tables/furni_res.h"
 #include "game/tables/furni_supplier_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/perform_group_res.h"
+#include "game/tables/recipe_res.h"
 #include "game/tables/staff_res.h"
 #include "game/tables/unit_name_res.h"
 #include "play/panels/bars/bot_bar_in.h"
@@ -134,13 +136,15 @@ class TutorLessonTest : public tutortest::TutorTest<> {
     saved_room_kinds_.emplace_back(recno, room_array[recno]->kind);
     room_array[recno]->kind = kind;
   }
-  // Every item of the restaurant, storey by storey.
+  // Every item of the restaurant, storey by storey, those in rooms first.
   std::vector<i32> firm_items() const {
     std::vector<i32> out;
-    for (i32 s = 1; s <= pot->get_floor_count(); ++s)
-      if (const Floor* f = pot->get_floor(s))
-        for (i32 i = 1; i <= f->item_count2(); ++i)
-          if (f->get_item(i)) out.push_back(f->get_item(i)->item_recno);
+    for (bool in_room : {true, false})
+      for (i32 s = 1; s <= pot->get_floor_count(); ++s)
+        if (const Floor* f = pot->get_floor(s))
+          for (i32 i = 1; i <= f->item_count(); ++i)
+            if (const Item* item = f->get_item2(i); item && (item->room_recno != 0) == in_room)
+              out.push_back(item->item_recno);
     return out;
   }
 
@@ -479,6 +483,9 @@ TEST_F(Tutorial8Test, TheRoomAndAllFiveFurnitureTypesShowNext) {
   go_to_step(3);
   frame();
   EXPECT_FALSE(t.button_next.visible);
+  // A kitchen piece stands in a room: it counts as the storey's free
+  // pieces do.
+  ASSERT_NE(item_array[items[0]]->room_recno, 0);
   set_item_type(items[0], 12);
   frame();
   EXPECT_TRUE(t.button_next.visible);
@@ -500,6 +507,26 @@ TEST_F(Tutorial8Test, TheRoomAndAllFiveFurnitureTypesShowNext) {
   EXPECT_FALSE(t.tut8_input());
   go_to_step(5);
   EXPECT_TRUE(t.tut8_input());
+}
+
+// The cafe the lesson is played in is offered, on its open kitchen's page,
+// a piece of each type the lesson waits for.
+TEST_F(Tutorial8Test, TheDemoSellsEachPieceOfTheLessonToACafesOpenKitchen) {
+  const i32 cafe = firm_res.search("CAFE");
+  const i32 drinks = recipe_res.search_class("DR");
+  ASSERT_GE(cafe, 0);
+  ASSERT_GT(drinks, 0);
+  const i32 category = 17;
+  bool on_page = false;
+  for (const InterIn::Tab& t : InterIn::categories_of(10, 4, true)) on_page |= t.id == category;
+  EXPECT_TRUE(on_page) << "the counter category not on the open kitchen's page";
+  for (i32 type : {12, 155, 151, 180, 149}) {
+    bool sold = false;
+    for (i32 e = 1; e <= FurniRes::category_size(category) && !sold; ++e)
+      sold = FurniRes::in_category(category, e) && item_res[e].type == type &&
+             FurniRes::fits_room_kind(category, e, drinks) && FurniRes::is_offered(category, e, 4, cafe, 1, 1, false);
+    EXPECT_TRUE(sold) << "no piece of type " << type << " for sale";
+  }
 }
 
 // ---- tutorials 9, 10 and 12: COMPLETE in place of NEXT ----

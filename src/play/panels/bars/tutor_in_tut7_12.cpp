@@ -150,12 +150,14 @@ bool tut7_company_has_performer() {
 
 Button2D& TutorIn::next_or_complete() { return tutorial.is_finished() ? button_complete : button_next; }
 
+// Every piece of the storey counts, those in rooms too (the free list holds
+// only the pieces outside rooms).
 bool TutorIn::viewed_firm_has_item_type(i32 type) {
   const Firm* f = city_view.get_viewed_firm();
   for (i32 s = f ? f->get_floor_count() : 0; s >= 1; --s) {
     const Floor* storey = f->get_floor(s);
-    for (i32 i = storey ? storey->item_count2() : 0; i >= 1; --i)
-      if (const Item* item = storey->get_item(i); item && item->item_type == type) return true;
+    for (i32 i = storey ? storey->item_count() : 0; i >= 1; --i)
+      if (const Item* item = storey->get_item2(i); item && item->item_type == type) return true;
   }
   return false;
 }
