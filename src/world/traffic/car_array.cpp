@@ -101,8 +101,6 @@ void CarArray::prefetch_ahead(const City& city, i32 i) const {
     __builtin_prefetch(lanes_.lane_address(c->path_links[1]));
     __builtin_prefetch(lanes_.link_address(c->path_links[1]));
   }
-  if (const Car* c = car_at(i - 1))
-    if (const PathLink* const* l = lanes_.link_address(c->path_links[1])) __builtin_prefetch(&(*l)->pass_state);
 }
 
 void CarArray::refile_links() {
