@@ -854,6 +854,8 @@ int Car::lanes_scan_ahead(const LaneTable& t, float& s, float limit, float merge
     const LaneTable::Lane& lx = t.lane(x);
     if (lx.seen == stamp) continue;
     lx.seen = stamp;
+    // Its end's lists are read once the lane is looked at.
+    __builtin_prefetch(t.ahead_address(lx));
     CarStop here;
     float r = 0;
     if (lanes_car_ahead(r, x, lx, false)) here.offer(kStopCar, r - front());

@@ -63,6 +63,8 @@ class LaneTable {
   // The links that run from the lane's end, as its node lists them (a link
   // from a node to itself twice, as it is listed twice).
   std::span<const u32> leaving(const Lane& l) const { return {entries_.data() + l.ahead, l.leaving}; }
+  // Where the lists at the lane's end begin, to fetch them ahead.
+  const u32* ahead_address(const Lane& l) const { return entries_.data() + l.ahead; }
   // The links that run into the lane's end from another node.
   std::span<const u32> entering(const Lane& l) const { return {entries_.data() + l.ahead + l.leaving, l.entering}; }
   // The links that run into the lane's start from another node.
