@@ -811,7 +811,7 @@ int Car::lanes_check_obstacles(const LaneTable& t, float& s, float limit, float 
     s = r - link_pos - front();
     return kStopCar;
   }
-  const i8 pass = t.pass_state(own, l);
+  const i8 pass = t.pass_state(l);
   const bool ignore = pass <= 0;
   CarStop best, merge;
   float clearance = 0;
@@ -854,11 +854,13 @@ int Car::lanes_scan_ahead(const LaneTable& t, float& s, float limit, float merge
     const LaneTable::Lane& lx = t.lane(x);
     if (lx.seen == stamp) continue;
     lx.seen = stamp;
+    // Its end's lists are read once the lane is looked at.
+    __builtin_prefetch(t.ahead_address(lx));
     CarStop here;
     float r = 0;
     if (lanes_car_ahead(r, x, lx, false)) here.offer(kStopCar, r - front());
     if (!ignore_signals) {
-      const i8 pass = t.pass_state(x, lx);
+      const i8 pass = t.pass_state(lx);
       if (pass == 0 || pass == -1) {
         const float stop = -front();
         // Within half the braking distance of an amber entry: too close to stop.

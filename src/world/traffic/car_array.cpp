@@ -92,17 +92,24 @@ void CarArray::build_lanes(const PathNodes& g) {
 
 void CarArray::prefetch_ahead(const City& city, i32 i) const {
   const auto car_at = [&](i32 k) { return k >= 0 ? cars_.get(i32(city.cars[size_t(k)])) : nullptr; };
-  if (const Car* c = car_at(i - 3)) {
+  // Each step reads what the step before fetched: the car, its lane, the
+  // lists at the lane's end, the lanes on them.
+  if (const Car* c = car_at(i - 4)) {
     __builtin_prefetch(&c->inited);
     __builtin_prefetch(&c->extent[5]);
     __builtin_prefetch(&c->last_update);
   }
-  if (const Car* c = car_at(i - 2)) {
+  if (const Car* c = car_at(i - 3)) {
     __builtin_prefetch(lanes_.lane_address(c->path_links[1]));
     __builtin_prefetch(lanes_.link_address(c->path_links[1]));
   }
+  if (const Car* c = car_at(i - 2))
+    if (const LaneTable::Lane* l = lanes_.lane_address(c->path_links[1])) __builtin_prefetch(lanes_.ahead_address(*l));
   if (const Car* c = car_at(i - 1))
-    if (const PathLink* const* l = lanes_.link_address(c->path_links[1])) __builtin_prefetch(&(*l)->pass_state);
+    if (const LaneTable::Lane* l = lanes_.lane_address(c->path_links[1])) {
+      for (const u32 x : lanes_.leaving(*l)) __builtin_prefetch(lanes_.lane_address(x));
+      for (const u32 x : lanes_.entering(*l)) __builtin_prefetch(lanes_.lane_address(x));
+    }
 }
 
 void CarArray::refile_links() {

@@ -88,6 +88,9 @@ class CarArray {
     return &lanes_;
   }
 
+  // A crossing changed a link's pass state: the lane table's copy follows.
+  void note_pass_state(const PathLink& link) { lanes_.note_pass(link); }
+
   // ---- saved form ----
   // The slot frame (u32 count) over the cars' records; false when they do
   // not fit the count.

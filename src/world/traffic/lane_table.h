@@ -5,8 +5,9 @@
 // start from another node, each in the node's attachment order). The
 // look-ahead walks these arrays instead of the graph's node and link
 // records, which are large and scattered: every car's step missed the cache
-// on them. A signalled link's pass state and a link's direction are read
-// from the link itself. Built anew when the graph's revision changes.
+// on them. A link's pass state is copied in: the crossings pass every change
+// of a signalled one on (note_pass); a link's direction is read from the
+// link itself. Built anew when the graph's revision changes.
 #include <span>
 #include <vector>
 
@@ -25,10 +26,9 @@ struct TrafficLane {
   // filed on the link, and the car when it is the only one.
   u32 sole = 0;
   u8 occupied = 0;
-  // A lane that is always on: no crossing changes its pass state, kept
-  // here. Others are read from the link.
+  // A lane that is always on: no crossing changes its pass state.
   u8 fixed = 0;
-  i8 pass = 0;
+  i8 pass = 0;  // the link's pass state
   // The look-ahead's mark, in the line it reads anyway.
   mutable u32 seen = 0;
 };
@@ -54,11 +54,17 @@ class LaneTable {
   void set_occupants(u32 link, bool occupied, u32 sole) {
     if (has_lane(link)) lanes_[link].occupied = occupied, lanes_[link].sole = sole;
   }
-  i8 pass_state(u32 link, const Lane& l) const { return l.fixed ? l.pass : links_[link]->pass_state; }
+  i8 pass_state(const Lane& l) const { return l.pass; }
+  // A crossing changed the link's pass state; another graph's link is left.
+  void note_pass(const PathLink& link) {
+    if (has_lane(link.number) && links_[link.number] == &link) lanes_[link.number].pass = link.pass_state;
+  }
 
   // The links that run from the lane's end, as its node lists them (a link
   // from a node to itself twice, as it is listed twice).
   std::span<const u32> leaving(const Lane& l) const { return {entries_.data() + l.ahead, l.leaving}; }
+  // Where the lists at the lane's end begin, to fetch them ahead.
+  const u32* ahead_address(const Lane& l) const { return entries_.data() + l.ahead; }
   // The links that run into the lane's end from another node.
   std::span<const u32> entering(const Lane& l) const { return {entries_.data() + l.ahead + l.leaving, l.entering}; }
   // The links that run into the lane's start from another node.

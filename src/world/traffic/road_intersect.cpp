@@ -5,6 +5,7 @@
 #include "app/sys.h"
 #include "core/prefixed_field.h"
 #include "path/path_nodes.h"
+#include "world/traffic/car_array.h"
 #include "world/traffic/road_res_2.h"
 #include "world/traffic/traffic_light.h"
 
@@ -127,6 +128,7 @@ void RoadIntersect::set_lights(u32 code, u8 light_state) {
 
 void RoadIntersect::set_link_state(PathLink* link, i8 value, bool propagate) {
   link->pass_state = value;
+  car_array.note_pass_state(*link);
   if (!propagate) return;
   for (PathLink* m : links)
     if (m->extra != RoadLaneSet::kAlwaysOn && m->extra == link->extra && m->a == link->b && m->pass_state != value)
@@ -145,6 +147,7 @@ void RoadIntersect::derive_link_states() {
       l->pass_state = own ? 0 : -1;
     else
       l->pass_state = 0;
+    car_array.note_pass_state(*l);
   }
 }
 
@@ -189,7 +192,7 @@ void RoadIntersectArray::rebuild(PathNodes& graph) {
   for (i32 n = 1; n <= graph.get_link_count(); ++n) {
     PathLink* l = graph.get_link(n);
     if (!l || !l->signal_id) continue;
-    if (l->extra != RoadLaneSet::kAlwaysOn) l->pass_state = 0;
+    if (l->extra != RoadLaneSet::kAlwaysOn) l->pass_state = 0, car_array.note_pass_state(*l);
     if (!current || current->signal_id != l->signal_id) {
       current = get(add());
       current->set_signal_id(l->signal_id);

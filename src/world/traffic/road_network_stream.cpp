@@ -329,6 +329,7 @@ int RoadPieceArray::read(ByteReader& r, bool prefixed) {
   owner->intersections->rebuild(*graph);
 
   grow_to(capacity);
+  spawn_key_valid_ = false;
   char owner_name[kNameSize + 1] = {};
   std::memcpy(owner_name, name, kNameSize);
   for (u32 i = 0; i < count; ++i) {

@@ -69,12 +69,13 @@ bool RoadPiece::is_shown() {
 }
 
 i32 RoadPiece::set_highlight(i32 flag) {
-  in_view = flag ? 1 : 0;
+  set_in_view(flag != 0);
   return flag;
 }
 
 void RoadPiece::set_model(u32 model_no) {
   if (model_no == model) return;
+  ++spawn_changes_;
   model = model_no;
   if (!road_res_2.get_model_lanes(i32(model_no))) err.fatal("Road init error");
 }

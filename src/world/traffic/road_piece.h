@@ -45,7 +45,10 @@ class RoadPiece : public WorldObject {
   void init(u32 city_no, PathNodes* graph_ref);
   // Frees the piece's tables; the graph, lights and intersection stay.
   void deinit() override;
-  void set_position(float px, float py, float pz) override { WorldObject::set_position(px, py, pz); }
+  void set_position(float px, float py, float pz) override {
+    ++spawn_changes_;
+    WorldObject::set_position(px, py, pz);
+  }
   void set_angle_x(float radians) override { WorldObject::set_angle_x(radians); }
   void set_angle_y(float radians) override { WorldObject::set_angle_y(radians); }
   void set_angle_z(float radians) override { WorldObject::set_angle_z(radians); }
@@ -54,6 +57,14 @@ class RoadPiece : public WorldObject {
   bool is_shown() override;
   // The view's visibility notice: kept for the spawn list, passed on.
   i32 set_highlight(i32 flag) override;
+  // Whether the piece showed in the view's last frame.
+  bool in_view() const { return in_view_ != 0; }
+  void set_in_view(bool flag) {
+    if (u8(flag) != in_view_) ++spawn_changes_, in_view_ = u8(flag);
+  }
+  // Counts every change of a piece's view flag, model or place: the spawn
+  // list is kept while it stands.
+  static u32 spawn_changes() { return spawn_changes_; }
 
   // A model road_res_2 does not have is fatal ("Road init error").
   void set_model(u32 model_no);
@@ -92,8 +103,13 @@ class RoadPiece : public WorldObject {
   // ---- fields ----
   u32 initialised = 0;
   u32 model = 0;
-  // Beside the model: the spawn list reads both of every piece each frame.
-  u8 in_view = 0;
+
+ private:
+  // Beside the model: the spawn list reads both of every piece.
+  u8 in_view_ = 0;
+  static inline u32 spawn_changes_ = 0;
+
+ public:
   u32 number = 0;
   u32 city = 0;
   u32 actor = 0;

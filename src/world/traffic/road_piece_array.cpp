@@ -28,6 +28,7 @@ void RoadPieceArray::deinit() {
   spawn_count = 0;
   spawn_weight_sum = 0;
   in_view_count = 0;
+  spawn_key_valid_ = false;
   doors.clear();
   door_capacity = 0;
   grids_.clear();
@@ -49,6 +50,7 @@ u32 RoadPieceArray::add(u32 city_no) {
     err.fatal("Road network of %s (city %d): more than %u road pieces", name, i32(city_no), kMaxPieces);
   }
   if (piece_count >= piece_capacity) grow_to(piece_capacity + kPieceGrowth);
+  spawn_key_valid_ = false;
   pieces.push_back(std::make_unique<RoadPiece>());
   RoadPiece& p = *pieces.back();
   p.number = piece_count + 1;
@@ -184,15 +186,28 @@ void RoadPieceArray::prepare_spawn_list() {
     prepare_spawn_list_at(at);
     return;
   }
+  // While no piece's view flag, model or place changed, nor the pieces or
+  // the lane models, the count and the list stand; a moved camera changes
+  // only the weights.
+  const SpawnKey key{RoadPiece::spawn_changes(), piece_count, road_res_2.count(), road_res_2.models.data()};
+  if (spawn_key_valid_ && key == spawn_key_) {
+    if (at.x != spawn_target_.x || at.y != spawn_target_.y || at.z != spawn_target_.z) {
+      spawn_target_ = at;
+      spawn_stale_ = true;
+    }
+    return;
+  }
+  spawn_key_ = key;
+  spawn_key_valid_ = true;
   // Most frames place no car: the weights wait for the first that does
   // (ensure_spawn_list), from the same camera and pieces in view.
   refresh_model_crossing();
   in_view_count = 0;
   for (u32 i = 0; i < piece_count; ++i) {
     // The pieces lie apart in memory: their flags are fetched ahead.
-    if (i + kPieceFetchAhead < piece_count) __builtin_prefetch(&pieces[i + kPieceFetchAhead]->in_view);
+    if (i + kPieceFetchAhead < piece_count) __builtin_prefetch(&pieces[i + kPieceFetchAhead]->model);
     const RoadPiece* p = pieces[i].get();
-    if (p->in_view && !(p->model < model_crossing_.size() && model_crossing_[p->model])) ++in_view_count;
+    if (p->in_view() && !(p->model < model_crossing_.size() && model_crossing_[p->model])) ++in_view_count;
   }
   spawn_target_ = at;
   spawn_stale_ = true;
@@ -219,14 +234,15 @@ void RoadPieceArray::prepare_spawn_list_at(const D3DVECTOR& e) {
   spawn_pieces.clear();
   spawn_weights.clear();
   spawn_stale_ = false;
+  spawn_target_ = e;
   refresh_model_crossing();
   for (u32 i = 0; i < piece_count; ++i) {
-    if (i + kPieceFetchAhead < piece_count) __builtin_prefetch(&pieces[i + kPieceFetchAhead]->in_view);
+    if (i + kPieceFetchAhead < piece_count) __builtin_prefetch(&pieces[i + kPieceFetchAhead]->model);
     RoadPiece* p = pieces[i].get();
     if (car_array.plain_walks ? p->is_intersection_model()
                               : p->model < model_crossing_.size() && model_crossing_[p->model])
       continue;
-    if (p->in_view) {
+    if (p->in_view()) {
       ++in_view_count;
       continue;
     }

@@ -107,6 +107,15 @@ class RoadPieceArray {
   std::vector<u8> model_crossing_;  // per lane model: two or more lane sets
   D3DVECTOR spawn_target_{};
   bool spawn_stale_ = false;
+  // What the count of pieces in view and the list were made from.
+  struct SpawnKey {
+    u32 changes = 0, pieces = 0;
+    i32 models = 0;
+    const void* model_table = nullptr;
+    friend bool operator==(const SpawnKey&, const SpawnKey&) = default;
+  };
+  SpawnKey spawn_key_;
+  bool spawn_key_valid_ = false;
   void grow_to(u32 capacity);
   std::unique_ptr<PathNodes> own_graph_;
   std::vector<std::unique_ptr<RoadNodeGrid>> grids_;

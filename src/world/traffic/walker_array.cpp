@@ -232,7 +232,7 @@ void WalkerArray::collect_spawn_nodes_from(std::vector<PathNode*>& list, float b
     if (!k || k == link || k->b != s || k->a == s) continue;
     if (pieces) {
       const RoadPiece* piece = pieces->get_piece(shared_piece(*k));
-      if (piece && (piece->is_intersection_model() || (skip_visible && piece->in_view))) {
+      if (piece && (piece->is_intersection_model() || (skip_visible && piece->in_view()))) {
         collect_spawn_nodes_from(list, rest, k, skip_visible, pieces, done);
         continue;
       }

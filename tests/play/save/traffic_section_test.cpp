@@ -259,8 +259,8 @@ struct PaceStep {
 // the load books and flags what the saving game's step does.
 TEST_F(TrafficSectionTest, TrafficSectionCarsKeepTheirPaceOnAnyClock) {
   one_way_row(8);
-  show_city();                                        // a target of 10
-  for (u32 p = 1; p <= 8; ++p) piece(p).in_view = 1;  // no spawn place: a step only books
+  show_city();                                              // a target of 10
+  for (u32 p = 1; p <= 8; ++p) piece(p).set_in_view(true);  // no spawn place: a step only books
   for (u32 i = 0; i < 7; ++i) car(place(1 + i, 0)).in_view = 1;
   sys.speed = 0;  // the fixture puts the clocks back
   sys.last_ms = 49800;

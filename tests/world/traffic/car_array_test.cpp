@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "app/sys.h"
@@ -8,6 +9,8 @@
 #include "world/traffic/car_removal_plain.h"
 #include "path/path_nodes.h"
 #include "support/world_checksum.h"
+#include "world/traffic/lane_table.h"
+#include "world/traffic/road_intersect.h"
 #include "world/traffic/traffic_links.h"
 
 namespace {
@@ -243,6 +246,35 @@ TEST_F(CarTest, TheLookAheadSeesARoadBuiltAfterItsLaneTable) {
   EXPECT_EQ(stop, plain_stop);
 }
 
+// The table keeps a copy of every link's pass state: through a crossing's
+// phases (go, amber, red on each way) the copy is the link's own.
+TEST_F(CarTest, TheLaneTablesPassStatesFollowTheCrossingsPhases) {
+  add(roadtest::kCross, 5000, 5000);
+  net().join_all();
+  show_city();
+  ASSERT_GT(city->intersections->size(), 0);
+  const LaneTable* t = car_array.lanes_for(&graph());
+  ASSERT_NE(t, nullptr);
+  std::set<std::pair<i32, i8>> states;  // (link, state) met
+  i32 differing = 0;
+  for (u32 ms = 1; ms <= 90000; ms += 16) {
+    for (i32 k = city->intersections->size(); k >= 1; --k)
+      if (RoadIntersect* in = city->intersections->get(k)) in->process_at(ms);
+    ASSERT_EQ(car_array.lanes_for(&graph()), t);  // the same table, not rebuilt
+    for (i32 n = 1; n <= graph().get_link_count(); ++n) {
+      const PathLink& l = *graph().get_link(n);
+      states.insert({n, l.pass_state});
+      differing += t->pass_state(t->lane(u32(n))) != l.pass_state;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // Some link went through all three states.
+  i32 through_all = 0;
+  for (i32 n = 1; n <= graph().get_link_count(); ++n)
+    through_all += states.count({n, 1}) && states.count({n, -1}) && states.count({n, 0});
+  EXPECT_GT(through_all, 0);
+}
+
 // Every city numbers its links and pieces from 1: a car of another city
 // filed under the same link and piece numbers is on another road, as the
 // walk over this city's piece finds. Both look-aheads pass it by.
@@ -324,12 +356,14 @@ TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
       sys.speed = frame_no % 500 < 250 ? 1 : 8;
       sys.clock_step = 16u * u32(sys.speed);
       frame();
-      // The signals of the crossing's two ways take turns, with amber between.
+      // The signals of the crossing's two ways take turns, with amber
+      // between, passed on as the crossings pass theirs on.
       const int phase = (frame_no / 90) % 4;
       for (i32 l = 1; l <= graph().get_link_count(); ++l) {
         PathLink& link = *graph().get_link(l);
         if (link.extra == 1) link.pass_state = phase == 0 ? 1 : phase == 1 ? -1 : 0;
         if (link.extra == 2) link.pass_state = phase == 2 ? 1 : phase == 3 ? -1 : 0;
+        car_array.note_pass_state(link);
       }
       // The east half is in view.
       for (u32 p = 1; p <= net().count(); ++p) piece(p).set_highlight(piece(p).x > 5000);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/file.h"
+#include "core/view_focus.h"
 #include "mesh/actor_test_util.h"
 #include "lib/map_item_text_writer.h"
 #include "lib/res_writer.h"
@@ -76,11 +77,62 @@ TEST_F(RoadNetworkTest, SpawnListSkipsCrossingsAndPiecesInView) {
   EXPECT_EQ(net().spawn_weights[0], 0.0f);
   EXPECT_FLOAT_EQ(net().spawn_weights[1], 1.0f / 10000.0f);
   EXPECT_FLOAT_EQ(net().spawn_weight_sum, 1.0f / 10000.0f);
-  net().get_piece(1)->in_view = 1;
-  net().get_piece(3)->in_view = 1;
+  net().get_piece(1)->set_in_view(true);
+  net().get_piece(3)->set_in_view(true);
   net().prepare_spawn_list_at(D3DVECTOR{0, 0, 0});
   EXPECT_EQ(net().spawn_count, 0u);
   EXPECT_EQ(net().in_view_count, 2u);
+}
+
+// The frame's list is kept while nothing it is made from changes: after
+// each change, what a frame holds against a list made afresh.
+TEST_F(RoadNetworkTest, TheKeptSpawnListFollowsEveryChangeItIsMadeFrom) {
+  add(kStraight, 1000, 1000);
+  add(kCross, 2000, 1000);
+  add(kStraight, 1100, 1000);
+  add(kStraight, 3000, 1000);
+  struct List {
+    u32 in_view = 0, count = 0;
+    std::vector<RoadPiece*> pieces;
+    std::vector<float> weights;
+    float sum = 0;
+    bool operator==(const List&) const = default;
+  };
+  const auto held = [&](u32 in_view) {
+    return List{in_view, net().spawn_count, net().spawn_pieces, net().spawn_weights, net().spawn_weight_sum};
+  };
+  const auto frame = [&] {
+    net().prepare_spawn_list();
+    const u32 in_view = net().in_view_count;
+    net().ensure_spawn_list();
+    return held(in_view);
+  };
+  const auto afresh = [&] {
+    const Camera3D& c = view_focus().camera;
+    net().prepare_spawn_list_at(D3DVECTOR{c.x, c.y, c.z});
+    return held(net().in_view_count);
+  };
+  const auto camera_at = [](float x) {
+    ViewFocus f = view_focus();
+    f.camera.x = x, f.camera.y = 1000, f.camera.z = 0;
+    set_view_focus(f);
+  };
+  camera_at(1000);
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"nothing", [] {}},
+      {"the camera moved", [&] { camera_at(3000); }},
+      {"a piece shown", [&] { net().get_piece(1)->set_highlight(1); }},
+      {"the same notice again", [&] { net().get_piece(1)->set_highlight(1); }},
+      {"a piece hidden", [&] { net().get_piece(1)->set_highlight(0); }},
+      {"a straight's model made a crossing's", [&] { net().get_piece(3)->set_model(kCross); }},
+      {"a piece moved", [&] { net().get_piece(4)->set_position(1500, 1000, 0); }},
+      {"a piece added", [&] { add(kStraight, 1200, 1000); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    const List kept = frame();
+    EXPECT_EQ(kept, afresh()) << what;
+  }
 }
 
 TEST_F(RoadNetworkTest, BoxQueryTakesTheLowestNumbersBoundsIncluded) {

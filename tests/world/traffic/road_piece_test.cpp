@@ -180,9 +180,9 @@ TEST_F(RoadPieceTest, CarAndWalkerListsKeepOneEntryAndGrowBySixteen) {
 TEST_F(RoadPieceTest, ViewNoticeAndDisplaySwitch) {
   RoadPiece p;
   EXPECT_EQ(p.set_highlight(7), 7);
-  EXPECT_EQ(p.in_view, 1);
+  EXPECT_TRUE(p.in_view());
   EXPECT_EQ(p.set_highlight(0), 0);
-  EXPECT_EQ(p.in_view, 0);
+  EXPECT_FALSE(p.in_view());
   p.set_type(kRoadPieceType);
   kind_visible[kRoadPieceType] = 1;
   EXPECT_TRUE(p.is_shown());

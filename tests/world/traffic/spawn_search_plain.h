@@ -21,7 +21,7 @@ inline void plain_spawn_nodes(std::vector<PathNode*>& list, float budget, const 
     if (!k || k == link || k->b != s || k->a == s) continue;
     if (pieces) {
       const RoadPiece* piece = pieces->get_piece(k->common_owner());
-      if (piece && (piece->is_intersection_model() || (skip_visible && piece->in_view))) {
+      if (piece && (piece->is_intersection_model() || (skip_visible && piece->in_view()))) {
         plain_spawn_nodes(list, rest, k, skip_visible, pieces);
         continue;
       }

@@ -209,7 +209,7 @@ TEST_F(WalkerArrayTest, SpawnNodesBehindALinkSortedAndWithinTheBudget) {
   EXPECT_EQ(numbers, want);
   // Pieces seen in the last frame are passed over with the flag.
   found.clear();
-  for (i32 i = 1; i <= 4; ++i) net().get_piece(i)->in_view = 1;
+  for (i32 i = 1; i <= 4; ++i) net().get_piece(i)->set_in_view(true);
   WalkerArray::collect_spawn_nodes(found, 1200, link(nodes[3], nodes[4]), 1, &net());
   EXPECT_TRUE(found.empty());
   found.clear();
@@ -230,7 +230,7 @@ TEST_F(WalkerArrayTest, SpawnSearchFindsWhatWalkingEveryPathFinds) {
   i32 compared = 0;
   // Every third piece out of sight, then the seven western ones in sight.
   for (const i32 seen : {0, 7}) {
-    for (i32 i = 1; i <= 10; ++i) net().get_piece(i)->in_view = u8(seen ? i <= seen : i % 3 != 0);
+    for (i32 i = 1; i <= 10; ++i) net().get_piece(i)->set_in_view(seen ? i <= seen : i % 3 != 0);
     for (i32 l = 1; l <= graph().get_link_count(); ++l)
       for (const float budget : {150.0f, 600.0f, 1200.0f, 2500.0f})
         for (const u8 skip : {u8(0), u8(1)}) {
