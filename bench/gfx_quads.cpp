@@ -96,7 +96,7 @@ void BM_TexturedQuads(benchmark::State& state) {
         v[q * 4 + 3] = {x + 8, y + 8, 0.5f, 1, 0xFFFFFFFF, 1, 1};
       }
       vb->Unlock();
-      dev->SetTexture(0, tex[getenv("KV_TMP_ONE") ? 0 : b & 1]);
+      dev->SetTexture(0, tex[b & 1]);
       dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, INT(fill), 0, n, 0, UINT(quads_per_batch) * 2);
       fill += n;
     }
