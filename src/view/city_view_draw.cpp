@@ -215,6 +215,11 @@ void CityView::render_ordered() {
 
 void CityView::render_3d() {
   if (!view3d || !view3d->is_ready()) return;
+  // Seen from outside, the ground fills most of the frame and the buildings
+  // little of it: drawn first, it is filled while the rest is sent. Inside
+  // a restaurant the furniture covers the floor: that hidden floor is
+  // rejected when it comes last.
+  view3d->ground_first = get_floor() ? 0 : 1;
   if (game_config.hdr_enabled) {
     hdr_effect.set_exposure(game_config.hdr_param1);
     hdr_effect.set_bright_pass_threshold(game_config.hdr_param2);
@@ -224,6 +229,7 @@ void CityView::render_3d() {
   } else {
     view3d->render_frame(1);
   }
+  view3d->ground_first = 0;
 }
 
 void CityView::render() {
