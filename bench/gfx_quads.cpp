@@ -6,8 +6,10 @@
 // 1,000, where the draw calls cost next to nothing.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench_main.h"
@@ -96,7 +98,7 @@ void BM_TexturedQuads(benchmark::State& state) {
         v[q * 4 + 3] = {x + 8, y + 8, 0.5f, 1, 0xFFFFFFFF, 1, 1};
       }
       vb->Unlock();
-      dev->SetTexture(0, tex[getenv("KV_TMP_ONE") ? 0 : b & 1]);
+      dev->SetTexture(0, tex[b & 1]);
       dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, INT(fill), 0, n, 0, UINT(quads_per_batch) * 2);
       fill += n;
     }
@@ -127,6 +129,29 @@ BENCHMARK(BM_TexturedQuads)
 
 }  // namespace
 
-KV_BENCHMARK_MAIN(
-    "frames a second of 10,000 textured quads through the device on the software renderer, 1,000 batches of 10 "
-    "against 10 batches of 1,000 (the cost of the draw calls)");
+int main(int argc, char** argv) {
+  install_seams();
+  benchmark::AddCustomContext(
+      "measures",
+      "frames a second of 10,000 textured quads through the device on the software renderer, 1,000 batches of 10 "
+      "against 10 batches of 1,000 (the cost of the draw calls)");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  kvbench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // The runs carry their minimum time in the name.
+  auto run_named = [&](const std::string& prefix) {
+    for (const auto& [run, ms] : reporter.times)
+      if (run.rfind(prefix, 0) == 0) return run;
+    return std::string();
+  };
+  const std::string small = run_named("BM_TexturedQuads/quads_per_batch:10/");
+  const std::string large = run_named("BM_TexturedQuads/quads_per_batch:1000/");
+  if (!small.empty()) {
+    std::printf("\n1,000 draws of 10 quads: %.1f frames a second (aim: at least 60)\n", 1000.0 / reporter.times[small]);
+    reporter.print_ratio("batches of 10 / batches of 1,000 (ms)", small.c_str(), large.c_str(), 2);
+    reporter.print_ratio("the same, main thread CPU (ms)", small.c_str(), large.c_str(), 2, true);
+  }
+  benchmark::Shutdown();
+  return kvbench::exit_status();
+}

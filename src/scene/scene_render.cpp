@@ -302,8 +302,14 @@ void Scene::render_sky_billboards(View3D* view) {
 void Scene::render_sectors(View3D* view, i32 pass) {
   switch (pass) {
     case 1:
-      render_sector_pass(view, 1, 1, 0);
-      render_sector_pass(view, 1, 0, 0);
+      if (view->ground_first) {
+        render_sector_pass(view, 1, 0, 0);
+        plat::gfx_flush(sys3d.device);
+        render_sector_pass(view, 1, 1, 0);
+      } else {
+        render_sector_pass(view, 1, 1, 0);
+        render_sector_pass(view, 1, 0, 0);
+      }
       break;
     case 2:
       render_sector_pass(view, 2, 0, 0);

@@ -288,6 +288,11 @@ class View3D {
   i32 draw_target = 0;
   u8 adaptive_enabled = 0;
   DrawReorder* reorder = nullptr;  // owned when present
+  // The opaque pass draws the sectors' meshes (the ground) before their
+  // actors and hands them to the driver at once, so a software driver fills
+  // the ground while the actors are still being sent; otherwise the actors
+  // come first and the ground hidden under them is rejected.
+  u8 ground_first = 0;
   u8 portal_walk = 0;
   SceneSector* camera_sector = nullptr;
   u8 sky_height_fixed = 0;

@@ -8,9 +8,11 @@
 #include "app/seams/place_view_seam.h"
 #include "core/err.h"
 #include "core/game_config.h"
+#include "gfx/sys3d.h"
 #include "game/demo_screen.h"
 #include "game/help.h"
 #include "mesh/plane.h"
+#include "platform/gfx/d3d9.h"
 #include "scene/hdr_effect.h"
 #include "scene/light_sys.h"
 #include "scene/render_target.h"
@@ -215,6 +217,15 @@ void CityView::render_ordered() {
 
 void CityView::render_3d() {
   if (!view3d || !view3d->is_ready()) return;
+  // Seen from outside, the ground fills most of the frame and the buildings
+  // little of it: drawn first, it is filled while the rest is sent. That
+  // pays only when much is sent after it (a busy street); with few draws the
+  // driver would wait for the ground anyway, and the ground hidden under the
+  // buildings, or inside a restaurant under the furniture, is rejected when
+  // it comes last.
+  constexpr u64 kBusyFrameDraws = 300;
+  view3d->ground_first = !get_floor() && last_3d_draws >= kBusyFrameDraws;
+  const u64 draws_before = plat::gfx_stats(sys3d.device).draw_calls;
   if (game_config.hdr_enabled) {
     hdr_effect.set_exposure(game_config.hdr_param1);
     hdr_effect.set_bright_pass_threshold(game_config.hdr_param2);
@@ -224,6 +235,8 @@ void CityView::render_3d() {
   } else {
     view3d->render_frame(1);
   }
+  view3d->ground_first = 0;
+  last_3d_draws = plat::gfx_stats(sys3d.device).draw_calls - draws_before;
 }
 
 void CityView::render() {

@@ -3,6 +3,7 @@
 // pedestrian at the pixels where they stand; actors made through the view's
 // creation routines and gone with their release; the fog colour of the
 // time of day; and a decor piece turning see-through.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "scene/view3d.h"
 #include "platform/math/mtk.h"
 #include "support/back_buffer_pixel.h"
+#include "support/recording_seams.h"
 #include "view/view_fixture.h"
 #include "world/city/decor.h"
 #include "world/firm/floor.h"
@@ -300,6 +302,54 @@ TEST_F(CityPictureTest, BuildingsStandAsBodiesAroundTheirStoreys) {
     ASSERT_TRUE(screen_of(Vector3{2688 - 96, 4096, z}, x, y));
     const CityRgb c = pixel(x, y);
     EXPECT_TRUE(brickish(c)) << z << ": " << c.r << " " << c.g << " " << c.b;
+  }
+}
+
+// The ground drawn before the opaque actors, so a software driver fills it
+// while the rest is sent, gives the picture of the actors-first order: from
+// above over the roofs, close over a car and a pedestrian, and before the
+// hall's front, where the buildings hide ground.
+TEST_F(CityPictureTest, TheGroundDrawnFirstGivesThePictureOfTheActorsFirst) {
+  // Still frames: the actors' clocks stand between the two orders.
+  RecordingGfxShellSeam still;
+  still.on_game_ms = [] { return 50000u; };
+  still.on_last_ms = [] { return 50000u; };
+  SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
+  RoadPiece* piece = city().road_system ? city().road_system->get_piece(1) : nullptr;
+  ASSERT_NE(piece, nullptr);
+  ASSERT_GT(car_array.create_car(piece->x, piece->y, piece->z, 1, piece), 0u);
+  const u32 w = walker_array.add(u16(record));
+  ASSERT_GT(w, 0u);
+  Walker& walker = *walker_array[i32(w)];
+  walker.x = piece->x + 150, walker.y = piece->y, walker.z = 0;
+  const i16 cls = model_res.search_class("CUST_M_ADULT");
+  walker.f.look.model_class = u16(cls);
+  walker.f.look.model = u16(model_res.search_body("BODY_CUST_M2", cls));
+  walker.f.look.model_set = u16(model_res.search_head("HEAD_CUST_M", cls));
+  Camera3D side;
+  side.x = 2496, side.y = 4096, side.z = 160;
+  side.h_dir = 1.5708f, side.v_dir = 0.15f, side.dist = 1500;
+  const std::function<void()> cameras[] = {[] { look_down(2950, 4250, 2000); },
+                                           [&] { look_down(piece->x, piece->y, 600); },
+                                           [&] { world_view3d.set_camera(&side); }};
+  for (size_t i = 0; i < std::size(cameras); ++i) {
+    cameras[i]();
+    city_view.pre_render_chain();
+    std::vector<CityRgb> frames[2];
+    for (u8 first : {u8(0), u8(1)}) {
+      world_view3d.ground_first = first;
+      world_view3d.render_frame(1);
+      frames[first] = grab();
+    }
+    world_view3d.ground_first = 0;
+    size_t differ = 0;
+    for (size_t k = 0; k < frames[0].size(); ++k) differ += !(frames[0][k] == frames[1][k]);
+    EXPECT_EQ(differ, 0u) << "camera " << i;
+    // Not an empty frame: the ground's green or the buildings' brick shows.
+    EXPECT_GT(
+        std::count_if(frames[1].begin(), frames[1].end(), [](const CityRgb& c) { return greenish(c) || brickish(c); }),
+        10000)
+        << "camera " << i;
   }
 }
 

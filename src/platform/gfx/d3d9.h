@@ -239,6 +239,9 @@ const char* gfx_renderer_text();
 const char* gfx_version_text();
 // Waits until the GL work queued so far is done (a profile's fence).
 void gfx_finish(IDirect3DDevice9* device);
+// Hands the GL work queued so far to the driver without waiting for it: a
+// software driver starts drawing it on its own threads while the caller goes on.
+void gfx_flush(IDirect3DDevice9* device);
 
 // A profile of the device's work by pass: each switch of slot fences the work
 // queued so far and files the time since the last switch, the samples the

@@ -3,6 +3,9 @@
 // and teardown, presentation, the cursor and what the resources call; the
 // other areas have sources of their own (gl_device.h).
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -119,11 +122,28 @@ u64 device_next_id(Device* d) { return d ? d->next_id() : 0; }
 namespace {
 u32 contexts_made = 0;
 std::string device_error;
+
+// The software driver allocates a frame's command memory afresh and frees it
+// when the frame is drawn: a frame that changes textures often takes tens of
+// megabytes. With the heap's top handed back to the system at each free (and
+// blocks of a few hundred kilobytes mapped and unmapped), every frame faulted
+// all of it in again: half the main thread's time at 1,000 texture changes.
+// Keeping freed memory below these sizes spares that.
+void keep_freed_heap() {
+#if defined(__GLIBC__)
+  static bool kept = false;
+  if (kept) return;
+  kept = true;
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
 }  // namespace
 
 IDirect3DDevice9* create_device(IDirect3D9* d3d, UINT adapter, HWND window, DWORD behavior,
                                 D3DPRESENT_PARAMETERS* params, HRESULT* result) {
   device_error.clear();
+  keep_freed_heap();
   Device* d = new Device(d3d, adapter, window, behavior);
   HRESULT hr = d->init(params);
   if (FAILED(hr)) {

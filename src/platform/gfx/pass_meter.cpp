@@ -32,6 +32,12 @@ void gfx_finish(IDirect3DDevice9* device) {
   glFinish();
 }
 
+void gfx_flush(IDirect3DDevice9* device) {
+  if (!device) return;
+  static_cast<gfx::Device*>(device)->make_current();
+  glFlush();
+}
+
 GfxPassMeter& gfx_pass_meter() {
   static GfxPassMeter meter;
   return meter;
