@@ -6,11 +6,11 @@
 // Also the place code's question whether a cell lies in an area:
 // RectList::covers against a plain scan of the rectangles. Ratios of
 // nanoseconds per frame or per question.
-#include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "app/mouse.h"
+#include "bench_main.h"
 #include "core/game_config.h"
 #include "game/help.h"
 #include "game/rect_list.h"
@@ -95,4 +95,15 @@ void BM_AreaScan(benchmark::State& state) {
 BENCHMARK(BM_AreaScan);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  kvbench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratio("64 help registrations and a detect / plain frame (CPU ns)", "BM_HelpFrame", "BM_PlainFrame", 2,
+                       true);
+  reporter.print_ratio("RectList::covers / plain scan (CPU ns)", "BM_AreaCovers", "BM_AreaScan", 2, true);
+  benchmark::Shutdown();
+  return kvbench::exit_status();
+}
