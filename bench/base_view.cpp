@@ -77,7 +77,9 @@ Plane* pick_every(i32 sx, i32 sy) {
 }
 
 // kind 0: every actor; 1: through the sectors, nearest first; 2: through
-// every sector the ray meets, in list order (the walk as first written).
+// every sector the ray meets, in list order (the walk as first written);
+// 3: as 1, one pick after each frame of the running city (untimed), as the
+// pointer's pick meets the world in the game: moved since it was last asked.
 void picks(benchmark::State& state, i32 record, Camera3D camera, int kind) {
   kvbench::show_city(record, camera, kvbench::smoke() ? 2 : 60);
   const auto points = screen_points();
@@ -85,6 +87,13 @@ void picks(benchmark::State& state, i32 record, Camera3D camera, int kind) {
   size_t i = 0;
   BaseView::plain_picks = kind == 2;
   for (auto _ : state) {
+    if (kind == 3) {
+      state.PauseTiming();
+      kvbench::advance_view_frame();
+      city_view.process();
+      city_view.render();
+      state.ResumeTiming();
+    }
     const auto [x, y] = points[i++ % points.size()];
     Plane* p = kind ? city_view.pick_actor(x, y, hit, ~0u, ~0u) : pick_every(x, y);
     benchmark::DoNotOptimize(p);
@@ -162,6 +171,10 @@ void register_picks(const std::string& name, i32 record, const Camera3D& camera)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark((name + "/pick_every_actor").c_str(), picks, record, camera, 0)
       ->Unit(benchmark::kMicrosecond);
+  // A frame each: a fixed count keeps the run short.
+  benchmark::RegisterBenchmark((name + "/pick_after_frame").c_str(), picks, record, camera, 3)
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(kvbench::smoke() ? 2 : 64);
 }
 
 }  // namespace
@@ -213,12 +226,16 @@ int main(int argc, char** argv) {
     const std::string n = name;
     const double us = reporter.cpu_times[n + "/pick_actor"];
     if (us > 0) std::printf("%s: %.1f picks a millisecond (%.3f ms a pick)\n", name, 1000.0 / us, us / 1000.0);
+    // Its name carries the fixed iteration count.
+    for (const auto& [key, moved] : reporter.cpu_times)
+      if (key.rfind(n + "/pick_after_frame", 0) == 0 && moved > 0)
+        std::printf("%s: %.3f ms a pick after each frame of the running city\n", name, moved / 1000.0);
     reporter.print_ratio("every actor / through the sectors (CPU us)", (n + "/pick_every_actor").c_str(),
                          (n + "/pick_actor").c_str(), 2, true);
     reporter.print_ratio("every met sector / nearest first (CPU us)", (n + "/pick_sector_walk").c_str(),
                          (n + "/pick_actor").c_str(), 2, true);
   }
-  std::printf("  aim: under 1 ms a pick on the synthetic city\n");
+  std::printf("  aim: under 1 ms a pick on the synthetic city (still and after each frame)\n");
   reporter.print_ratio("draw callbacks / whole frame (share, CPU ms)", "synthetic_city/draw_callbacks",
                        "synthetic_city/frame", 3, true);
   kvbench::close_demo_city_view(true);

@@ -1,13 +1,16 @@
 // Per frame, every panel registers the help area of its elements and the
 // view asks whether a box shows: 64 buttons registered through the help
 // object and one detect (no box shown, the common case), against the plain
-// work of the same answer: a loop of rectangle tests and a timer compare.
+// work of the same answer: a loop of rectangle tests keeping the hit's code
+// and area, the area compared with the last frame's and a timer compare.
 // Also the place code's question whether a cell lies in an area:
 // RectList::covers against a plain scan of the rectangles. Ratios of
 // nanoseconds per frame or per question.
-#include <benchmark/benchmark.h>
+
+#include <cstring>
 
 #include "app/mouse.h"
+#include "bench_main.h"
 #include "core/game_config.h"
 #include "game/help.h"
 #include "game/rect_list.h"
@@ -38,14 +41,21 @@ BENCHMARK(BM_HelpFrame);
 void BM_PlainFrame(benchmark::State& state) {
   mouse.x = 125, mouse.y = 95;
   u32 rest = plat::time_get_time();
+  char code[16] = {};
+  Rect area{}, last{};
   for (auto _ : state) {
-    int hit = -1;
     for (int i = 0; i < kButtons; ++i) {
       Rect r = button_rect(i);
-      if (mouse.x >= r.x1 && mouse.x <= r.x2 && mouse.y >= r.y1 && mouse.y <= r.y2) hit = i;
+      if (mouse.x >= r.x1 && mouse.x <= r.x2 && mouse.y >= r.y1 && mouse.y <= r.y2) {
+        std::strncpy(code, "PopUpOk", sizeof code - 1);
+        area = r;
+      }
     }
-    benchmark::DoNotOptimize(hit);
-    benchmark::DoNotOptimize(plat::time_get_time() - rest >= 200);
+    benchmark::DoNotOptimize(code);
+    const bool same = std::memcmp(&area, &last, sizeof area) == 0;
+    last = area;
+    benchmark::DoNotOptimize(same && plat::time_get_time() - rest >= 200);
+    code[0] = 0;
   }
 }
 BENCHMARK(BM_PlainFrame);
@@ -85,4 +95,15 @@ void BM_AreaScan(benchmark::State& state) {
 BENCHMARK(BM_AreaScan);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  kvbench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratio("64 help registrations and a detect / plain frame (CPU ns)", "BM_HelpFrame", "BM_PlainFrame", 2,
+                       true);
+  reporter.print_ratio("RectList::covers / plain scan (CPU ns)", "BM_AreaCovers", "BM_AreaScan", 2, true);
+  benchmark::Shutdown();
+  return kvbench::exit_status();
+}

@@ -78,6 +78,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1752,6 +1756,116 @@ void top_bar_frames(benchmark::State& state, bool bar) {
   top_menu_bar.hide();
 }
 
+// ---- alternating samples ------------------------------------------------------------
+// A panel's frame and the frame it is compared with are timed as alternating
+// short samples (bare, panel, bare, panel...), and a ratio is the median of
+// the rounds' ratios: on a loaded machine the two sides then meet the same
+// load, where timed minutes apart they differed by a quarter between runs.
+
+struct Pending {
+  std::string name;
+  std::function<void(benchmark::State&)> run;
+  benchmark::TimeUnit unit = benchmark::kNanosecond;
+  benchmark::IterationCount fixed = 0;
+  Pending* Unit(benchmark::TimeUnit u) {
+    unit = u;
+    return this;
+  }
+  Pending* Iterations(benchmark::IterationCount n) {
+    fixed = n;
+    return this;
+  }
+};
+std::vector<std::unique_ptr<Pending>> pending;
+
+template <class Fn, class... Args>
+Pending* later(const char* name, Fn fn, Args... args) {
+  auto p = std::make_unique<Pending>();
+  p->name = name;
+  p->run = [fn, args...](benchmark::State& state) { fn(state, args...); };
+  pending.push_back(std::move(p));
+  return pending.back().get();
+}
+
+struct Ratio {
+  std::string what, a, b;
+  int places;
+};
+std::vector<Ratio> ratios;
+void ratio(const char* what, const char* a, const char* b, int places, bool) { ratios.push_back({what, a, b, places}); }
+
+int rounds() { return kvbench::smoke() ? 1 : 5; }
+
+// Benchmarks tied by a ratio (directly or through a shared side) form one
+// group, run as `rounds()` rounds of all its members in their registered
+// order, where its first member was registered; the rest run once, in place.
+void register_alternating() {
+  std::map<std::string, std::string> group_of;  // name -> its group's root
+  std::function<std::string(const std::string&)> root = [&](const std::string& n) {
+    auto it = group_of.find(n);
+    if (it == group_of.end() || it->second == n) return n;
+    return it->second = root(it->second);
+  };
+  for (const Ratio& r : ratios) {
+    group_of.try_emplace(r.a, r.a);
+    group_of.try_emplace(r.b, r.b);
+    group_of[root(r.a)] = root(r.b);
+  }
+  auto add = [](const Pending& p, bool sample) {
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(p.name.c_str(), p.run)->Unit(p.unit);
+    if (p.fixed)
+      b->Iterations(p.fixed);
+    else if (sample && !kvbench::smoke())
+      b->MinTime(0.1);
+  };
+  std::set<std::string> done;
+  for (const auto& p : pending) {
+    if (!group_of.count(p->name)) {
+      add(*p, false);
+      continue;
+    }
+    const std::string g = root(p->name);
+    if (!done.insert(g).second) continue;
+    for (int round = 0; round < rounds(); ++round)
+      for (const auto& q : pending)
+        if (group_of.count(q->name) && root(q->name) == g) add(*q, true);
+  }
+}
+
+// Keeps every sample's CPU time, in the order of the rounds.
+class SampleReporter : public kvbench::RatioReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+        // A sample's name carries its minimum time: the ratios name the frame.
+        std::string name = r.benchmark_name();
+        if (const size_t at = name.find("/min_time:"); at != std::string::npos) name.erase(at);
+        samples[name].push_back(r.GetAdjustedCPUTime());
+      }
+    RatioReporter::ReportRuns(runs);
+  }
+  static double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  // "what  a / b = ratio": the sides' medians, and the median of the
+  // rounds' own ratios (each panel sample over the other side's sample of
+  // the same round, so a drift of the running world between rounds cancels).
+  void print_round_ratio(const Ratio& r) {
+    const auto a = samples.find(r.a), b = samples.find(r.b);
+    if (a == samples.end() || b == samples.end() || a->second.empty() || b->second.empty()) return;
+    std::vector<double> per_round;
+    for (size_t k = 0; k < std::min(a->second.size(), b->second.size()); ++k)
+      if (b->second[k] > 0) per_round.push_back(a->second[k] / b->second[k]);
+    std::printf("  %-48s %10.3f / %10.3f = %.*f\n", r.what.c_str(), median(a->second), median(b->second), r.places,
+                median(per_round));
+  }
+  std::map<std::string, std::vector<double>> samples;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1771,251 +1885,213 @@ int main(int argc, char** argv) {
   }
   city_view.view3d->get_camera(&backdrop);
   sys.speed = 1;
-  benchmark::RegisterBenchmark("upgrade_panel/frame", upgrade_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("upgrade_panel/bare_frame", upgrade_frames, false)->Unit(benchmark::kMillisecond);
+  later("upgrade_panel/frame", upgrade_frames, true)->Unit(benchmark::kMillisecond);
+  later("upgrade_panel/bare_frame", upgrade_frames, false)->Unit(benchmark::kMillisecond);
   top_menu_bar.hide();  // each measurement that wants it shows it
-  benchmark::RegisterBenchmark("title/frame", frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("title/bare_city_view_frame", frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("options/video_page_frame", options_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("options/video_page_list_open_frame", options_frames, true)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("options/display_mode_change", display_mode_changes)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(4);
-  benchmark::RegisterBenchmark("bottom_bar/frame", bar_frames, true, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("bottom_bar/bare_frame", bar_frames, false, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("building_site/frame", bar_frames, true, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("mini_map/frame", map_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("mini_map/bare_frame", map_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("tutorial/panel_frame", tutorial_frames, true)
-      ->Iterations(kTutorialFrames)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("tutorial/bare_frame", tutorial_frames, false)
-      ->Iterations(kTutorialFrames)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("tutorial/gate_and_input_10000", tutorial_gate_calls)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("tutorial/lesson8_furniture_guide_10000", lesson_furniture_calls, true)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("tutorial/lesson8_one_scan_10000", lesson_furniture_calls, false)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("tutorial6/census_guide_1000", tutorial6_guide_calls, 9)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("tutorial6/dish_scan_guide_1000", tutorial6_guide_calls, 18)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("tutorial6/plain_guide_1000", tutorial6_guide_calls, 12)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("tutorial/3_census_step_60_people", tutorial3_census_frames, true)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("tutorial/3_free_step", tutorial3_census_frames, false)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("tutorial/4_set_count_step_200_items", tutorial4_set_count_frames, true)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("tutorial/4_free_step", tutorial4_set_count_frames, false)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("mini_game/concentration_frame", mini_game_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("mini_game/bare_frame", mini_game_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("mini_map/picture_256x256_2000", map_image_of_grid)->Unit(benchmark::kMillisecond);
+  later("title/frame", frames, true)->Unit(benchmark::kMillisecond);
+  later("title/bare_city_view_frame", frames, false)->Unit(benchmark::kMillisecond);
+  later("options/video_page_frame", options_frames, false)->Unit(benchmark::kMillisecond);
+  later("options/video_page_list_open_frame", options_frames, true)->Unit(benchmark::kMillisecond);
+  later("options/display_mode_change", display_mode_changes)->Unit(benchmark::kMillisecond)->Iterations(4);
+  later("bottom_bar/frame", bar_frames, true, false)->Unit(benchmark::kMillisecond);
+  later("bottom_bar/bare_frame", bar_frames, false, false)->Unit(benchmark::kMillisecond);
+  later("building_site/frame", bar_frames, true, true)->Unit(benchmark::kMillisecond);
+  later("mini_map/frame", map_frames, true)->Unit(benchmark::kMillisecond);
+  later("mini_map/bare_frame", map_frames, false)->Unit(benchmark::kMillisecond);
+  later("tutorial/panel_frame", tutorial_frames, true)->Iterations(kTutorialFrames)->Unit(benchmark::kMillisecond);
+  later("tutorial/bare_frame", tutorial_frames, false)->Iterations(kTutorialFrames)->Unit(benchmark::kMillisecond);
+  later("tutorial/gate_and_input_10000", tutorial_gate_calls)->Unit(benchmark::kMicrosecond);
+  later("tutorial/lesson8_furniture_guide_10000", lesson_furniture_calls, true)->Unit(benchmark::kMicrosecond);
+  later("tutorial/lesson8_one_scan_10000", lesson_furniture_calls, false)->Unit(benchmark::kMicrosecond);
+  later("tutorial6/census_guide_1000", tutorial6_guide_calls, 9)->Unit(benchmark::kMicrosecond);
+  later("tutorial6/dish_scan_guide_1000", tutorial6_guide_calls, 18)->Unit(benchmark::kMicrosecond);
+  later("tutorial6/plain_guide_1000", tutorial6_guide_calls, 12)->Unit(benchmark::kMicrosecond);
+  later("tutorial/3_census_step_60_people", tutorial3_census_frames, true)->Unit(benchmark::kMicrosecond);
+  later("tutorial/3_free_step", tutorial3_census_frames, false)->Unit(benchmark::kMicrosecond);
+  later("tutorial/4_set_count_step_200_items", tutorial4_set_count_frames, true)->Unit(benchmark::kMicrosecond);
+  later("tutorial/4_free_step", tutorial4_set_count_frames, false)->Unit(benchmark::kMicrosecond);
+  later("mini_game/concentration_frame", mini_game_frames, true)->Unit(benchmark::kMillisecond);
+  later("mini_game/bare_frame", mini_game_frames, false)->Unit(benchmark::kMillisecond);
+  later("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);
+  later("mini_map/picture_256x256_2000", map_image_of_grid)->Unit(benchmark::kMillisecond);
   if (Firm* pot = copper_pot()) make_hiring_candidates(*pot);
-  benchmark::RegisterBenchmark("staff_panel/hiring_frame", staff_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("staff_panel/bare_frame", staff_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("customer_dialog/frame", dialogue_frames)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("news/message_log_frame", news_frames, NewsPanel::message_log)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("news/tips_frame", news_frames, NewsPanel::tips)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("news/bare_frame", news_frames, NewsPanel::none)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("news/list_checks_5000", news_list_checks)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("shop/frame", shop_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("tile_game/cascade_frame", tile_game_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("tile_game/bare_frame", tile_game_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("shop/bare_frame", shop_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("staff_panel/update_and_refresh", staff_refresh)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("food_menu/spread_frame", food_menu_frames)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("staff_panel/chef_page_frame", chef_page_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("staff_panel/chef_page_bare_frame", chef_page_frames, false)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("staff_panel/status_page_frame", status_page_frames, true)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("staff_panel/status_page_bare_frame", status_page_frames, false)
-      ->Unit(benchmark::kMillisecond);
+  later("staff_panel/hiring_frame", staff_frames, true)->Unit(benchmark::kMillisecond);
+  later("staff_panel/bare_frame", staff_frames, false)->Unit(benchmark::kMillisecond);
+  later("customer_dialog/frame", dialogue_frames)->Unit(benchmark::kMillisecond);
+  later("news/message_log_frame", news_frames, NewsPanel::message_log)->Unit(benchmark::kMillisecond);
+  later("news/tips_frame", news_frames, NewsPanel::tips)->Unit(benchmark::kMillisecond);
+  later("news/bare_frame", news_frames, NewsPanel::none)->Unit(benchmark::kMillisecond);
+  later("news/list_checks_5000", news_list_checks)->Unit(benchmark::kMicrosecond);
+  later("shop/frame", shop_frames, true)->Unit(benchmark::kMillisecond);
+  later("tile_game/cascade_frame", tile_game_frames, true)->Unit(benchmark::kMillisecond);
+  later("tile_game/bare_frame", tile_game_frames, false)->Unit(benchmark::kMillisecond);
+  later("shop/bare_frame", shop_frames, false)->Unit(benchmark::kMillisecond);
+  later("staff_panel/update_and_refresh", staff_refresh)->Unit(benchmark::kMillisecond);
+  later("food_menu/spread_frame", food_menu_frames)->Unit(benchmark::kMillisecond);
+  later("staff_panel/chef_page_frame", chef_page_frames, true)->Unit(benchmark::kMillisecond);
+  later("staff_panel/chef_page_bare_frame", chef_page_frames, false)->Unit(benchmark::kMillisecond);
+  later("staff_panel/status_page_frame", status_page_frames, true)->Unit(benchmark::kMillisecond);
+  later("staff_panel/status_page_bare_frame", status_page_frames, false)->Unit(benchmark::kMillisecond);
   if (Firm* pot = copper_pot()) make_bench_guests(*pot);
-  benchmark::RegisterBenchmark("customer_panel/list_frame", customer_frames, 1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("customer_panel/guest_frame", customer_frames, 2)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("customer_panel/bare_frame", customer_frames, 0)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("offer_dish/frame", chef_pick_frames, 1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("chef_assignment/frame", chef_pick_frames, 2)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("chef_pick/bare_frame", chef_pick_frames, 0)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("recipe_book/frame", recipe_book_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("recipe_book/bare_frame", recipe_book_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("food_menu/page_turn_start", page_turn_starts)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("food_menu/page_turn_frame", page_turn_frames)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("load_page/frame", load_page_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("load_page/bare_frame", load_page_frames, false)->Unit(benchmark::kMillisecond);
+  later("customer_panel/list_frame", customer_frames, 1)->Unit(benchmark::kMillisecond);
+  later("customer_panel/guest_frame", customer_frames, 2)->Unit(benchmark::kMillisecond);
+  later("customer_panel/bare_frame", customer_frames, 0)->Unit(benchmark::kMillisecond);
+  later("offer_dish/frame", chef_pick_frames, 1)->Unit(benchmark::kMillisecond);
+  later("chef_assignment/frame", chef_pick_frames, 2)->Unit(benchmark::kMillisecond);
+  later("chef_pick/bare_frame", chef_pick_frames, 0)->Unit(benchmark::kMillisecond);
+  later("recipe_book/frame", recipe_book_frames, true)->Unit(benchmark::kMillisecond);
+  later("recipe_book/bare_frame", recipe_book_frames, false)->Unit(benchmark::kMillisecond);
+  later("food_menu/page_turn_start", page_turn_starts)->Unit(benchmark::kMillisecond);
+  later("food_menu/page_turn_frame", page_turn_frames)->Unit(benchmark::kMillisecond);
+  later("load_page/frame", load_page_frames, true)->Unit(benchmark::kMillisecond);
+  later("load_page/bare_frame", load_page_frames, false)->Unit(benchmark::kMillisecond);
   const std::string picture = fill_save_list();
-  benchmark::RegisterBenchmark("interior_strip/frame", interior_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("interior_strip/bare_frame", interior_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("interior_strip/tab_click", tab_rebuilds)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("item_detail/table_frame", item_detail_frames, true)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("item_detail/bare_frame", item_detail_frames, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("stage_panels/detail_frame", stage_panel_frames, 1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("stage_panels/booking_frame", stage_panel_frames, 2)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("stage_panels/bare_frame", stage_panel_frames, 0)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("sandbox/page1_frame", sandbox_frames, 1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("sandbox/page2_frame", sandbox_frames, 2)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("month_end/bare_frame", month_end_frames, 0)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("month_end/report_frame", month_end_frames, 1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("month_end/month_popup_frame", month_end_frames, 2)->Unit(benchmark::kMillisecond);
+  later("interior_strip/frame", interior_frames, true)->Unit(benchmark::kMillisecond);
+  later("interior_strip/bare_frame", interior_frames, false)->Unit(benchmark::kMillisecond);
+  later("interior_strip/tab_click", tab_rebuilds)->Unit(benchmark::kMillisecond);
+  later("item_detail/table_frame", item_detail_frames, true)->Unit(benchmark::kMillisecond);
+  later("item_detail/bare_frame", item_detail_frames, false)->Unit(benchmark::kMillisecond);
+  later("stage_panels/detail_frame", stage_panel_frames, 1)->Unit(benchmark::kMillisecond);
+  later("stage_panels/booking_frame", stage_panel_frames, 2)->Unit(benchmark::kMillisecond);
+  later("stage_panels/bare_frame", stage_panel_frames, 0)->Unit(benchmark::kMillisecond);
+  later("credits/three_held_stages", credits_frames)->Unit(benchmark::kMillisecond);
+  later("sandbox/page1_frame", sandbox_frames, 1)->Unit(benchmark::kMillisecond);
+  later("sandbox/page2_frame", sandbox_frames, 2)->Unit(benchmark::kMillisecond);
+  later("month_end/bare_frame", month_end_frames, 0)->Unit(benchmark::kMillisecond);
+  later("month_end/report_frame", month_end_frames, 1)->Unit(benchmark::kMillisecond);
+  later("month_end/month_popup_frame", month_end_frames, 2)->Unit(benchmark::kMillisecond);
   const bool filled = fill_company();
   if (filled) {
-    benchmark::RegisterBenchmark("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("lists_page/restaurant_frame", list_page_frames, RepoList::restaurants)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("lists_page/supplier_frame", list_page_frames, RepoList::suppliers)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("management_page/training_frame", management_frames, RepoMana::training)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("management_page/loan_frame", management_frames, RepoMana::loan)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("management_page/research_frame", management_frames, RepoMana::research)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("management_page/uniforms_frame", management_frames, RepoMana::uniforms)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("goals_page/goal_view_frame", goals_page_frames, RepoGoal::goal_view)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("goals_page/score_view_frame", goals_page_frames, RepoGoal::score_view)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("top_bar/frame", top_bar_frames, true)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("top_bar/bare_frame", top_bar_frames, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("restaurant_overview/list_frame", overview_frames, false)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("restaurant_overview/detail_frame", overview_frames, true)
-        ->Unit(benchmark::kMillisecond);
+    later("report_window/frame", report_frames, true)->Unit(benchmark::kMillisecond);
+    later("report_window/bare_frame", report_frames, false)->Unit(benchmark::kMillisecond);
+    later("lists_page/restaurant_frame", list_page_frames, RepoList::restaurants)->Unit(benchmark::kMillisecond);
+    later("lists_page/supplier_frame", list_page_frames, RepoList::suppliers)->Unit(benchmark::kMillisecond);
+    later("management_page/training_frame", management_frames, RepoMana::training)->Unit(benchmark::kMillisecond);
+    later("management_page/loan_frame", management_frames, RepoMana::loan)->Unit(benchmark::kMillisecond);
+    later("management_page/research_frame", management_frames, RepoMana::research)->Unit(benchmark::kMillisecond);
+    later("management_page/uniforms_frame", management_frames, RepoMana::uniforms)->Unit(benchmark::kMillisecond);
+    later("goals_page/goal_view_frame", goals_page_frames, RepoGoal::goal_view)->Unit(benchmark::kMillisecond);
+    later("goals_page/score_view_frame", goals_page_frames, RepoGoal::score_view)->Unit(benchmark::kMillisecond);
+    later("top_bar/frame", top_bar_frames, true)->Unit(benchmark::kMillisecond);
+    later("top_bar/bare_frame", top_bar_frames, false)->Unit(benchmark::kMillisecond);
+    later("restaurant_overview/list_frame", overview_frames, false)->Unit(benchmark::kMillisecond);
+    later("restaurant_overview/detail_frame", overview_frames, true)->Unit(benchmark::kMillisecond);
     fill_menus();
-    benchmark::RegisterBenchmark("reports_page/sales_frame", reports_page_frames, RepoRepo::sales)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("reports_page/rating_frame", reports_page_frames, RepoRepo::rating)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("reports_page/graph_frame", graph_page_frames)->Unit(benchmark::kMillisecond);
+    later("reports_page/sales_frame", reports_page_frames, RepoRepo::sales)->Unit(benchmark::kMillisecond);
+    later("reports_page/rating_frame", reports_page_frames, RepoRepo::rating)->Unit(benchmark::kMillisecond);
+    later("reports_page/graph_frame", graph_page_frames)->Unit(benchmark::kMillisecond);
     fill_opinions();
-    benchmark::RegisterBenchmark("reports_page/complaints_frame", reports_page_frames, RepoRepo::complaints)
-        ->Unit(benchmark::kMillisecond);
+    later("reports_page/complaints_frame", reports_page_frames, RepoRepo::complaints)->Unit(benchmark::kMillisecond);
   }
   // Last: the start replaces the title world.
-  benchmark::RegisterBenchmark("sandbox/start", sandbox_start)->Unit(benchmark::kMillisecond)->Iterations(3);
+  later("sandbox/start", sandbox_start)->Unit(benchmark::kMillisecond)->Iterations(3);
+  ratio("title frame / bare city view frame (CPU ms; aim at most 1.5)", "title/frame", "title/bare_city_view_frame", 2,
+        true);
+  ratio("customer dialogue typing with both figures / bare frame inside the pot (CPU ms; aim at most 1.3)",
+        "customer_dialog/frame", "staff_panel/chef_page_bare_frame", 2, true);
+  ratio("options window, video page over the title / bare city view frame (CPU ms; aim at most 1.5)",
+        "options/video_page_frame", "title/bare_city_view_frame", 2, true);
+  ratio("options window, video page with a list open / bare city view frame (CPU ms; aim at most 1.5)",
+        "options/video_page_list_open_frame", "title/bare_city_view_frame", 2, true);
+  ratio("customer panel list over 60 guests / bare frame inside the pot (CPU ms; aim at most 1.3)",
+        "customer_panel/list_frame", "customer_panel/bare_frame", 2, true);
+  ratio("customer panel guest with its portrait / bare frame inside the pot (CPU ms; aim at most 1.3)",
+        "customer_panel/guest_frame", "customer_panel/bare_frame", 2, true);
+  ratio("bottom bar frame / bare city view frame with input (CPU ms; aim at most 1.1)", "bottom_bar/frame",
+        "bottom_bar/bare_frame", 2, true);
+  ratio("credits with three held stages / bare city view frame (CPU ms; aim at most 1.5)", "credits/three_held_stages",
+        "title/bare_city_view_frame", 2, true);
+  ratio("building-site panel over 30 rows / bare city view frame with input (CPU ms; aim at most 1.3)",
+        "building_site/frame", "bottom_bar/bare_frame", 2, true);
+  ratio("mini map frame / bare city view frame with input (CPU ms; aim at most 1.1)", "mini_map/frame",
+        "mini_map/bare_frame", 2, true);
+  ratio("concentration mini-game open / bare city view frame with input (CPU ms; aim at most 1.2)",
+        "mini_game/concentration_frame", "mini_game/bare_frame", 2, true);
+  ratio("staff panel hiring frame / bare frame inside the pot (CPU ms; aim at most 1.5)", "staff_panel/hiring_frame",
+        "staff_panel/bare_frame", 2, true);
+  ratio("staff panel on a chef's main page / bare frame inside the pot (CPU ms; aim at most 1.5)",
+        "staff_panel/chef_page_frame", "staff_panel/chef_page_bare_frame", 2, true);
+  ratio("buy-ingredients panel with its turning preview / bare city view frame (CPU ms; aim at most 1.5)", "shop/frame",
+        "shop/bare_frame", 2, true);
+  ratio("tile-game panel during a cascade / bare city view frame (CPU ms; aim at most 1.5)", "tile_game/cascade_frame",
+        "tile_game/bare_frame", 2, true);
+  ratio("offer-a-dish panel with its three previews / the same frame without it (CPU ms; aim at most 1.5)",
+        "offer_dish/frame", "chef_pick/bare_frame", 2, true);
+  ratio("chef assignment panel with its figure / the same frame without it (CPU ms; aim at most 1.5)",
+        "chef_assignment/frame", "chef_pick/bare_frame", 2, true);
+  ratio("stage detail panel with its turning stage / the same frame without it (CPU ms; aim at most 1.3)",
+        "stage_panels/detail_frame", "stage_panels/bare_frame", 2, true);
+  ratio("booking panel over 20 rows / the same frame without it (CPU ms; aim at most 1.15)",
+        "stage_panels/booking_frame", "stage_panels/bare_frame", 2, true);
+  ratio("message log in list mode / bare frame inside the pot (CPU ms; aim at most 1.15)", "news/message_log_frame",
+        "news/bare_frame", 2, true);
+  ratio("tips panel with its option bar / bare frame inside the pot (CPU ms; aim at most 1.15)", "news/tips_frame",
+        "news/bare_frame", 2, true);
+  ratio("staff panel update and refresh / bare frame inside the pot (CPU ms; aim under 0.02)",
+        "staff_panel/update_and_refresh", "staff_panel/bare_frame", 4, true);
+  ratio("food menu designer on a spread of six lines / bare frame inside the pot (CPU ms; aim at most 1.5)",
+        "food_menu/spread_frame", "staff_panel/bare_frame", 2, true);
+  ratio("food menu frame during a page turn / still book frame (CPU ms; aim at most 1.3)", "food_menu/page_turn_frame",
+        "food_menu/spread_frame", 2, true);
+  ratio("load page with 50 saves and a picture / bare city view frame (CPU ms; aim at most 1.5)", "load_page/frame",
+        "load_page/bare_frame", 2, true);
+  ratio("item detail table pane with its preview / bare interior frame (CPU ms; aim at most 1.5)",
+        "item_detail/table_frame", "item_detail/bare_frame", 2, true);
+  ratio("interior strip frame / bare interior frame (CPU ms; aim at most 1.3)", "interior_strip/frame",
+        "interior_strip/bare_frame", 2, true);
+  ratio("upgrade panel with both previews and the pulse / bare city view frame with input (CPU ms; aim at most 2)",
+        "upgrade_panel/frame", "upgrade_panel/bare_frame", 2, true);
+  ratio("sandbox set-up page 1 with the chef / bare city view frame (CPU ms; aim at most 2)", "sandbox/page1_frame",
+        "title/bare_city_view_frame", 2, true);
+  ratio("sandbox set-up page 2 with the building / bare city view frame (CPU ms; aim at most 2)", "sandbox/page2_frame",
+        "title/bare_city_view_frame", 2, true);
+  ratio("active end-of-month report / bare city view frame with input (CPU ms; aim at most 1.5)",
+        "month_end/report_frame", "month_end/bare_frame", 2, true);
+  ratio("month-progress pop-up / bare city view frame with input (CPU ms; aim at most 1.5)",
+        "month_end/month_popup_frame", "month_end/bare_frame", 2, true);
+  if (filled)
+    ratio("report window with its list over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
+          "report_window/frame", "report_window/bare_frame", 2, true);
+  if (filled) {
+    ratio("goals page, goal view over two lists of 10 goals / bare city view frame (CPU ms; aim at most 2)",
+          "goals_page/goal_view_frame", "report_window/bare_frame", 2, true);
+    ratio("goals page, score view with its graph / bare city view frame (CPU ms; aim at most 2)",
+          "goals_page/score_view_frame", "report_window/bare_frame", 2, true);
+    ratio("top bar and satisfaction box over 50 restaurants / bare frame inside the pot (CPU ms; aim at most 1.1)",
+          "top_bar/frame", "top_bar/bare_frame", 2, true);
+    ratio("reports page, sales of 50 restaurants since the start / bare city view frame (CPU ms; aim at most 2)",
+          "reports_page/sales_frame", "report_window/bare_frame", 2, true);
+    ratio("management page, training over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
+          "management_page/training_frame", "report_window/bare_frame", 2, true);
+    ratio("management page, loan / bare city view frame (CPU ms; aim at most 2)", "management_page/loan_frame",
+          "report_window/bare_frame", 2, true);
+    ratio("management page, recipe research / bare city view frame (CPU ms; aim at most 2)",
+          "management_page/research_frame", "report_window/bare_frame", 2, true);
+    ratio("management page, uniforms with four figures / bare city view frame (CPU ms; aim at most 2)",
+          "management_page/uniforms_frame", "report_window/bare_frame", 2, true);
+    ratio("reports page, rating of 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
+          "reports_page/rating_frame", "report_window/bare_frame", 2, true);
+    ratio("reports page, graph with twelve curves / bare city view frame (CPU ms; aim at most 2)",
+          "reports_page/graph_frame", "report_window/bare_frame", 2, true);
+    ratio("restaurant overview list of 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
+          "restaurant_overview/list_frame", "report_window/bare_frame", 2, true);
+    ratio("restaurant overview detail view / bare city view frame (CPU ms; aim at most 2)",
+          "restaurant_overview/detail_frame", "report_window/bare_frame", 2, true);
+    ratio("reports page, complaints of 50 restaurants x 100 opinions / bare city view frame (CPU ms; aim at most 2)",
+          "reports_page/complaints_frame", "report_window/bare_frame", 2, true);
+  }
+  register_alternating();
   benchmark::Initialize(&argc, argv);
-  kvbench::RatioReporter reporter;
+  SampleReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // A panel whose set-up failed measured nothing: named, and the program fails.
   for (const std::string& failed : reporter.failed_runs) std::printf("  NOT MEASURED: %s\n", failed.c_str());
   kvbench::expect_setup("panel benchmarks that measured", double(reporter.reported - int(reporter.failed_runs.size())),
                         double(reporter.reported));
-  reporter.print_ratio("title frame / bare city view frame (CPU ms; aim at most 1.5)", "title/frame",
-                       "title/bare_city_view_frame", 2, true);
-  reporter.print_ratio(
-      "customer dialogue typing with both figures / bare frame inside the pot (CPU ms; aim at most 1.3)",
-      "customer_dialog/frame", "staff_panel/chef_page_bare_frame", 2, true);
-  reporter.print_ratio("options window, video page over the title / bare city view frame (CPU ms; aim at most 1.5)",
-                       "options/video_page_frame", "title/bare_city_view_frame", 2, true);
-  reporter.print_ratio("options window, video page with a list open / bare city view frame (CPU ms; aim at most 1.5)",
-                       "options/video_page_list_open_frame", "title/bare_city_view_frame", 2, true);
-  reporter.print_ratio("customer panel list over 60 guests / bare frame inside the pot (CPU ms; aim at most 1.3)",
-                       "customer_panel/list_frame", "customer_panel/bare_frame", 2, true);
-  reporter.print_ratio("customer panel guest with its portrait / bare frame inside the pot (CPU ms; aim at most 1.3)",
-                       "customer_panel/guest_frame", "customer_panel/bare_frame", 2, true);
-  reporter.print_ratio("bottom bar frame / bare city view frame with input (CPU ms; aim at most 1.1)",
-                       "bottom_bar/frame", "bottom_bar/bare_frame", 2, true);
-  reporter.print_ratio("credits with three held stages / bare city view frame (CPU ms; aim at most 1.5)",
-                       "credits/three_held_stages", "title/bare_city_view_frame", 2, true);
-  reporter.print_ratio("building-site panel over 30 rows / bare city view frame with input (CPU ms; aim at most 1.3)",
-                       "building_site/frame", "bottom_bar/bare_frame", 2, true);
-  reporter.print_ratio("mini map frame / bare city view frame with input (CPU ms; aim at most 1.1)", "mini_map/frame",
-                       "mini_map/bare_frame", 2, true);
-  reporter.print_ratio("concentration mini-game open / bare city view frame with input (CPU ms; aim at most 1.2)",
-                       "mini_game/concentration_frame", "mini_game/bare_frame", 2, true);
-  reporter.print_ratio("staff panel hiring frame / bare frame inside the pot (CPU ms; aim at most 1.5)",
-                       "staff_panel/hiring_frame", "staff_panel/bare_frame", 2, true);
-  reporter.print_ratio("staff panel on a chef's main page / bare frame inside the pot (CPU ms; aim at most 1.5)",
-                       "staff_panel/chef_page_frame", "staff_panel/chef_page_bare_frame", 2, true);
-  reporter.print_ratio(
-      "buy-ingredients panel with its turning preview / bare city view frame (CPU ms; aim at most 1.5)", "shop/frame",
-      "shop/bare_frame", 2, true);
-  reporter.print_ratio("tile-game panel during a cascade / bare city view frame (CPU ms; aim at most 1.5)",
-                       "tile_game/cascade_frame", "tile_game/bare_frame", 2, true);
-  reporter.print_ratio(
-      "offer-a-dish panel with its three previews / the same frame without it (CPU ms; aim at most 1.5)",
-      "offer_dish/frame", "chef_pick/bare_frame", 2, true);
-  reporter.print_ratio("chef assignment panel with its figure / the same frame without it (CPU ms; aim at most 1.5)",
-                       "chef_assignment/frame", "chef_pick/bare_frame", 2, true);
-  reporter.print_ratio(
-      "stage detail panel with its turning stage / the same frame without it (CPU ms; aim at most 1.3)",
-      "stage_panels/detail_frame", "stage_panels/bare_frame", 2, true);
-  reporter.print_ratio("booking panel over 20 rows / the same frame without it (CPU ms; aim at most 1.15)",
-                       "stage_panels/booking_frame", "stage_panels/bare_frame", 2, true);
-  reporter.print_ratio("message log in list mode / bare frame inside the pot (CPU ms; aim at most 1.15)",
-                       "news/message_log_frame", "news/bare_frame", 2, true);
-  reporter.print_ratio("tips panel with its option bar / bare frame inside the pot (CPU ms; aim at most 1.15)",
-                       "news/tips_frame", "news/bare_frame", 2, true);
-  reporter.print_ratio("staff panel update and refresh / bare frame inside the pot (CPU ms; aim under 0.02)",
-                       "staff_panel/update_and_refresh", "staff_panel/bare_frame", 4, true);
-  reporter.print_ratio(
-      "food menu designer on a spread of six lines / bare frame inside the pot (CPU ms; aim at most 1.5)",
-      "food_menu/spread_frame", "staff_panel/bare_frame", 2, true);
-  reporter.print_ratio("food menu frame during a page turn / still book frame (CPU ms; aim at most 1.3)",
-                       "food_menu/page_turn_frame", "food_menu/spread_frame", 2, true);
-  reporter.print_ratio("load page with 50 saves and a picture / bare city view frame (CPU ms; aim at most 1.5)",
-                       "load_page/frame", "load_page/bare_frame", 2, true);
-  reporter.print_ratio("item detail table pane with its preview / bare interior frame (CPU ms; aim at most 1.5)",
-                       "item_detail/table_frame", "item_detail/bare_frame", 2, true);
-  reporter.print_ratio("interior strip frame / bare interior frame (CPU ms; aim at most 1.3)", "interior_strip/frame",
-                       "interior_strip/bare_frame", 2, true);
-  reporter.print_ratio(
-      "upgrade panel with both previews and the pulse / bare city view frame with input (CPU ms; aim at most 2)",
-      "upgrade_panel/frame", "upgrade_panel/bare_frame", 2, true);
-  reporter.print_ratio("sandbox set-up page 1 with the chef / bare city view frame (CPU ms; aim at most 2)",
-                       "sandbox/page1_frame", "title/bare_city_view_frame", 2, true);
-  reporter.print_ratio("sandbox set-up page 2 with the building / bare city view frame (CPU ms; aim at most 2)",
-                       "sandbox/page2_frame", "title/bare_city_view_frame", 2, true);
-  reporter.print_ratio("active end-of-month report / bare city view frame with input (CPU ms; aim at most 1.5)",
-                       "month_end/report_frame", "month_end/bare_frame", 2, true);
-  reporter.print_ratio("month-progress pop-up / bare city view frame with input (CPU ms; aim at most 1.5)",
-                       "month_end/month_popup_frame", "month_end/bare_frame", 2, true);
+  std::printf("\nmedians of %d alternating samples of each side, and the median of the rounds' ratios\n", rounds());
+  for (const Ratio& r : ratios) reporter.print_round_ratio(r);
   game_file_array.clear();
   std::filesystem::remove(picture);
-  if (filled)
-    reporter.print_ratio(
-        "report window with its list over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
-        "report_window/frame", "report_window/bare_frame", 2, true);
-  if (filled) {
-    reporter.print_ratio(
-        "goals page, goal view over two lists of 10 goals / bare city view frame (CPU ms; aim at most 2)",
-        "goals_page/goal_view_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio("goals page, score view with its graph / bare city view frame (CPU ms; aim at most 2)",
-                         "goals_page/score_view_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio(
-        "top bar and satisfaction box over 50 restaurants / bare frame inside the pot (CPU ms; aim at most 1.1)",
-        "top_bar/frame", "top_bar/bare_frame", 2, true);
-    reporter.print_ratio(
-        "reports page, sales of 50 restaurants since the start / bare city view frame (CPU ms; aim at most 2)",
-        "reports_page/sales_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio("management page, training over 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
-                         "management_page/training_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio("management page, loan / bare city view frame (CPU ms; aim at most 2)",
-                         "management_page/loan_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio("management page, recipe research / bare city view frame (CPU ms; aim at most 2)",
-                         "management_page/research_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio("management page, uniforms with four figures / bare city view frame (CPU ms; aim at most 2)",
-                         "management_page/uniforms_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio("reports page, rating of 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
-                         "reports_page/rating_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio("reports page, graph with twelve curves / bare city view frame (CPU ms; aim at most 2)",
-                         "reports_page/graph_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio("restaurant overview list of 50 restaurants / bare city view frame (CPU ms; aim at most 2)",
-                         "restaurant_overview/list_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio("restaurant overview detail view / bare city view frame (CPU ms; aim at most 2)",
-                         "restaurant_overview/detail_frame", "report_window/bare_frame", 2, true);
-    reporter.print_ratio(
-        "reports page, complaints of 50 restaurants x 100 opinions / bare city view frame (CPU ms; aim at most 2)",
-        "reports_page/complaints_frame", "report_window/bare_frame", 2, true);
-  }
   benchmark::Shutdown();
   game.deinit_ingame_data();
   game.unload_all_res();

@@ -109,11 +109,6 @@ const HelpEntry* Help::find_entry(const char* code) const {
   return nullptr;
 }
 
-bool Help::mouse_inside(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3) const {
-  if (x3 == -1) return mouse.in_area(x1, y1, x2, y2) != 0;
-  return mouse.in_triangle(x1, y1, x2, y2, x3, y3) != 0;
-}
-
 void Help::store_area(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3) {
   if (x3 == -1) {
     anchor_x = i16((i32(x1) + x2) / 2);
@@ -126,14 +121,12 @@ void Help::store_area(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3) {
   std::copy(values, values + 6, area);
 }
 
-void Help::set_help_code(i16 x1, i16 y1, i16 x2, i16 y2, const char* code, i16 x3, i16 y3) {
-  if (!mouse_inside(x1, y1, x2, y2, x3, y3)) return;
+void Help::register_code(i16 x1, i16 y1, i16 x2, i16 y2, const char* code, i16 x3, i16 y3) {
   copy_cut(help_code, code, HelpEntry::kCodeLen);
   store_area(x1, y1, x2, y2, x3, y3);
 }
 
-void Help::set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3, i16 y3) {
-  if (!mouse_inside(x1, y1, x2, y2, x3, y3)) return;
+void Help::register_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3, i16 y3) {
   help_code[0] = 0;
   copy_cut(custom_title, title, kCustomTitleLen);
   copy_cut(custom_text, text, kCustomTextLen);

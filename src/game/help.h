@@ -6,6 +6,7 @@
 // box once a frame after everything else.
 #include <memory>
 
+#include "app/mouse.h"
 #include "platform/types.h"
 
 struct HelpEntry {
@@ -34,9 +35,15 @@ class Help {
   bool is_loaded() const { return loaded != 0; }
 
   // A rectangle x1..x2 × y1..y2 when x3 is -1, else the triangle of the
-  // three points; registered only while the mouse is inside.
-  void set_help_code(i16 x1, i16 y1, i16 x2, i16 y2, const char* code, i16 x3 = -1, i16 y3 = -1);
-  void set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3 = -1, i16 y3 = -1);
+  // three points; registered only while the mouse is inside. Every panel
+  // asks this of each element each frame and nearly all are not under the
+  // pointer: that test is inline, the registration out of line.
+  void set_help_code(i16 x1, i16 y1, i16 x2, i16 y2, const char* code, i16 x3 = -1, i16 y3 = -1) {
+    if (mouse_inside(x1, y1, x2, y2, x3, y3)) register_code(x1, y1, x2, y2, code, x3, y3);
+  }
+  void set_help_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3 = -1, i16 y3 = -1) {
+    if (mouse_inside(x1, y1, x2, y2, x3, y3)) register_text(x1, y1, x2, y2, title, text, x3, y3);
+  }
 
   // Whether a box shows this frame; sets the stage.
   bool detect();
@@ -71,7 +78,12 @@ class Help {
   i16 stage = 0;  // 0 nothing, 1 title, 2 title and text
 
  private:
-  bool mouse_inside(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3) const;
+  static bool mouse_inside(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3) {
+    if (x3 == -1) return mouse.in_area(x1, y1, x2, y2) != 0;
+    return mouse.in_triangle(x1, y1, x2, y2, x3, y3) != 0;
+  }
+  void register_code(i16 x1, i16 y1, i16 x2, i16 y2, const char* code, i16 x3, i16 y3);
+  void register_text(i16 x1, i16 y1, i16 x2, i16 y2, const char* title, const char* text, i16 x3, i16 y3);
   void store_area(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3);
   void show_box(int flags, const char* title, const char* text);
 

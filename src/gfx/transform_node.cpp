@@ -2,6 +2,7 @@
 
 TransformNode* TransformNode::set_parent(TransformNode* p) {
   if (p == parent) return this;
+  ++changes;
   if (parent) {
     if (prev_sibling)
       prev_sibling->next_sibling = next_sibling;
@@ -27,16 +28,22 @@ TransformNode* TransformNode::set_parent(TransformNode* p) {
 
 void TransformNode::invalidate() {
   dirty = 1;
+  ++changes;
   if (on_update) on_update(user);
 }
 
 int TransformNode::update_world(bool with_ancestors) {
+  const u64 asked_at = changes;
   if (with_ancestors) {
+    if (!dirty && clean_at == asked_at) return 0;
     // Most asks find the whole chain clean (a head on a body's bones asks
     // through every bone): one walk up says so without recursing.
     const TransformNode* n = this;
     while (n && !n->dirty) n = n->parent;
-    if (!n) return 0;
+    if (!n) {
+      clean_at = asked_at;
+      return 0;
+    }
   }
   if (parent && with_ancestors && parent->update_world(true)) dirty = 1;
   if (!dirty) return 0;
@@ -68,6 +75,8 @@ int TransformNode::update_world(bool with_ancestors) {
   if (on_update) on_update(user);
   for (TransformNode* c = first_child; c; c = c->next_sibling) c->dirty = 1;
   dirty = 0;
+  // Clean up the whole chain unless a callback moved something meanwhile.
+  if (with_ancestors && changes == asked_at) clean_at = asked_at;
   return 1;
 }
 

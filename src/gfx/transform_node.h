@@ -52,6 +52,11 @@ class TransformNode {
   // 2: as 0, carrying the parent's aux matrix down.
   i32 inherit_mode = 0;
   u32 dirty = 0;
+  // Every invalidate and relink anywhere bumps `changes`; a node whose
+  // chain was last found clean at the current count is still clean, so a
+  // still scene asks without walking up the bones again.
+  static inline u64 changes = 1;
+  u64 clean_at = 0;
   Matrix4 world = identity_matrix;
   // Handed down below pass-through nodes.
   Matrix4 aux = identity_matrix;

@@ -148,7 +148,7 @@ BoundSphere& Actor::get_bounding_sphere(BoundSphere& out, u8 world) const {
       if (!node) break;
       if (node->parent) {
         point_transform(out.center, node->world_matrix());
-      } else if (owner_type() == kPersonOwner && bone_count > 1 && shared_nodes[0]) {
+      } else if (bone_count > 1 && shared_nodes[0] && owner_type() == kPersonOwner) {
         // A person's sphere follows the animated body: the root bone's
         // place stands for the node's.
         Matrix4 m = node->local;

@@ -103,6 +103,34 @@ TEST(TransformNode, UpdatesFollowTheChainAndSpreadOneLevel) {
   EXPECT_EQ(&grandchild.world_matrix(), &grandchild.world);
 }
 
+// A chain found clean is taken as clean without walking up again only
+// until something anywhere is invalidated or relinked.
+TEST(TransformNode, AKeptCleanAnswerEndsAtAnInvalidateOrARelink) {
+  TransformNode root, child, leaf, other;
+  child.set_parent(&root);
+  leaf.set_parent(&child);
+  root.local = translation(10, 0, 0);
+  root.invalidate();
+  EXPECT_EQ(leaf.update_world(true), 1);
+  EXPECT_EQ(leaf.update_world(true), 0);  // kept
+
+  // An ancestor invalidated: the leaf's next ask walks up and recomputes.
+  root.local = translation(20, 0, 0);
+  root.invalidate();
+  EXPECT_EQ(leaf.world_matrix()._41, 20);
+
+  // Moved under a parent already out of date: the relink ends the kept
+  // answer, so the new parent's change reaches the leaf.
+  other.local = translation(0, 5, 0);
+  other.invalidate();
+  EXPECT_EQ(leaf.update_world(true), 0);  // its own chain is clean
+  leaf.set_parent(&other);
+  EXPECT_EQ(leaf.update_world(true), 1);
+  EXPECT_EQ(leaf.world._41, 0);
+  EXPECT_EQ(leaf.world._42, 5);
+  leaf.detach();
+}
+
 TEST(TransformNode, CallbackRunsOnInvalidateAndOnRecompute) {
   int calls = 0;
   TransformNode node(&calls, [](void* user) { ++*static_cast<int*>(user); });
