@@ -381,7 +381,7 @@ TEST_F(TileGamePanelTest, TileGameInFrozenNoteShowsOncePerCampaign) {
   EXPECT_FALSE(tile_game.is_paused());
 }
 
-TEST_F(TileGamePanelTest, TileGameInLeavingThePlaceReportsTheShownScoreAndClosingOnlyCloses) {
+TEST_F(TileGamePanelTest, TileGameInLeavingThePlaceReportsTheScoreSoFarAndClosingOnlyCloses) {
   start_named("LEVEL1");
   ASSERT_TRUE(run_until_waiting());
   EXPECT_TRUE(game.tile_games[0].running);
