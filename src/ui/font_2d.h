@@ -155,21 +155,48 @@ class Font2D {
                    i16 upper_case, i16 colour_mode, i16 alpha_mode, i16 filter, float sx, float sy, i8 alignment);
 };
 
+// What is drawing now (a panel, a box of its own; null: none named), so
+// that a kept line or box knows whose it is.
+extern const void* drawing_owner;
+// Names the drawer while it lives, then gives the one before it back.
+class DrawingOwner {
+ public:
+  explicit DrawingOwner(const void* owner) : before_(drawing_owner) { drawing_owner = owner; }
+  ~DrawingOwner() { drawing_owner = before_; }
+  DrawingOwner(const DrawingOwner&) = delete;
+  DrawingOwner& operator=(const DrawingOwner&) = delete;
+
+ private:
+  const void* before_;
+};
+
 // One line Font2D::put drew: its ink columns and rows, the column it was
-// bounded by (-1: the screen's edge, -2: a paragraph's line) and whether it
-// was cut with dots.
+// bounded by (-1: the screen's edge, -2: a paragraph's line), whether it
+// was cut with dots and who drew it.
 struct DrawnLine {
   const Font2D* font;
   i16 x1, y1, x2, y2, right;
   ColorRGBA colour;
   bool cut;
   std::string text;
+  const void* owner = drawing_owner;
 };
 // While set, every line Font2D::put draws is kept in drawn_lines, so that a
 // layout can be checked for texts that overlap, leave the screen or stand
 // on their background without contrast.
 extern bool keep_drawn_lines;
 extern std::vector<DrawnLine> drawn_lines;
+// A box drawn over what came before it (a panel's ground, kept while
+// keep_drawn_lines is set): the lines another drawer kept before it and
+// that it covers are under it, not beside the box's own texts.
+struct DrawnBox {
+  i16 x1, y1, x2, y2;
+  size_t lines_before;  // drawn_lines' size when the box was drawn
+  const void* owner;
+};
+extern std::vector<DrawnBox> drawn_boxes;
+// Keeps the box for the current drawing_owner (when lines are kept).
+void keep_drawn_box(i32 x1, i32 y1, i32 x2, i32 y2);
 // A paragraph whose box ended before its text did (kept while
 // keep_drawn_lines is set): the box and the first words left undrawn.
 struct DroppedText {

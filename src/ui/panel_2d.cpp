@@ -2,6 +2,7 @@
 
 #include "app/mouse.h"
 #include "scene/view_2d.h"
+#include "ui/font_2d.h"
 
 bool Panel2D::open(i16 x, i16 y, i16 width, i16 height, u8 scaled_flag, u8 input_flag, u8 visible_flag) {
   x1 = x;
@@ -43,6 +44,16 @@ bool Panel2D::dispatch_draw(u8 layer) {
   if (!visible) {
     drawn = 0;
     return false;
+  }
+  // A panel's ground, drawn in its first layer, covers what was drawn before.
+  const DrawingOwner owner(this);
+  if (keep_drawn_lines && (layer & 1)) {
+    i16 rx1 = x1, ry1 = y1, rx2 = x2, ry2 = y2;
+    if (scaled) {
+      float fx, fy;
+      View2D::scale_rect(x1, y1, x2, y2, &fx, &fy, &rx1, &ry1, &rx2, &ry2);
+    }
+    keep_drawn_box(rx1, ry1, rx2, ry2);
   }
   if (!Draw(layer)) return false;
   drawn = 1;

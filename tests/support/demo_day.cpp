@@ -82,8 +82,8 @@ bool DemoDay::bring_up() {
   display_option.set_defaults();
   video_config.set_defaults();
   video_config.windowed = 1;
-  video_config.width = 640;
-  video_config.height = 480;
+  video_config.width = screen_width;
+  video_config.height = screen_height;
   // The defaults read a gameplay constant, as at a first start.
   const bool loaded = game_seam().load_gameplay_constants();
   game_config.reset();

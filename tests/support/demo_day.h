@@ -31,6 +31,8 @@ class DemoDay {
   // resource in the game's order, once per process; false (with the
   // reason in `bring_up_error`) when the system did not start.
   static bool bring_up();
+  // The screen it comes up on; a program sets it before its first test.
+  static inline u32 screen_width = 640, screen_height = 480;
   // The in-game data, the resources and the shell released in the
   // program's order (the caller puts its own seams back).
   static void bring_down();

@@ -351,7 +351,10 @@ void CCRegIn::draw_refusal(u8 layer) {
   const i16 bx1 = i16((screen_layout.width - kRefusalWidth) / 2), by1 = i16((screen_layout.height - (total + 80)) / 2);
   const i16 bx2 = i16(bx1 + kRefusalWidth), by2 = i16(by1 + total + 80);
   const BmpRes* set = step_set;
+  // The box is a drawer of its own, over the panel's texts.
+  const DrawingOwner owner(&refused);
   if (layer & 1) {
+    keep_drawn_box(bx1, by1, bx2, by2);
     view_2d.put_frame(bx1, by1, bx2, i16(by2 - 50), "top", set, kRegWhite);
     reg_put(bx1, i16(by2 - 49), "panel_10", set, -1, i16(by2 - 24));
     reg_put(i16(bx1 + 16), i16(by2 - 49), "panel_11", set, i16(bx2 - 24), i16(by2 - 24));

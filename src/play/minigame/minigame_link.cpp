@@ -121,7 +121,7 @@ void MinigameLink::start_tile_game(const char* level_file, i32 slot, i32 attempt
   tile_game_panel.open_game(level_file, slot, attempts, flag);
 }
 
-// Leaving the place ends a running game: its slot gets the shown score
+// Leaving the place ends a running game: its slot gets the score so far
 // (nothing for a slot that is not running).
 void MinigameLink::leave_tile_game() { tile_game_panel.end_game(); }
 

@@ -109,7 +109,7 @@ void TileGame::reset(bool allocate) {
   clear_hint();
   paused = 0;
   paused_elapsed_ms = 0;
-  score = shown_score = 0;
+  score = shown_score = won_total = 0;
   tiles_cleared = goal_tiles_cleared = 0;
   has_frozen_cell = 0, frozen_col = frozen_row = -1;
   tutorial = 0;
@@ -193,6 +193,7 @@ void TileGame::process() {
 bool TileGame::check_time_up() {
   if (!started || !has_time_limit || u64(clock_base_ms) + u64(u32(time_limit_ms)) > u64(sys.game_ms)) return false;
   time_up = 1;
+  shown_score = score;
   view_->open_results(2);
   state = 10;
   return true;
@@ -657,6 +658,10 @@ void TileGame::check_goals() {
           ? double(params.full_time) * (double(time_limit_ms) - double(elapsed)) / double(time_limit_ms)
           : 0.0;
   const i32 total = i32(double(score) + bonus);
+  // The score box stops counting under the result: it shows the score the
+  // result's tally is made of.
+  shown_score = score;
+  won_total = total;
   TileResults res;
   res.tiles_cleared = tiles_cleared;
   res.goal_tiles_cleared = goal_tiles_cleared;

@@ -85,6 +85,9 @@ class TileGame {
   TileCell* find_optional_cell();
   i32 type_count() const { return type_count_; }
   bool finished() const { return started && (goals_met || time_up); }
+  // The figure the level ends with: a won level's total (its time bonus
+  // in), else the score so far, however far the score box has counted.
+  i32 result_score() const { return goals_met ? won_total : score; }
   bool waiting_for_player() const { return state == 3; }
 
   // ---- tools, move search, effects ----
@@ -163,6 +166,7 @@ class TileGame {
   u8 paused = 0;
   u32 paused_elapsed_ms = 0;
   i32 score = 0, shown_score = 0;
+  i32 won_total = 0;  // score and time bonus, kept at the win
   i32 tiles_cleared = 0, goal_tiles_cleared = 0;
   i32 has_frozen_cell = 0, frozen_col = -1, frozen_row = -1;
   u8 tutorial = 0;

@@ -114,7 +114,7 @@ void TileGameIn::close_game() {
 }
 
 void TileGameIn::end_game() {
-  game.finish_tile_game(slot, tile_game.shown_score);
+  game.finish_tile_game(slot, tile_game.result_score());
   close_game();
 }
 

@@ -41,7 +41,7 @@ class TileGameIn final : public Panel2D, public TileGameView {
   // the panel shown.
   void open_game(const char* level, i32 slot, i32 easier_steps, u8 from_file);
   void close_game();
-  // The shown score to the slot, then closed.
+  // The level's result score to the slot, then closed.
   void end_game();
   void restart(i32 easier);
   void reset_state();

@@ -3,7 +3,9 @@
 // chef carousel and the skill rows, and the pictures read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "cc_stage_fixture.h"
 #include "api/minigame_api.h"
@@ -204,11 +206,23 @@ TEST_F(CCRegInTest, BothStepsTextsReadInsideTheirBoxes) {
 
 TEST_F(CCRegInTest, ARefusedJoinShowsTheBoxAndOkLeavesDroppingTheEnteredChefs) {
   group_array[1]->cash = 10;
-  CookCont& c = open_on(stage_def(""));
+  // A named contest, as every contest of the game is.
+  CookCont& c = open_on("{GENERAL}\n[General]\n<contest_name>HARBCUP\n" + stage_def(""));
   c.add_chef(chef_);
   EXPECT_TRUE(click(reg().join_button));
   EXPECT_EQ(reg().refused, 1);
   EXPECT_TRUE(reg().ok_button.visible);
+  // The box over the panel's step is what the player reads.
+  panelstest::draw_frame([] {
+    for (PanelStage stage : {PanelStage::draw, PanelStage::overlay, PanelStage::overlay2})
+      for (int layer : {1, 2, 4}) minigame_api().draw_contest_panel(ContestPanel::registration, stage, layer);
+  });
+  const std::string heading = reg().refusal_texts().paragraphs[0];
+  const auto& lines = panelstest::drawn_texts();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const DrawnLine& l) {
+    return l.text.size() > 10 && heading.rfind(l.text.substr(0, 10), 0) == 0;
+  })) << "the box's heading is not drawn";
+  panelstest::expect_texts_read("the refusal box");
   EXPECT_EQ(reg().step, 1);
   EXPECT_FALSE(click(reg().forget_button) && !reg().refused) << "only OK reacts";
   EXPECT_TRUE(reg().is_visible());

@@ -68,7 +68,7 @@ bool chosen_is(const CookCont& c, const char* code) {
 
 // Seeds picked on the demo content: the contest's draws depend on it (a
 // change to the chefs' models or the arena moved them), so a change may need others.
-constexpr u32 kWinSeed = 3, kLoseSeed = 1;
+constexpr u32 kWinSeed = 7, kLoseSeed = 14;
 
 u32 demo_clock = 0;
 u32 read_demo_clock() { return demo_clock; }
@@ -292,7 +292,9 @@ DemoBooks ContestDemo::play(u32 seed, bool mini_games, float skill) {
   // The tour and the teams, each hurried by a quick press.
   EXPECT_TRUE(run_until([&] {
     if (c->step == 14) return true;
-    if (c->step == 6 || c->step == 9 || c->step == 11 || c->step == 12) click(320, 200);
+    // On the stage above the panels, whatever the screen's size.
+    if (c->step == 6 || c->step == 9 || c->step == 11 || c->step == 12)
+      click(screen_layout.width / 2, screen_layout.height * 5 / 12);
     return false;
   })) << "the stage reaches the round";
 
@@ -316,7 +318,9 @@ DemoBooks ContestDemo::play(u32 seed, bool mini_games, float skill) {
     if (mini_games && !win_first_mini_game(books)) return books;
     // Judged once the dishes are done; the board reveals the round.
     EXPECT_TRUE(run_until([&] { return cook_cont_score_broad.is_visible(); })) << "the score board";
-    EXPECT_TRUE(run_until([] { return cook_cont_score_broad.next_button.visible; }));
+    // The button where it stops: on a wide screen it slides in from past the edge.
+    EXPECT_TRUE(
+        run_until([] { return cook_cont_score_broad.next_button.visible && cook_cont_score_broad.intro_done(); }));
     frame();
     click(cook_cont_score_broad.next_button);
   }
@@ -334,7 +338,7 @@ DemoBooks ContestDemo::play(u32 seed, bool mini_games, float skill) {
   EXPECT_TRUE(run_until([&] {
     if (!cook_cont_win_lose_panel.is_visible()) return true;
     // Presses far enough apart not to make a double click.
-    click(320, 240);
+    click(screen_layout.width / 2, screen_layout.height / 2);
     for (i32 i = 0; i < 30; ++i) frame();
     return false;
   })) << "the pages end the contest";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/minigame_api.h"
+#include "core/screen_mode.h"
 #include "play/panels/panels_fixture.h"
 #include "scene/view_2d.h"
 
@@ -18,6 +19,8 @@ inline void expect_contest_texts_read(ContestPanel panel, const std::string& wha
     for (PanelStage stage : {PanelStage::overlay, PanelStage::overlay2})
       for (int layer : {1, 2, 4}) m.draw_contest_panel(panel, stage, layer);
   });
+  // Read on the screen the player sees them on.
+  EXPECT_EQ(screen_layout.width, 1024) << what;
   panelstest::expect_texts_read(what);
 }
 

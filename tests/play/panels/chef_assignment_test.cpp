@@ -3,6 +3,9 @@
 // reset and cancel write, the gauges and the chef's figure.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "play/panels/chef_pick_fixture.h"
 #include "support/back_buffer_pixel.h"
 
@@ -219,6 +222,16 @@ TEST_F(ChefPickTest, ChefAssignmentPreviewShowsTheChefInItsViewport) {
   pick_frame();
   panelstest::expect_texts_read("chef assignment");
   const i32 X = p.x0, Y = p.y0;
+  // Years with the restaurant and age, right-aligned on their rows: a chef
+  // hired today at the table's age.
+  auto value_at = [&](i32 row) -> std::string {
+    for (const DrawnLine& l : panelstest::drawn_texts())
+      if (std::abs(l.x2 - (X + 158)) <= 2 && std::abs(l.y1 - (Y + row)) <= 4) return l.text;
+    return "";
+  };
+  EXPECT_EQ(value_at(170), "0");
+  EXPECT_EQ(value_at(201), std::to_string(ch.get_age(true)));
+  EXPECT_LT(ch.get_age(true), 99);
   std::vector<u32> with;
   for (i32 y = ChefAsIn::kViewY1; y <= ChefAsIn::kViewY2; y += 4)
     for (i32 x = ChefAsIn::kViewX1; x <= ChefAsIn::kViewX2; x += 4)

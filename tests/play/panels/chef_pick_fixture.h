@@ -14,6 +14,8 @@
 #include "game/ingredient.h"
 #include "game/tables/model_res.h"
 #include "game/tables/recipe_res.h"
+#include "game/tables/staff_res.h"
+#include "game/game_clock.h"
 #include "play/panels/customer_fixture.h"
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/offer_fd.h"
@@ -109,6 +111,10 @@ class ChefPickTest : public customertest::CustomerPanelTest {
     c->f.look.model = u16(model_res.search_body("BODY_CHEF_M", 0));
     c->f.look.model_set = u16(model_res.search_head("HEAD_CHEF_M", 0));
     c->staff.staff_id = i16(chefs.size() + 1);
+    // Hired today at the table's age, as every chef the game hires is.
+    const StaffInfo* info = staff_res[c->staff.staff_id];
+    c->staff.hire_age = i8(info ? info->age : 30);
+    c->staff.hire_date = game_clock.day;
     pot->add_unit(u16(recno));
     chefs.push_back(u16(recno));
     return *c;

@@ -37,6 +37,7 @@ namespace {
 int state = 0;                                // 0 not tried, 1 up, -1 failed
 std::vector<DrawnLine> last_frame_lines;      // the texts of the last draw_frame
 std::vector<DroppedText> last_frame_dropped;  // its paragraphs cut short
+std::vector<DrawnBox> last_frame_boxes;       // its panels' grounds
 
 // The program brought down in its own order at the end, while the globals
 // the panels hold textures of still exist.
@@ -68,6 +69,7 @@ bool bring_up() {
 void draw_frame(const std::function<void()>& draw) {
   drawn_lines.clear();
   dropped_texts.clear();
+  drawn_boxes.clear();
   keep_drawn_lines = true;
   sys3d.begin_frame();
   // The whole screen cleared, whatever viewport a save's picture left.
@@ -82,6 +84,8 @@ void draw_frame(const std::function<void()>& draw) {
   drawn_lines.clear();
   last_frame_dropped.swap(dropped_texts);
   dropped_texts.clear();
+  last_frame_boxes.swap(drawn_boxes);
+  drawn_boxes.clear();
 }
 
 namespace {
@@ -144,6 +148,14 @@ bool shadow_of_brighter(const DrawnLine& l, const std::vector<DrawnLine>& lines)
   });
 }
 
+// A line another drawer's box was drawn over afterwards: the panel on top
+// hides it, and what the player reads there is that panel.
+bool under_a_later_box(const DrawnLine& l, size_t index) {
+  return std::any_of(last_frame_boxes.begin(), last_frame_boxes.end(), [&](const DrawnBox& b) {
+    return b.lines_before > index && b.owner != l.owner && l.x1 <= b.x2 && b.x1 <= l.x2 && l.y1 <= b.y2 && b.y1 <= l.y2;
+  });
+}
+
 std::string other_ratio(u32 ink, u32 other) {
   char ratio[64];
   std::snprintf(ratio, sizeof ratio, " (ink %06X on %06X, %.2f : 1)", ink, other & 0xFFFFFF,
@@ -159,7 +171,9 @@ std::vector<std::string> text_faults() {
   if (const char* ask = std::getenv("KV_TEXT_FAULTS_LINES"); ask && *ask)
     for (const DrawnLine& l : last_frame_lines) std::printf("  drawn %s\n", describe(l).c_str());
   std::vector<DrawnLine> lines;
-  for (const DrawnLine& l : last_frame_lines) {
+  for (size_t n = 0; n < last_frame_lines.size(); ++n) {
+    const DrawnLine& l = last_frame_lines[n];
+    if (under_a_later_box(l, n)) continue;
     // A pass drawn twice over itself is one line.
     const bool again = std::any_of(lines.begin(), lines.end(), [&](const DrawnLine& o) {
       return o.x1 == l.x1 && o.y1 == l.y1 && o.text == l.text;

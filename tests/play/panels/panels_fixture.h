@@ -31,7 +31,9 @@ void draw_frame(const std::function<void()>& draw);
 // colour stands on its background at a contrast below 3 : 1 or which runs
 // for most of a row onto a ground it cannot be read on, and a paragraph
 // whose box ends before its text. Lines cut with dots fit by
-// their cut. Empty when every text reads.
+// their cut; a line under a box another drawer drew after it (a panel on
+// top, the tutorial box over a bar) is that box's to hide, not read. Empty
+// when every text reads.
 std::vector<std::string> text_faults();
 // The faults as one message, for a failing check.
 std::string listed(const std::vector<std::string>& faults);

@@ -381,7 +381,7 @@ TEST_F(TileGamePanelTest, TileGameInFrozenNoteShowsOncePerCampaign) {
   EXPECT_FALSE(tile_game.is_paused());
 }
 
-TEST_F(TileGamePanelTest, TileGameInLeavingThePlaceReportsTheShownScoreAndClosingOnlyCloses) {
+TEST_F(TileGamePanelTest, TileGameInLeavingThePlaceReportsTheScoreSoFarAndClosingOnlyCloses) {
   start_named("LEVEL1");
   ASSERT_TRUE(run_until_waiting());
   EXPECT_TRUE(game.tile_games[0].running);
@@ -389,10 +389,11 @@ TEST_F(TileGamePanelTest, TileGameInLeavingThePlaceReportsTheShownScoreAndClosin
   minigame_api().close_contest_panel(ContestPanel::tile_game);
   EXPECT_FALSE(tile_game_panel.is_visible());
   EXPECT_FALSE(game.tile_game_done(0));
-  // Leaving the place: the shown score goes to the slot.
+  // Leaving the place: the score so far goes to the slot, however far the
+  // box has counted.
   game.start_tile_game(0);
   ASSERT_TRUE(run_until_waiting());
-  tile_game.shown_score = 77;
+  tile_game.score = 77;
   minigame_api().leave_tile_game();
   EXPECT_FALSE(tile_game_panel.is_visible());
   EXPECT_TRUE(game.tile_game_done(0));
@@ -523,15 +524,24 @@ TEST_F(TileGamePanelTest, TileGameEndInLevel1IsWonByDraggingTheHintAndNextReport
   // The frame's top band.
   quiet_frame();
   EXPECT_EQ(kvtest::back_buffer_pixel(tile_game_win_lose_panel.x1 + 8, tile_game_win_lose_panel.y1 + 15), 0x785434u);
-  for (i32 i = 0; i < 20000 && tile_game.shown_score < tile_game.score; ++i) quiet_frame();
-  const i32 shown = tile_game.shown_score;
-  EXPECT_GT(shown, 0);
+  // The score box shows the level's score as the result opens, not a count
+  // still on its way under the result.
+  const std::string box = misc.format_int(tile_game.score, 1);
+  const DrawnLine* figure = panelstest::drawn_text(box);
+  ASSERT_NE(figure, nullptr) << "the score box does not read " << box;
+  EXPECT_GT(figure->x1, tile_game_win_lose_panel.x2) << "not the score box";
+  // Level 1 has no time limit: the result's tally, once counted, is the
+  // box's figure, and Next gives the slot that figure.
+  for (i32 i = 0; i < 1000 && tile_game_win_lose_panel.shown_total < tile_game_win_lose_panel.total; ++i) quiet_frame();
+  const i32 score = tile_game.score;
+  EXPECT_NE(panelstest::drawn_text("Total score: " + std::to_string(score)), nullptr) << "no total of " << box;
+  EXPECT_NE(panelstest::drawn_text(box), nullptr);
   panelstest::expect_texts_read("result");
   const Button2D& next = tile_game_win_lose_panel.next_button;
   click((next.x1 + next.x2) / 2, (next.y1 + next.y2) / 2);
   EXPECT_FALSE(tile_game_panel.is_visible());
   EXPECT_TRUE(game.tile_game_done(0));
-  EXPECT_EQ(game.tile_games[0].result, shown);
+  EXPECT_EQ(game.tile_games[0].result, score);
 }
 
 TEST_F(TileGamePanelTest, TileGameEndInLevel2LostByWaitingThenTheEasierRetryHasMoreTime) {

@@ -96,11 +96,14 @@ class TutorLessonTest : public tutortest::TutorTest<> {
       for (auto [recno, kind] : saved_room_kinds_)
         if (!room_array.is_deleted(recno)) room_array[recno]->kind = kind;
     }
+    if (read_texts_ && !IsSkipped()) EXPECT_EQ(text_faults_, "") << "the texts of the lesson's frames";
     TutorTest::TearDown();
   }
 
   // One frame as the city view runs it: the panels drawn in their passes
-  // with the help panel last, every panel's update, then the input.
+  // with the help panel last, the input, then every panel's update; with
+  // read_texts_ its texts are read, the help panel over the bars as the
+  // player sees it.
   void frame() {
     panelstest::draw_frame([] {
       PanelsApi& p = panels_api();
@@ -114,12 +117,16 @@ class TutorLessonTest : public tutortest::TutorTest<> {
         for (P panel : {P::report_panel, P::report_list_panel}) p.draw_city_panel(panel, PanelStage::overlay, layer);
       for (int layer : {1, 2, 4}) p.draw_city_panel(P::tutorial_panel, PanelStage::draw, layer);
     });
+    if (read_texts_)
+      if (const std::vector<std::string> f = panelstest::text_faults(); !f.empty())
+        text_faults_ += "step " + std::to_string(tutorial.cur_step()) + ":\n" + panelstest::listed(f);
+    // The input, then the updates, as the main loop takes them.
+    city_view.detect();
     namespace s = panel_step;
     for (int step :
          {s::interior_panel, s::recipe_menu_interface, s::chef_panel, s::report_panel, s::report_management_panel,
           s::report_list_panel, s::report_report_panel, s::perf_detail_panel, s::performance_panel, s::tutorial_panel})
       panel_seam().update(step);
-    city_view.detect();
   }
   void click(const Button2D& b) {
     panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [this] { frame(); });
@@ -150,6 +157,8 @@ class TutorLessonTest : public tutortest::TutorTest<> {
 
   Group* company_ = nullptr;
   bool kept_ = false;
+  bool read_texts_ = true;
+  std::string text_faults_;
   std::vector<std::pair<i32, i16>> saved_item_types_;
   std::vector<std::pair<u16, i16>> saved_room_kinds_;
 };
