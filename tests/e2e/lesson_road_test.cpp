@@ -34,6 +34,7 @@
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/tutor_in.h"
+#include "play/panels/manage/idetai_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
@@ -956,8 +957,27 @@ void plan_tutorial6() {
       "tutorial 6: the table", [] { return lesson_item_point(123); }, lesson_settled);
   lesson_expect(6, 12);
   lesson_next(6, 12);
-  // Left here: step 13 asks for a kind of item type 70 in the detail
-  // panel's list, which lists the demo's chairs (types 8 and 9).
+  // Step 13: the list's arrows to the table lamp (type 70); step 14 NEXT.
+  lesson_click_until(
+      "tutorial 6: the table lamp chosen", [] { return &item_detail_panel.chair_next_button; },
+      [] { return tutorial.cur_step() >= 14; });
+  lesson_expect(6, 14);
+  add_screen("lesson-tutorial6-table-lamp", lesson_settled);
+  lesson_next(6, 14);
+  // Step 15: confirmed for this table, the lamp is bought and stands on it.
+  lesson_click_until(
+      "tutorial 6: the change confirmed", [] { return &item_detail_panel.ok_button; },
+      [] { return tutorial.cur_step() >= 16; });
+  lesson_expect(6, 16);
+  add_check("tutorial 6: a table lamp on the table", lesson_settled, [] {
+    const Firm* f = city_view.get_viewed_firm();
+    flow.check(f && f->count_items_of_type(0, 70) >= 1, "no table lamp placed");
+    flow.check(!item_detail_panel.is_visible(), "the detail panel still open");
+  });
+  // Step 16: the lamps' settings are the player's choice; NEXT.
+  lesson_next(6, 16);
+  // Left here: step 17 asks for "SPICYMAR" (a French starter) on the menu
+  // of La Cosa Nostra, which has no staff of its own for the steps after.
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
