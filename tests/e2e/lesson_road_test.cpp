@@ -754,6 +754,7 @@ Point lesson_room_point(i16 kind);
 void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind);
 void lesson_show_tile_of_type(const std::string& what, i16 page, i32 type);
 Point lesson_door_point(i16 kind, bool needed);
+bool lesson_book_shows(const char* code);
 
 // Two screen points over the corners of a square of cells of the shown
 // storey, 10 down to n cells wide, where the storey takes a room of the
@@ -976,8 +977,24 @@ void plan_tutorial6() {
   });
   // Step 16: the lamps' settings are the player's choice; NEXT.
   lesson_next(6, 16);
-  // Left here: step 17 asks for "SPICYMAR" (a French starter) on the menu
-  // of La Cosa Nostra, which has no staff of its own for the steps after.
+  // Step 17: the recipe book's starters, turned to the prawns, put on the
+  // menu.
+  lesson_click_until(
+      "tutorial 6: the recipe book", [] { return TutorIn::bottom_button("BRecipe"); },
+      [] { return recipe_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the starters", [] { return &recipe_menu_interface.slots[1].tab; },
+      [] { return recipe_menu_interface.type_index == 1; });
+  lesson_click_until(
+      "tutorial 6: the prawns", [] { return &recipe_menu_interface.next_recipe; },
+      [] { return lesson_book_shows("SPICYMAR"); });
+  lesson_click_until(
+      "tutorial 6: the prawns on the menu", [] { return &recipe_menu_interface.to_menu; },
+      [] { return tutorial.cur_step() >= 18; });
+  lesson_expect(6, 18);
+  add_screen("lesson-tutorial6-prawns", lesson_settled);
+  // Left here: step 18 opens the food menu designer for the prawns' chef
+  // button; La Cosa Nostra has no chef for steps 19 to 22.
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
