@@ -1049,9 +1049,19 @@ void plan_tutorial6() {
       "tutorial 6: the prawns' chef button", [] { return lesson_prawns_button(); },
       [] { return tutorial.cur_step() >= 19; });
   lesson_expect(6, 19);
+  // Step 19: the box that gives the dish the shown chef.
+  lesson_click_until(
+      "tutorial 6: the chefs listed", [] { return &chef_assignment_panel.btn_assign; },
+      [] { return tutorial.cur_step() >= 20; });
+  lesson_expect(6, 20);
+  add_check("tutorial 6: the new chef shown", lesson_settled, [] {
+    const ChefAsIn& as = chef_assignment_panel;
+    flow.check(as.is_visible() && as.btn_assign.pushed, "the chef not chosen for the prawns");
+  });
   add_screen("lesson-tutorial6-chef-assignment", lesson_settled);
-  // Left here: steps 20 to 22 choose a chef in the list, and La Cosa
-  // Nostra has none.
+  // Left here: step 20 waits for a pushed row of the ingredients the chef
+  // is to use, and La Cosa Nostra holds no stock yet (buying from a
+  // supplier is step 24's lesson).
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
