@@ -34,11 +34,14 @@
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/tutor_in.h"
+#include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/idetai_in.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/sel_cmp.h"
+#include "play/panels/people/chef_as_in.h"
 #include "play/panels/people/chef_in.h"
 #include "play/panels/people/pdetai_in.h"
 #include "play/panels/people/perf_in.h"
@@ -66,6 +69,7 @@
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
+#include "world/food/food_menu.h"
 #include "world/food/recipe_array.h"
 
 namespace {
@@ -756,6 +760,25 @@ Point lesson_room_point(i16 kind);
 void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind);
 void lesson_show_tile_of_type(const std::string& what, i16 page, i32 type);
 Point lesson_door_point(i16 kind, bool needed);
+bool lesson_book_shows(const char* code);
+// The shown prawns entry of the food menu designer: its chef button once
+// the entry is marked, else the entry; null when none shows.
+const Button2D* lesson_prawns_button() {
+  const FdMenuIn& menu = food_menu_interface;
+  const FoodMenu* m = menu.is_open() ? menu.shown_menu() : nullptr;
+  if (!m || menu.current_page == 0) return nullptr;
+  for (const FdMenuLineGroup& g : menu.groups)
+    for (const auto& line : g.lines) {
+      if (line->kind != FdMenuLine::kDish) continue;
+      if (line->page != menu.current_page && line->page != menu.current_page + 1) continue;
+      const FoodMenuDish* dish = m->get_dish(i32(line->main.tag));
+      const i32 r = dish ? dish->recipe : 0;
+      if (r < 1 || r > recipe_array.size() || recipe_array.is_deleted(r)) continue;
+      if (recipe_array[r]->catalogue_id != u16(recipe_res.search("SPICYMAR"))) continue;
+      return line->marked() ? &line->assign_chef : &line->main;
+    }
+  return nullptr;
+}
 
 // Two screen points over the corners of a square of cells of the shown
 // storey, 10 down to n cells wide, where the storey takes a room of the
@@ -959,8 +982,89 @@ void plan_tutorial6() {
       "tutorial 6: the table", [] { return lesson_item_point(123); }, lesson_settled);
   lesson_expect(6, 12);
   lesson_next(6, 12);
-  // Left here: step 13 asks for a kind of item type 70 in the detail
-  // panel's list, which lists the demo's chairs (types 8 and 9).
+  // Step 13: the list's arrows to the table lamp (type 70); step 14 NEXT.
+  lesson_click_until(
+      "tutorial 6: the table lamp chosen", [] { return &item_detail_panel.chair_next_button; },
+      [] { return tutorial.cur_step() >= 14; });
+  lesson_expect(6, 14);
+  add_screen("lesson-tutorial6-table-lamp", lesson_settled);
+  lesson_next(6, 14);
+  // Step 15: confirmed for this table, the lamp is bought and stands on it.
+  lesson_click_until(
+      "tutorial 6: the change confirmed", [] { return &item_detail_panel.ok_button; },
+      [] { return tutorial.cur_step() >= 16; });
+  lesson_expect(6, 16);
+  add_check("tutorial 6: a table lamp on the table", lesson_settled, [] {
+    const Firm* f = city_view.get_viewed_firm();
+    flow.check(f && f->count_items_of_type(0, 70) >= 1, "no table lamp placed");
+    flow.check(!item_detail_panel.is_visible(), "the detail panel still open");
+  });
+  // Step 16: the lamps' settings are the player's choice; NEXT.
+  lesson_next(6, 16);
+  // Step 17: the recipe book's starters, turned to the prawns, put on the
+  // menu.
+  lesson_click_until(
+      "tutorial 6: the recipe book", [] { return TutorIn::bottom_button("BRecipe"); },
+      [] { return recipe_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the starters", [] { return &recipe_menu_interface.slots[1].tab; },
+      [] { return recipe_menu_interface.type_index == 1; });
+  lesson_click_until(
+      "tutorial 6: the prawns", [] { return &recipe_menu_interface.next_recipe; },
+      [] { return lesson_book_shows("SPICYMAR"); });
+  lesson_click_until(
+      "tutorial 6: the prawns on the menu", [] { return &recipe_menu_interface.to_menu; },
+      [] { return tutorial.cur_step() >= 18; });
+  lesson_expect(6, 18);
+  add_screen("lesson-tutorial6-prawns", lesson_settled);
+  // Step 18: the book's notice closed, the food menu designer, the prawns'
+  // entry marked and its chef button.
+  lesson_click_until(
+      "tutorial 6: the notice closed", [] { return &recipe_menu_interface.message.ok_button; },
+      [] { return !recipe_menu_interface.message.is_open(); });
+  // La Cosa Nostra has no cook, and the designer offers a dish's chef
+  // button only where one works: a chef hired from the staff button first.
+  lesson_click_until(
+      "tutorial 6: the book closed", [] { return &recipe_menu_interface.close_button; },
+      [] { return !recipe_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the staff", [] { return lesson_bar(BotBarIn::chef); }, [] { return chef_panel.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the hiring page", [] { return &chef_panel.btn_hire; },
+      [] { return chef_panel.view == ChefIn::VIEW_HIRE; });
+  add_pick_hire_row("tutorial 6: a chef", kUnitChef);
+  lesson_click("tutorial 6: a chef hired", [] { return &chef_panel.btn_hire_yes; });
+  add_key("tutorial 6: the chef's notice read", dik::RETURN,
+          [] { return chef_panel.popup_1.is_open() && after_frames(3); });
+  add_check("tutorial 6: La Cosa Nostra's chef", lesson_settled, [] {
+    i32 chefs = 0;
+    if (const Firm* f = city_view.get_viewed_firm())
+      for (i32 i = 1; i <= f->unit_count(); ++i)
+        if (Unit* u = unit_array[f->get_unit(i)]; u && u->as_chef()) ++chefs;
+    flow.check(chefs == 1, "La Cosa Nostra has " + std::to_string(chefs) + " chefs");
+  });
+  lesson_click_until(
+      "tutorial 6: the staff closed", [] { return &chef_panel.btn_close; }, [] { return !chef_panel.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the food menu", [] { return lesson_bar(BotBarIn::menu); },
+      [] { return food_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the prawns' chef button", [] { return lesson_prawns_button(); },
+      [] { return tutorial.cur_step() >= 19; });
+  lesson_expect(6, 19);
+  // Step 19: the box that gives the dish the shown chef.
+  lesson_click_until(
+      "tutorial 6: the chefs listed", [] { return &chef_assignment_panel.btn_assign; },
+      [] { return tutorial.cur_step() >= 20; });
+  lesson_expect(6, 20);
+  add_check("tutorial 6: the new chef shown", lesson_settled, [] {
+    const ChefAsIn& as = chef_assignment_panel;
+    flow.check(as.is_visible() && as.btn_assign.pushed, "the chef not chosen for the prawns");
+  });
+  add_screen("lesson-tutorial6-chef-assignment", lesson_settled);
+  // Left here: step 20 waits for a pushed row of the ingredients the chef
+  // is to use, and La Cosa Nostra holds no stock yet (buying from a
+  // supplier is step 24's lesson).
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).

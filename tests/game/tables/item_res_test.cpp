@@ -24,7 +24,7 @@ class ItemResTest : public itemtest::ItemTablesTest {};
 TEST_F(ItemResTest, TypesAndClassesByCodeWithTheirFlagsAndRooms) {
   item_res.init();
   EXPECT_EQ(item_res.class_count(), 22);
-  EXPECT_EQ(item_res.type_count(), 191);
+  EXPECT_EQ(item_res.type_count(), 192);
   const i16 stove = item_res.search_item("stove1");
   ASSERT_GT(stove, 0);
   const ItemTypeInfo& type = item_res.get_type_of_item(stove);

@@ -23,6 +23,9 @@
 #include "game/tables/recipe_res.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/people/chef_as_in.h"
+#include "world/firm/floor.h"
+#include "world/unit/unit_types.h"
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
@@ -470,6 +473,36 @@ TEST_F(FoodMenuEditing, PriceButtonsStepAndHoldWithinTheBounds) {
   EXPECT_FALSE(dish_line.marked());
   click(drink.price_down, 1);
   EXPECT_NEAR(b.base_price, low, 1e-4);
+}
+
+// The chef button of a marked dish that has no chef yet: the press must
+// not unmark the line (which hides the button) before its release reports.
+TEST_F(FoodMenuEditing, AMarkedDishsChefButtonOpensTheChefAssignment) {
+  empty_menu();
+  const u16 soup = make_recipe("SOUP1");
+  menu().add_dish(soup, 5, 1, 0, 0);
+  // A cook of the pot's, so that the designer offers the chef button.
+  Floor* storey = city_view.get_floor();
+  ASSERT_NE(storey, nullptr);
+  u16 cook = 0;
+  for (i32 y = 2; y < storey->grid_height - 2 && !cook; ++y)
+    for (i32 x = 2; x < storey->grid_width - 2 && !cook; ++x)
+      if (storey->check_area(x, y, x + 1, y + 1, true)) cook = storey->create_unit(kUnitChef, x, y, nullptr, 0, 0, 0);
+  ASSERT_NE(cook, 0);
+  open_by_bar();
+  FdMenuLine& l = line(type_of(soup));
+  const FoodMenuDish& dish = *menu().get_dish(1);
+  ASSERT_EQ(dish.unit, 0);
+  ASSERT_TRUE(dish.stock.empty());
+  click(l.main.x1 + 100, l.main.y1 + 10);
+  frame();
+  ASSERT_TRUE(l.marked());
+  ASSERT_TRUE(l.assign_chef.visible) << "The Copper Pot employs no chef";
+  click(l.assign_chef);
+  EXPECT_TRUE(chef_assignment_panel.is_visible());
+  EXPECT_EQ(chef_assignment_panel.dish_pos, 1);
+  chef_assignment_panel.close();
+  if (const i32 at = storey->find_unit(cook)) storey->del_unit(at);
 }
 
 TEST_F(FoodMenuEditing, ATypedPriceIsTakenWhenTheFieldLetsGo) {

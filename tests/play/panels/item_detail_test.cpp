@@ -1,5 +1,5 @@
 // The item detail panel inside The Copper Pot: its panes opened from the
-// interior, the scope arrows and lists driven by clicks, the chair kinds
+// interior, the scope arrows and lists driven by clicks, the table pieces
 // bought and placed on tables of a fixture set, the lamps' settings, the
 // status lines, the preview and the texture hold; then the recipe research
 // report's cards.
@@ -177,13 +177,13 @@ class ItemDetailTest : public PanelsTest {
     ADD_FAILURE() << "no room for " << name;
     return 0;
   }
-  // The set's items go, and the chairs the panel put at its cells.
+  // The set's items go, and the pieces the panel put on its table.
   void remove_set(i32 set) {
     ItemSet* s = item_set_array.is_deleted(set) ? nullptr : item_set_array[set];
     if (!s) return;
     for (i32 i = storey_->item_count(); i >= 1; --i) {
       Item* it = storey_->get_item2(i);
-      const bool chair = it && it->item_class == IDetaiIn::kChairClass && it->x1 >= s->x1 && it->x2 <= s->x2 &&
+      const bool chair = it && IDetaiIn::is_table_piece_type(it->item_type) && it->x1 >= s->x1 && it->x2 <= s->x2 &&
                          it->y1 >= s->y1 && it->y2 <= s->y2;
       if (it && (it->item_set == set || chair)) storey_->remove_item(i, false, true);
     }
@@ -195,11 +195,12 @@ class ItemDetailTest : public PanelsTest {
     for (i32 i = storey_->item_count(); i >= 1; --i)
       if (Item* it = storey_->get_item2(i); it && it->is_removing()) storey_->remove_item(i, false, true);
   }
-  // The chairs standing at the set's places, by ITEM name.
-  std::vector<std::string> chairs_of(i32 head) const {
+  // The pieces standing at the table's places, by ITEM name.
+  std::vector<std::string> pieces_of(i32 head) const {
     std::vector<std::string> out;
-    for (const IDetaiIn::Cell& c : IDetaiIn::chair_places(*item_set_array[item_array[head]->item_set])) {
-      const i32 chair = IDetaiIn::chair_at(*storey_, c.x, c.y);
+    for (const IDetaiIn::Cell& c :
+         IDetaiIn::piece_places(*item_array[head], *item_set_array[item_array[head]->item_set])) {
+      const i32 chair = IDetaiIn::piece_at(*storey_, c.x, c.y);
       out.push_back(chair ? item_res[item_array[chair]->item_id].name : "-");
     }
     return out;
@@ -306,23 +307,22 @@ TEST_F(ItemDetailTest, ItemDetailScopeArrowsAndListRows) {
   firm_->leave_franchise();
 }
 
-TEST_F(ItemDetailTest, ItemDetailChairKindsSuitTheRestaurant) {
+TEST_F(ItemDetailTest, ItemDetailTablePiecesSuitTheRestaurant) {
   IDetaiIn& p = item_detail_panel;
   const i32 table = place_set("TABLE4");
   open(IDetaiIn::PANE_TABLE, table);
-  // Entry 0 is no chairs; then every small chair record in table order.
-  ASSERT_GE(p.chair_kinds.size(), 3u);
+  // Entry 0 is none; then every small piece that stands on a table, in
+  // table order: flowers, candle, lamp; no chair and no tableware.
+  ASSERT_EQ(p.chair_kinds.size(), 4u);
   EXPECT_EQ(p.chair_kinds[0]->value, -1);
-  EXPECT_STREQ(item_res[p.chair_kinds[1]->value].name, "CHAIR1");
-  EXPECT_STREQ(item_res[p.chair_kinds[2]->value].name, "STOOL1");
-  for (size_t i = 1; i < p.chair_kinds.size(); ++i)
-    EXPECT_EQ(item_res[p.chair_kinds[i]->value].item_class, IDetaiIn::kChairClass);
-  // The list starts at the kind standing at the table.
-  EXPECT_EQ(p.chosen_kind(), item_res.search_item("CHAIR1"));
+  const char* names[] = {"FLOWER1", "CANDLE1", "TLAMP1"};
+  for (size_t i = 1; i < p.chair_kinds.size(); ++i) EXPECT_STREQ(item_res[p.chair_kinds[i]->value].name, names[i - 1]);
+  // A bare table starts at none.
+  EXPECT_EQ(p.chosen_kind(), 0);
   // The arrows wrap.
   const i32 n = i32(p.chair_kinds.size());
   click(p.chair_next_button);
-  EXPECT_EQ(p.chair_kind_index, 2 % n);
+  EXPECT_EQ(p.chair_kind_index, 1);
   p.chair_kind_index = i8(n - 1);
   click(p.chair_next_button);
   EXPECT_EQ(p.chair_kind_index, 0);
@@ -330,42 +330,61 @@ TEST_F(ItemDetailTest, ItemDetailChairKindsSuitTheRestaurant) {
   EXPECT_EQ(p.chair_kind_index, n - 1);
 }
 
-// ---- applying chairs ----------------------------------------------------------
+// ---- applying table pieces ----------------------------------------------------
 
-TEST_F(ItemDetailTest, ItemDetailApplyPlacesAndRemovesChairsOfOneTable) {
+TEST_F(ItemDetailTest, ItemDetailApplyPlacesAndRemovesPiecesOfOneTable) {
   IDetaiIn& p = item_detail_panel;
   const i32 four = place_set("TABLE4"), two = place_set("TABLE2");
   ASSERT_TRUE(four && two);
-  EXPECT_EQ(chairs_of(four), (V{"CHAIR1", "CHAIR1", "CHAIR1", "CHAIR1"}));
-  EXPECT_EQ(chairs_of(two), (V{"CHAIR1", "CHAIR1"}));
-  // The kind already standing: nothing to buy, nothing changes.
+  // Two places on a table of four or more members, one on a smaller set.
+  EXPECT_EQ(pieces_of(four), (V{"-", "-"}));
+  EXPECT_EQ(pieces_of(two), (V{"-"}));
+  // Lamps: two, bought whole.
   open(IDetaiIn::PANE_TABLE, four);
-  choose_kind("CHAIR1");
+  choose_kind("TLAMP1");
   std::vector<IDetaiIn::ChairPlace> places;
   ASSERT_TRUE(p.collect_places(p.chosen_kind(), places));
-  EXPECT_TRUE(places.empty());
-  // Stools: four new ones, less what the old chairs are worth.
-  choose_kind("STOOL1");
-  ASSERT_TRUE(p.collect_places(p.chosen_kind(), places));
-  ASSERT_EQ(places.size(), 4u);
-  const float stool = item_res[item_res.search_item("STOOL1")].price;
-  const float chair = item_res[item_res.search_item("CHAIR1")].price;
-  EXPECT_NEAR(IDetaiIn::chair_cost(p.chosen_kind(), places), 4 * stool - 4 * (1 - firm_const.writeoff) * chair, 0.01f);
+  ASSERT_EQ(places.size(), 2u);
+  const float lamp = item_res[item_res.search_item("TLAMP1")].price;
+  const float flowers = item_res[item_res.search_item("FLOWER1")].price;
+  EXPECT_NEAR(IDetaiIn::chair_cost(p.chosen_kind(), places), 2 * lamp, 0.01f);
   frame();
   click(p.ok_button);
   EXPECT_FALSE(p.is_visible());
   frame();
-  EXPECT_EQ(chairs_of(four), (V{"STOOL1", "STOOL1", "STOOL1", "STOOL1"}));
-  EXPECT_EQ(chairs_of(two), (V{"CHAIR1", "CHAIR1"}));
-  // No chairs: the two-seat table's go, and no money is asked.
-  open(IDetaiIn::PANE_TABLE, two);
+  EXPECT_EQ(pieces_of(four), (V{"TLAMP1", "TLAMP1"}));
+  EXPECT_EQ(pieces_of(two), (V{"-"}));
+  // Opened again, the list starts at the kind on the table, and that kind
+  // changes nothing.
+  open(IDetaiIn::PANE_TABLE, four);
+  EXPECT_EQ(p.chosen_kind(), item_res.search_item("TLAMP1"));
+  ASSERT_TRUE(p.collect_places(p.chosen_kind(), places));
+  EXPECT_TRUE(places.empty());
+  // Flowers in their place, less what the lamps are worth.
+  choose_kind("FLOWER1");
+  ASSERT_TRUE(p.collect_places(p.chosen_kind(), places));
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_NEAR(IDetaiIn::chair_cost(p.chosen_kind(), places), 2 * flowers - 2 * (1 - firm_const.writeoff) * lamp, 0.01f);
+  frame();
+  click(p.ok_button);
+  finish_fades();
+  EXPECT_EQ(pieces_of(four), (V{"FLOWER1", "FLOWER1"}));
+  // None: the pieces go, and no money is asked.
+  open(IDetaiIn::PANE_TABLE, four);
   choose_kind(nullptr);
   company_->cash = 0;
   frame();
   click(p.ok_button);
   EXPECT_FALSE(p.is_visible());
-  EXPECT_EQ(chairs_of(two), (V{"-", "-"}));
+  finish_fades();
+  EXPECT_EQ(pieces_of(four), (V{"-", "-"}));
   EXPECT_GE(company_->cash, 0.0f);
+  // The table's own chairs are left as they stood.
+  const ItemSet& set = *item_set_array[item_array[four]->item_set];
+  i32 chairs = 0;
+  for (i32 i = 1; i <= set.item_count; ++i)
+    if (Item* m = item_array[set.get_item_recno(i)]; m && m->as_chair() && !m->is_removing()) ++chairs;
+  EXPECT_EQ(chairs, 4);
 }
 
 TEST_F(ItemDetailTest, ItemDetailApplyRefusedWithoutCashChangesNothing) {
@@ -373,12 +392,7 @@ TEST_F(ItemDetailTest, ItemDetailApplyRefusedWithoutCashChangesNothing) {
   const i32 four = place_set("TABLE4");
   ASSERT_TRUE(four);
   open(IDetaiIn::PANE_TABLE, four);
-  // A bare table, so that new chairs cost their whole price.
-  choose_kind(nullptr);
-  ASSERT_TRUE(p.apply_chairs());
-  EXPECT_EQ(chairs_of(four), (V{"-", "-", "-", "-"}));
-  finish_fades();
-  choose_kind("CHAIR1");
+  choose_kind("CANDLE1");
   std::vector<IDetaiIn::ChairPlace> places;
   ASSERT_TRUE(p.collect_places(p.chosen_kind(), places));
   const float cost = IDetaiIn::chair_cost(p.chosen_kind(), places);
@@ -389,13 +403,13 @@ TEST_F(ItemDetailTest, ItemDetailApplyRefusedWithoutCashChangesNothing) {
   EXPECT_TRUE(p.is_visible());
   EXPECT_TRUE(p.popup.is_open());
   EXPECT_STREQ(p.popup.text, txt_basic.get_text("EXTUP", 9));
-  EXPECT_EQ(chairs_of(four), (V{"-", "-", "-", "-"}));
+  EXPECT_EQ(pieces_of(four), (V{"-", "-"}));
   EXPECT_FLOAT_EQ(company_->cash, cost - 0.5f);
   // Just enough cash buys them.
   p.popup.clear_open_flag();
   company_->cash = cost;
   EXPECT_TRUE(p.apply_chairs());
-  EXPECT_EQ(chairs_of(four), (V{"CHAIR1", "CHAIR1", "CHAIR1", "CHAIR1"}));
+  EXPECT_EQ(pieces_of(four), (V{"CANDLE1", "CANDLE1"}));
   EXPECT_NEAR(company_->cash, 0.0f, 0.01f);
 }
 
@@ -403,36 +417,36 @@ TEST_F(ItemDetailTest, ItemDetailApplyScopesReachTheirTables) {
   IDetaiIn& p = item_detail_panel;
   const i32 four = place_set("TABLE4"), two = place_set("TABLE2");
   ASSERT_TRUE(four && two);
-  // Every table head of the restaurant's storeys, and their chair places.
+  // Every table head of the restaurant's storeys, and their piece places.
   i32 all_places = 0, heads = 0;
   for (i32 s = 1; s <= firm_->get_floor_count(); ++s)
     for (i32 i = 1; i <= firm_->get_floor(s)->item_count(); ++i) {
       const Item* it = firm_->get_floor(s)->get_item2(i);
       if (it && it->item_class == IDetaiIn::kSetHeadClass && !it->is_removing()) {
         ++heads;
-        all_places += i32(IDetaiIn::chair_places(*item_set_array[it->item_set]).size());
+        all_places += i32(IDetaiIn::piece_places(*it, *item_set_array[it->item_set]).size());
       }
     }
   ASSERT_GE(heads, 2);
   open(IDetaiIn::PANE_TABLE, four);
-  choose_kind("STOOL1");
+  choose_kind("CANDLE1");
   struct Case {
     i8 scope;
     bool ok;
     i32 places;
   };
-  const Case cases[] = {{0, true, 4}, {1, true, all_places}, {2, true, all_places}, {3, false, 0}};
+  const Case cases[] = {{0, true, 2}, {1, true, all_places}, {2, true, all_places}, {3, false, 0}};
   std::vector<IDetaiIn::ChairPlace> places;
   for (const Case& c : cases) {
     p.apply_choice = c.scope;
     EXPECT_EQ(p.collect_places(p.chosen_kind(), places), c.ok) << int(c.scope);
     EXPECT_EQ(i32(places.size()), c.places) << int(c.scope);
   }
-  // No chairs reaches only the places with a chair standing.
+  // None reaches only the places with a piece standing: none yet.
   choose_kind(nullptr);
   p.apply_choice = 0;
   ASSERT_TRUE(p.collect_places(0, places));
-  EXPECT_EQ(places.size(), 4u);
+  EXPECT_TRUE(places.empty());
   // A franchise of two restaurants: scope 3 reaches the other's tables too.
   Firm* other = nullptr;
   for (u16 o : city_view.get_city()->firms)
@@ -446,9 +460,9 @@ TEST_F(ItemDetailTest, ItemDetailApplyScopesReachTheirTables) {
     for (i32 i = 1; other->get_floor(s) && i <= other->get_floor(s)->item_count(); ++i) {
       const Item* it = other->get_floor(s)->get_item2(i);
       if (it && it->item_class == IDetaiIn::kSetHeadClass && !it->is_removing())
-        other_places += i32(IDetaiIn::chair_places(*item_set_array[it->item_set]).size());
+        other_places += i32(IDetaiIn::piece_places(*it, *item_set_array[it->item_set]).size());
     }
-  choose_kind("STOOL1");
+  choose_kind("CANDLE1");
   p.apply_choice = 3;
   EXPECT_TRUE(p.collect_places(p.chosen_kind(), places));
   EXPECT_EQ(i32(places.size()), all_places + other_places);
@@ -462,7 +476,7 @@ TEST_F(ItemDetailTest, ItemDetailApplyOnAGoneTableDoesNothing) {
   const i32 four = place_set("TABLE4");
   ASSERT_TRUE(four);
   open(IDetaiIn::PANE_TABLE, four);
-  choose_kind("STOOL1");
+  choose_kind("CANDLE1");
   remove_set(fixture_sets_.back());
   frame();
   EXPECT_EQ(p.shown_item(), nullptr);

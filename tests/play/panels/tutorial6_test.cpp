@@ -70,6 +70,13 @@ class Tutorial6Test : public tutortest::TutorTest<customertest::CustomerPanelTes
   }
   void tut_frame() {
     catalogue_frame();
+    // The detail panel's buttons answer once drawn, as the city view draws
+    // it.
+    if (item_detail_panel.is_visible())
+      panelstest::draw_frame([] {
+        for (int layer : {1, 2, 4})
+          panels_api().draw_city_panel(CityScreenPanel::item_detail_panel, PanelStage::draw, layer);
+      });
     sys.last_ms += 20;
   }
   void tut_click(const Button2D& b) {
@@ -102,6 +109,26 @@ class Tutorial6Test : public tutortest::TutorTest<customertest::CustomerPanelTes
     }
     item_array[rec]->item_type = i16(type);
     return true;
+  }
+  // A dining table of the pot's storey; 0 none.
+  i32 pot_table() const {
+    for (i32 i = storey->item_count(); i >= 1; --i)
+      if (Item* it = storey->get_item2(i); it && it->item_type == 123 && !it->is_removing() && it->item_set)
+        return storey->get_item2_recno(i);
+    return 0;
+  }
+  // Whether a piece of type 70 stands on the table, and takes it away.
+  bool table_lamp_on(i32 table) {
+    const Item& t = *item_array[table];
+    bool found = false;
+    for (i32 i = storey->item_count(); i >= 1; --i) {
+      Item* it = storey->get_item2(i);
+      if (!it || it->item_type != 70 || it->is_removing()) continue;
+      if (it->x2 < t.x1 || it->x1 > t.x2 || it->y2 < t.y1 || it->y1 > t.y2) continue;
+      found = true;
+      storey->remove_item(i, false, true);
+    }
+    return found;
   }
   const Button2D& bottom(const char* code) const {
     const Button2D* b = TutorIn::bottom_button(code);
@@ -241,32 +268,39 @@ TEST_F(Tutorial6Test, TheRoomPickLetsADoubleClickOnAChangeableRoomOfKind3Through
   EXPECT_TRUE(tutorial_panel.tut6_input());
 }
 
-TEST_F(Tutorial6Test, DetailStepsWaitForTheChairListAndTheConfirmedChange) {
+TEST_F(Tutorial6Test, DetailStepsWaitForTheTableLampAndTheConfirmedChange) {
   IDetaiIn& d = item_detail_panel;
-  const i32 chair = tut6_item_of_type(70), other = tut6_item_of_type(71);
-  if (!chair || !other) GTEST_SKIP() << "no demo items of types 70 and 71";
-  d.Panel2D::show();
-  d.chair_kinds.clear();
-  for (i32 id : {other, chair}) {
-    auto e = std::make_unique<IDetaiIn::ButtonEntry>();
-    e->value = i16(id);
-    d.chair_kinds.push_back(std::move(e));
-  }
+  const i32 table = pot_table();
+  ASSERT_NE(table, 0);
   go_to_step(13);
-  struct Case {
-    u8 list_open;
-    i8 chosen;
-    bool ends;
-  } cases[] = {{1, 1, false}, {0, 0, false}, {0, 1, true}};
-  for (const Case& c : cases) {
-    go_to_step(13);
-    d.chair_list_open = c.list_open;
-    d.chair_kind_index = c.chosen;
-    tutorial_panel.tut6_update();
-    EXPECT_EQ(tutorial.cur_step(), c.ends ? 14 : 13) << int(c.list_open) << " " << int(c.chosen);
+  d.open(IDetaiIn::PANE_TABLE, table);
+  tut_frame();
+  ASSERT_EQ(d.chosen_kind(), 0);
+  // The list the panel built from the demo, walked by its name box and its
+  // arrows: only the piece of type 70, the table lamp, with the list closed
+  // again, ends the step.
+  const i32 nx = (d.chair_prev_button.x2 + d.chair_next_button.x1) / 2, ny = d.chair_next_button.y1 + 9;
+  enum Act { kName, kNext };
+  const struct {
+    Act act;
+    bool list_open;
+    i32 type;  // of the chosen piece, 0 none
+    i32 step;
+  } acts[] = {{kName, true, 0, 13},  {kNext, true, 43, 13}, {kName, false, 43, 13}, {kNext, false, 68, 13},
+              {kName, true, 68, 13}, {kNext, true, 70, 13}, {kName, false, 70, 14}};
+  for (const auto& a : acts) {
+    if (a.act == kName)
+      panelstest::click_frames(input, nx, ny, [&] { tut_frame(); });
+    else
+      tut_click(d.chair_next_button);
+    const i32 kind = d.chosen_kind();
+    EXPECT_EQ(d.is_chair_list_open(), a.list_open) << a.type;
+    EXPECT_EQ(kind ? item_res[kind].type : 0, a.type);
+    EXPECT_EQ(tutorial.cur_step(), a.step) << a.type;
   }
-  // NEXT on 14 forgets an earlier confirmation; 15 ends by a new one only.
-  d.chair_list_open = 0;
+  ASSERT_EQ(tutorial.cur_step(), 14);
+  // NEXT on 14 forgets an earlier confirmation; 15 ends by the panel's own
+  // confirmation only, which puts the lamps on the table.
   tutorial_panel.work.kept.detail_confirmed = 1;
   tut_frame();
   enter_key();
@@ -276,11 +310,10 @@ TEST_F(Tutorial6Test, DetailStepsWaitForTheChairListAndTheConfirmedChange) {
   EXPECT_FALSE(tutorial_panel.button_next.visible);
   enter_key();
   EXPECT_EQ(tutorial.cur_step(), 15);
-  tutorial_panel.work.kept.detail_confirmed = 1;
-  tut_frame();
+  tut_click(d.ok_button);
   EXPECT_EQ(tutorial.cur_step(), 16);
-  d.chair_kinds.clear();
-  d.Panel2D::hide();
+  EXPECT_FALSE(d.is_visible());
+  ASSERT_TRUE(table_lamp_on(table));
 }
 
 TEST_F(Tutorial6Test, AFlaggedGuestPausesTheGameAndHoldsThePlayButtons) {
@@ -430,24 +463,18 @@ TEST_F(Tutorial6Test, RunFromTheFirstStepToComplete) {
   ASSERT_TRUE(at(11));
   // 11-16: the detail panel opened, its chairs chosen, the change confirmed.
   IDetaiIn& d = item_detail_panel;
-  d.Panel2D::show();
+  const i32 table = pot_table();
+  ASSERT_NE(table, 0);
+  d.open(IDetaiIn::PANE_TABLE, table);
   tut_frame();
   ASSERT_TRUE(at(12));
   enter_key();
-  d.chair_kinds.clear();
-  auto e = std::make_unique<IDetaiIn::ButtonEntry>();
-  e->value = i16(tut6_item_of_type(70));
-  d.chair_kinds.push_back(std::move(e));
-  d.chair_kind_index = 0;
-  d.chair_list_open = 0;
-  tut_frame();
+  for (size_t k = 1; k < d.chair_kinds.size() && !at(14); ++k) tut_click(d.chair_next_button);
   ASSERT_TRUE(at(14));
   enter_key();
-  tutorial_panel.work.kept.detail_confirmed = 1;
-  tut_frame();
+  tut_click(d.ok_button);
   ASSERT_TRUE(at(16));
-  d.chair_kinds.clear();
-  d.Panel2D::hide();
+  EXPECT_TRUE(table_lamp_on(table));
   enter_key();
   ASSERT_TRUE(at(17));
   // 17: the starter on the menu.

@@ -1,6 +1,6 @@
 // Tutorial 6, the long lesson in a restaurant: building, moving and
 // deleting rooms, furnishing the dining rooms, the item detail panel's
-// chairs, "SPICYMAR" on the menu, a chef for the dish, buying through a
+// table pieces, "SPICYMAR" on the menu, a chef for the dish, buying through a
 // supplier and a guest in the customer panel. Every row, unit, item and
 // panel is looked up again each frame; nothing is read through one gone.
 #include "app/mouse.h"
@@ -125,7 +125,7 @@ bool tut6_item_pick_allowed(i32 step) {
   return info.item_class == kTut6LightClass && info.type != kTut6FixedLightType;
 }
 
-// The detail panel's chosen chair kind differs from the table's: the
+// The detail panel's chosen table piece differs from the table's: the
 // confirm button would change it.
 bool tut6_detail_change_waits() {
   const IDetaiIn& d = item_detail_panel;
@@ -133,7 +133,7 @@ bool tut6_detail_change_waits() {
   return item && d.chosen_kind() != IDetaiIn::current_chair_kind(*item);
 }
 
-// List A's chosen chair is of item type 70.
+// List A's chosen piece is of item type 70 (the table lamp).
 bool tut6_chair_of_type_chosen() {
   const IDetaiIn& d = item_detail_panel;
   if (d.chair_kind_index < 0 || d.chair_kind_index >= i32(d.chair_kinds.size())) return false;

@@ -377,8 +377,12 @@ bool FdMenuIn::click_elsewhere() {
   for (i32 g = 1; g <= kHotDrinks; ++g) {
     const FdMenuLineGroup& group = groups[g];
     if (group.last_page < current_page || group.first_page > current_page + 1) continue;
+    // A marked line's chef button too: unmarked, a dish with no chef yet
+    // hides it before its release could report.
     for (const auto& line : group.lines)
-      if (line->marked() && (cursor_on(line->price_down) || cursor_on(line->price_up))) return true;
+      if (line->marked() && (cursor_on(line->price_down) || cursor_on(line->price_up) ||
+                             (line->assign_chef.visible && cursor_on(line->assign_chef))))
+        return true;
   }
   hide_page_buttons();
   unmark_lines();

@@ -65,8 +65,10 @@ bool idetai_stands_on_others(const Item& item) {
   return item_res.has_id(item.item_id) && item_res.get_type_of_item(item.item_id).placement == 'O';
 }
 
-bool idetai_is_seat(Item* item) {
-  return item && item->as_chair() && !item->is_removing() && !idetai_stands_on_others(*item);
+// A piece the list offers, standing on a table.
+bool idetai_is_piece(Item* item) {
+  return item && !item->is_removing() && IDetaiIn::is_table_piece_type(item->item_type) &&
+         idetai_stands_on_others(*item);
 }
 
 }  // namespace
@@ -212,42 +214,31 @@ std::string IDetaiIn::status_line() const {
 i32 IDetaiIn::current_chair_kind(const Item& table) {
   const Floor* storey = city_view.get_floor();
   if (!storey) return 0;
-  // A set's chairs stand beside its table, at the set's chair places.
-  const i32 s = table.item_set;
-  if (s >= 1 && s <= item_set_array.size() && !item_set_array.is_deleted(s)) {
-    const std::vector<Cell> places = chair_places(*item_set_array[s]);
-    for (auto c = places.rbegin(); c != places.rend(); ++c)
-      if (const i32 chair = chair_at(*storey, c->x, c->y)) return item_array[chair]->item_id;
-  }
   for (i32 i = storey->item_count(); i >= 1; --i) {
     Item* it = storey->get_item2(i);
-    if (!idetai_is_seat(it)) continue;
+    if (!idetai_is_piece(it)) continue;
     if (it->x2 >= table.x1 && it->x1 <= table.x2 && it->y2 >= table.y1 && it->y1 <= table.y2) return it->item_id;
   }
   return 0;
 }
 
-std::vector<IDetaiIn::Cell> IDetaiIn::chair_places(const ItemSet& set) {
+std::vector<IDetaiIn::Cell> IDetaiIn::piece_places(const Item& table, const ItemSet& set) {
   std::vector<Cell> out;
-  if (!item_set_res.has_id(set.set_id)) return out;
-  const ItemSetInfo& kind = item_set_res[set.set_id];
-  // The cell the set was anchored at, by its direction.
-  const i32 d = set.direction;
-  const i32 ax = d == 2 || d == 4 ? set.x2 : set.x1, ay = d == 4 || d == 6 ? set.y2 : set.y1;
-  for (i32 i = 0; i < kind.member_count(); ++i) {
-    const ItemSlot& e = kind.items[i];
-    if (!item_res.has_id(e.item) || item_res[e.item].item_class != kChairClass) continue;
-    i32 dir = 0, x = 0, y = 0;
-    ItemSet::entry_place(e, d, ax, ay, dir, x, y);
-    out.push_back(Cell{i16(x), i16(y), i8(dir)});
+  // A table one cell wide or deep keeps its places on its own cells.
+  const i16 x1 = table.x1, y1 = table.y1, x2 = table.x2, y2 = table.y2;
+  out.push_back(Cell{i16(std::min<i32>(x1 + 1, x2)), i16(std::min<i32>(y1 + 1, y2)), 0});
+  if (set.item_count >= 4) {
+    const bool turned = table.direction == 2 || table.direction == 6;
+    out.push_back(
+        Cell{i16(std::max<i32>(x2 - 1, x1)), i16(turned ? std::max<i32>(y2 - 1, y1) : std::min<i32>(y1 + 1, y2)), 0});
   }
   return out;
 }
 
-i32 IDetaiIn::chair_at(const Floor& storey, i32 x, i32 y) {
+i32 IDetaiIn::piece_at(const Floor& storey, i32 x, i32 y) {
   for (i32 i = storey.item_count(); i >= 1; --i) {
     Item* it = storey.get_item2(i);
-    if (idetai_is_seat(it) && x >= it->x1 && x <= it->x2 && y >= it->y1 && y <= it->y2)
+    if (idetai_is_piece(it) && x >= it->x1 && x <= it->x2 && y >= it->y1 && y <= it->y2)
       return storey.get_item2_recno(i);
   }
   return 0;
@@ -287,7 +278,7 @@ void IDetaiIn::build_chair_list() {
   const Firm* firm = city_view.get_viewed_firm();
   for (i32 id = 1; id <= item_res.count(); ++id) {
     const ItemInfo& info = item_res[id];
-    if (info.item_class != kChairClass) continue;
+    if (!is_table_piece_type(info.type)) continue;
     if (!info.is_unthemed() && firm && !info.has_theme(firm->firm_kind)) continue;
     if (info.get_width(0) >= 2 || info.get_height(0) >= 2) continue;
     add(i16(id));
@@ -327,7 +318,7 @@ void IDetaiIn::open(i32 new_pane, i32 key) {
   }
   chair_cell_1[0] = chair_cell_1[1] = chair_cell_2[0] = chair_cell_2[1] = 0;
   if (const ItemSet* set = pane == PANE_TABLE ? shown_set() : nullptr) {
-    const std::vector<Cell> places = chair_places(*set);
+    const std::vector<Cell> places = piece_places(*shown_item(), *set);
     if (places.size() >= 1) chair_cell_1[0] = places[0].x, chair_cell_1[1] = places[0].y;
     if (places.size() >= 2) chair_cell_2[0] = places[1].x, chair_cell_2[1] = places[1].y;
   }

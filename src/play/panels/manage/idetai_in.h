@@ -1,10 +1,11 @@
 #pragma once
 // IDetaiIn (global `item_detail_panel`): the detail panel of one placed
 // interior item of the viewed restaurant, with a slowly turning 3D preview.
-// Pane 1 shows a dining table's set and lets the player choose the chair
-// kind of the table (or none) and apply it to this table, every table of
-// the same kind, every table of the restaurant or of its franchise, buying
-// the new chairs less what the old ones are worth; pane 2 sets a lamp's
+// Pane 1 shows a dining table's set and lets the player choose the piece
+// that stands on the table (flowers, a candle, a lamp, or none) and apply it
+// to this table, every table of the same kind, every table of the
+// restaurant or of its franchise, buying the new pieces less what the old
+// ones are worth (the list keeps its old name, chair kinds); pane 2 sets a lamp's
 // intensity and radius with the same four scopes; pane 3 reads another
 // piece of furniture's value, ratings and status.
 //
@@ -55,8 +56,8 @@ class IDetaiIn final : public Panel2D {
   struct ChairPlace {
     u16 storey;
     i16 x, y;
-    i8 dir;     // the way the set turns a chair there
-    i32 chair;  // the item standing there, 0 none
+    i8 dir;     // the way a new piece faces
+    i32 chair;  // the piece standing there, 0 none
   };
   // Figures of the table pane: the set's bars and value.
   struct SetFigures {
@@ -87,27 +88,28 @@ class IDetaiIn final : public Panel2D {
   SetFigures set_figures() const;
   // The pane-3 status line; empty when the item has none.
   std::string status_line() const;
-  // The ITEM record of a chair standing at one of the table's set places,
-  // else of one over the table's footprint, on the viewed storey; 0 none.
+  // The list offers the pieces that stand on a table: these item types.
+  static bool is_table_piece_type(i32 item_type) { return item_type == 43 || item_type == 68 || item_type == 70; }
+  // The ITEM record of the table piece standing over the table's
+  // footprint (the last placed first) on the viewed storey; 0 none.
   static i32 current_chair_kind(const Item& table);
-  // The table's chair places: where its set puts its chairs, as cells
-  // (x, y) and the chair's direction, in the set's entry order.
+  // The table's piece places, cells of its own footprint: one, and a
+  // second when its set has four or more members.
   struct Cell {
     i16 x, y;
     i8 dir;
   };
-  static std::vector<Cell> chair_places(const ItemSet& set);
-  // The seat standing at a place of the storey: a chair not standing on
-  // another item; 0 none.
-  static i32 chair_at(const Floor& storey, i32 x, i32 y);
+  static std::vector<Cell> piece_places(const Item& table, const ItemSet& set);
+  // The table piece standing at a cell of the storey; 0 none.
+  static i32 piece_at(const Floor& storey, i32 x, i32 y);
   // The ITEM record the chosen row names; 0 for no chairs.
   i32 chosen_kind() const;
 
   // ---- applying (idetai_in_apply.cpp) ----
-  // The places the current scope reaches for the kind (0: no chairs);
+  // The places the current scope reaches for the kind (0: none);
   // false when the scope cannot be served.
   bool collect_places(i32 kind, std::vector<ChairPlace>& out) const;
-  // The cost of the places: new chairs less the worth of the old ones.
+  // The cost of the places: new pieces less the worth of the old ones.
   static float chair_cost(i32 kind, const std::vector<ChairPlace>& places);
   bool apply_chairs();
   void apply_light(Item* item) const;

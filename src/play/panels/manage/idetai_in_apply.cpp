@@ -84,8 +84,8 @@ bool IDetaiIn::collect_places(i32 kind, std::vector<ChairPlace>& out) const {
   auto add_table = [&](Floor& storey, const Item& t) {
     const ItemSet* set = idetai_set_of(t);
     if (!set) return;
-    for (const Cell& c : chair_places(*set)) {
-      const i32 chair = chair_at(storey, c.x, c.y);
+    for (const Cell& c : piece_places(t, *set)) {
+      const i32 chair = piece_at(storey, c.x, c.y);
       const Item* standing = chair ? item_array[chair] : nullptr;
       const bool taken = kind ? !standing || standing->item_id != kind : standing != nullptr;
       if (taken) out.push_back(ChairPlace{storey.floor_recno, c.x, c.y, c.dir, chair});
@@ -141,7 +141,7 @@ bool IDetaiIn::apply_chairs() {
       storey->remove_item_by_recno(p->chair, true, false);
       replaced = true;
     }
-    // A new chair takes a removed one's cell as it stood; an empty place
+    // A new piece takes a removed one's cell as it stood; an empty place
     // is tested first.
     if (kind && (replaced || storey->can_place_item(i16(kind), p->dir, p->x, p->y)))
       storey->create_item(i16(kind), p->dir, p->x, p->y, true, false);
