@@ -1010,21 +1010,6 @@ void plan_tutorial6() {
 // A point of the shown storey inside a kitchen (a room of kind 1).
 Point lesson_kitchen_point() { return lesson_room_point(1); }
 
-// A point of the shown storey inside a room of the kind.
-Point lesson_room_point(i16 kind) {
-  Floor* s = city_view.get_floor();
-  Firm* f = city_view.get_viewed_firm();
-  if (!s || !f) return {-1, -1};
-  return lesson_find_point(
-      [&](i32 x, i32 y) {
-        i32 cx = 0, cy = 0;
-        if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
-        const u16 r = s->get_room_at(cx, cy);
-        return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == kind;
-      },
-      "room of kind " + std::to_string(kind));
-}
-
 // A point of the shown storey where the door on the cursor goes into a
 // wall of a room of the kind; {-1, -1} when none shows (a failed check
 // when `needed`).
