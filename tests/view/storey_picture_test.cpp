@@ -4,18 +4,26 @@
 // side, a table and a waiter the test placed stand upright at the heights
 // of a table's top and a person's hips, chest and head; and a hint bar set
 // by a mode handler darkens the top rows; flat-coloured furniture shows
-// its own colour in the lit room, not white.
+// its own colour in the lit room, not white; and the cafe a campaign
+// script builds in Millbrook shows its floor over the city's ground.
 #include <cstdlib>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/vga_buf.h"
 #include "core/game_config.h"
 #include "core/screen_mode.h"
 #include "game/game_clock.h"
+#include "game/tables/building_res.h"
+#include "game/tables/firm_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/model_res.h"
+#include "game/tables/recipe_res.h"
 #include "gfx/sys3d.h"
 #include "gfx/texture_fixture.h"
 #include "mesh/actor.h"
@@ -24,6 +32,9 @@
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
 #include "view/storey_fixture.h"
+#include "world/city/city.h"
+#include "world/city/city_array.h"
+#include "world/city/occupier_array.h"
 #include "world/firm/item.h"
 #include "world/firm/room.h"
 #include "world/unit/unit.h"
@@ -338,3 +349,69 @@ TEST_F(StoreyPictureTest, FlatColouredFurnitureShowsItsColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cafe campaign 2's fifth stage opens for its open-kitchen lesson, as
+// the demo's script builds it: its city, position and turn read from the
+// script's add_firm line.
+struct ScriptedCafe {
+  std::string city;
+  Vector3 at{};
+  float degrees = 0;
+};
+
+bool read_scripted_cafe(ScriptedCafe& out) {
+  std::ifstream in(kvtest::source_dir() + "/content/RESOURCE/SSCRIPT.RES.scripts/VALLEY1.TXT");
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("\"add_firm\"") == std::string::npos || line.find("\"CAFE32\"") == std::string::npos) continue;
+    char city[32] = {};
+    float x = 0, y = 0, z = 0, degrees = 0;
+    const size_t call = line.find("\"add_firm\"");
+    if (std::sscanf(line.c_str() + call, "\"add_firm\" , \"%31[^\"]\" , XYZ ( %f , %f , %f ) , %f", city, &x, &y, &z,
+                    &degrees) != 5)
+      return false;
+    out.city = city;
+    out.at = Vector3(x, y, z);
+    out.degrees = degrees;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Seen from above, the scripted cafe's storey shows its own floor, not the
+// city's grass: the ground where the script stands the cafe does not rise
+// over the storey.
+TEST_F(StoreyPictureTest, TheScriptedCafesFloorShowsOverTheCitysGround) {
+  ScriptedCafe cafe;
+  ASSERT_TRUE(read_scripted_cafe(cafe));
+  const i32 town = city_array.open_city_file((cafe.city + ".MAP").c_str());
+  ASSERT_GT(town, 0);
+  City* c = city_array[town];
+  ASSERT_TRUE(c->has_terrain());
+  c->load_map(0);
+  c->build_from_map(u32(-1));
+  const i16 building = building_res.search_by_name("CAFE32");
+  ASSERT_GT(building, 0);
+  const float turn = float(u8(i32(cafe.degrees * 0.7111111f))) * 6.2831853f / 256.0f;
+  const i32 record = occupier_array.add_firm(
+      u16(town), cafe.at, turn, u16(building), 1, 1, 1, u8(std::max<i16>(recipe_res.search_class("DR"), 0)),
+      u8(FirmRes::parse_level("MEDIUM")), u8(firm_res.search("CAFE")), "", 0, 0, 0);
+  ASSERT_GT(record, 0);
+  city_view.set_city(town);
+  city_view.enter_firm_floor(record, 1);
+  storey = city_view.get_floor();
+  ASSERT_NE(storey, nullptr);
+  city_view.build_interior_sectors();
+  const float cx = float(storey->width()) * 8, cy = float(storey->height()) * 8;
+  frame_at(cx, cy, 700);
+  // The cafe's oak boards (brown: red over green over blue) across the
+  // storey, clear of its walls; the city's grass is green over red.
+  for (const auto& [fx, fy] : {std::pair{0.25f, 0.3f}, {0.5f, 0.5f}, {0.75f, 0.7f}}) {
+    const Rgb seen = rgb_of(pixel_at(float(storey->width()) * 16 * fx, float(storey->height()) * 16 * fy, 0));
+    EXPECT_GT(seen.r, seen.g) << "at " << fx << "," << fy << ": " << seen.r << " " << seen.g << " " << seen.b;
+    EXPECT_GT(seen.g, seen.b) << "at " << fx << "," << fy;
+  }
+}
