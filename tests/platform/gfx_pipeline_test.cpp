@@ -205,6 +205,43 @@ TEST_F(GfxTest, ProjectedTextureTransformAndGeneratedCoordinates) {
   t->Release();
 }
 
+// A stage no pixel samples leaves its coordinate states unread: changing
+// them must not build a program (each build is a compile at a first draw,
+// seconds on a software driver); a stage that samples still gets its own.
+TEST_F(GfxTest, CoordinateStatesOfStagesThatSampleNothingBuildNoProgram) {
+  IDirect3DTexture9* t = texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+  dev->SetTexture(0, t);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  ortho_view();
+  clear(0);
+  world_quad(2.0f, 0xFFFFFFFF);
+  const u32 corners[2] = {rgb(4, 4), rgb(60, 60)};
+  EXPECT_EQ(corners[0], 0xFF0000u);
+  const u64 built = plat::gfx_stats(dev).programs_built;
+  dev->SetTextureStageState(4, D3DTSS_TEXCOORDINDEX, 4);
+  dev->SetTextureStageState(4, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+  clear(0);
+  world_quad(2.0f, 0xFFFFFFFF);
+  EXPECT_EQ(plat::gfx_stats(dev).programs_built, built);
+  EXPECT_EQ(rgb(4, 4), corners[0]);
+  EXPECT_EQ(rgb(60, 60), corners[1]);
+  // The sampling stage's own transform is read.
+  D3DMATRIX m = identity();
+  m._31 = 0.5f;  // u + 1/2: the left half samples the right texels
+  dev->SetTransform(D3DTS_TEXTURE0, &m);
+  dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  world_quad(2.0f, 0xFFFFFFFF);
+  EXPECT_EQ(plat::gfx_stats(dev).programs_built, built + 1);
+  EXPECT_EQ(rgb(4, 4), 0x00FF00u);
+  dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+  dev->SetTextureStageState(4, D3DTSS_TEXCOORDINDEX, 4);
+  dev->SetTextureStageState(4, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  dev->SetTexture(0, nullptr);
+  t->Release();
+}
+
 TEST_F(GfxTest, UserClipPlaneCutsInWorldSpace) {
   clear(0);
   ortho_view();

@@ -421,12 +421,18 @@ void Device::select_program() {
   u64 vs_id = vs_ ? vs_->id : 0, ps_id = ps_ ? ps_->id : 0;
   key.append(reinterpret_cast<const char*>(&vs_id), sizeof vs_id);
   key.append(reinterpret_cast<const char*>(&ps_id), sizeof ps_id);
+  if (!ps_) fill_pixel_key(pk);
   if (!vs_) {
     fill_vertex_key(vk);
+    // A coordinate set no pixel stage samples changes nothing drawn: left in
+    // the key it made a program of its own for each leftover stage state,
+    // each compiled in the frame that first met it.
+    if (!ps_)
+      for (int s = 0; s < 8; ++s)
+        if (pk.point_sprite || pk.stage[s].color_op == 0 || pk.stage[s].tex_type == 0) vk.stage[s] = {};
     key.append(reinterpret_cast<const char*>(&vk), sizeof vk);
   }
   if (!ps_) {
-    fill_pixel_key(pk);
     key.append(reinterpret_cast<const char*>(&pk), sizeof pk);
   } else {
     pk.post = post_key();
