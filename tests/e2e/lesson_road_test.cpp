@@ -50,6 +50,7 @@
 #include "play/save/game_file_array.h"
 #include "play/script/tutorial.h"
 #include "support/road_input.h"
+#include "support/stage_start.h"
 #include "support/tutorial1_road.h"
 #include "support/test_support.h"
 #include "ui/dlg_sys.h"
@@ -662,68 +663,6 @@ void plan_tutorial12() {
   lesson_complete(12);
 }
 
-// The scenario's opening lines read with a click each, until none shows.
-void lesson_read_lines(const std::string& what) {
-  add_wait(
-      what + ": its lines", [] { return dialog_system.count() > 0 && after_frames(3); }, 3000);
-  add_wait(
-      what + ": its lines read",
-      [] {
-        if (dialog_system.count() > 0 && flow.since % 20 == 10) {
-          point_at(512, 300);
-          plat::input_feed::mouse_button(0, true, flow_clock);
-          plat::input_feed::mouse_button(0, false, flow_clock + 1);
-        }
-        return dialog_system.count() == 0 && after_frames(5);
-      },
-      2000);
-}
-
-// A stage's start as a saved game, written by the game's own saver: the
-// stage's world set up as the game sets it up when the last one is won,
-// and saved in the same frame, before its script has run. The next
-// process loads it from the title.
-void lesson_save_stage_start(i32 stage) {
-  const std::string what = "stage " + std::to_string(stage);
-  add_act(what + "'s start saved", lesson_settled, [stage, what] {
-    game.difficulty = 0;
-    game.stage = i16(stage);
-    game.setup_world();
-    char name[GameFile::kNameSize + 16];
-    flow.check(game_file_array.next_free_name("KV", name, sizeof name), "no free save name");
-    GameFile* f = game_file_array[game_file_array.add(name)];
-    flow.check(f && f->save(what.c_str()), std::string("not saved: ") + game_file_array.error_text());
-  });
-}
-
-// The title's load page, the stage's save (the newest, the first row), OK:
-// the stage begins.
-void lesson_load_stage_start(i32 stage, const char* script, i32 campaign = 2) {
-  const std::string what = "stage " + std::to_string(stage);
-  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
-  add_click("skip the logo's drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
-  add_click("load", bx, row0 + 2 * 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
-  add_click_at(
-      what + ": its save's row",
-      [] {
-        return Point{game_option_menu.x1 + 300, game_option_menu.y1 + 51};
-      },
-      [] {
-        return game_option_menu.is_open() && game_option_menu.page == GameOptionMenu::load_page && after_frames(5);
-      });
-  add_check(what + ": the save chosen", lesson_settled, [what] {
-    const GameFile* f = game_option_menu.selected_save();
-    flow.check(f && std::strcmp(f->description, what.c_str()) == 0, "the stage's save not chosen");
-  });
-  add_click_button(what + ": load it", [] { return &game_option_menu.ok_button; });
-  add_check(
-      what + " begins", [] { return !game_option_menu.is_open() && game.ingame_ready && after_frames(5); },
-      [stage, script, campaign] {
-        flow.check(game.campaign == campaign && game.stage == stage, "not at the stage");
-        flow.check(std::strcmp(game.script_name, script) == 0, std::string("the stage's script ") + game.script_name);
-      });
-}
-
 // Campaign 2 from the title: New Game, the campaign, its notice and its
 // first stage's lines; then the fifth stage, which starts the lessons.
 void plan_campaign2_to_the_lessons() {
@@ -732,20 +671,20 @@ void plan_campaign2_to_the_lessons() {
       "campaign 2's first stage",
       [] { return game.campaign == 2 && game.stage == 1 && sys.view_mode == 3 && after_frames(5); },
       [] { flow.check(!select_campaign_panel.is_visible(), "the campaign page still open"); });
-  lesson_read_lines("stage 1");
-  lesson_save_stage_start(5);
+  kvtest::read_stage_lines("stage 1");
+  kvtest::save_stage_start(5);
 }
 
 // Campaign 1 from the title through its intro to tutorial 1's window; a
 // later stage's start saved there.
 void plan_campaign1_to_its_third_stage() {
   kvtest::road_to_first_scenario();
-  lesson_save_stage_start(3);
+  kvtest::save_stage_start(3);
 }
 
 void plan_campaign1_to_its_fifth_stage() {
   kvtest::road_to_first_scenario();
-  lesson_save_stage_start(5);
+  kvtest::save_stage_start(5);
 }
 
 void lesson_scroll_to(const std::string& what, std::function<bool()> shows);
@@ -1159,7 +1098,7 @@ TEST(LessonRoad, CampaignOnesThirdStagePlaysTutorialFourInTheLessonsRestaurant) 
   lesson_child(
       "lesson-road-c1s3",
       [] {
-        lesson_load_stage_start(3, "HARBOUR3.TXT", 1);
+        kvtest::load_stage_start(3, "HARBOUR3.TXT", 1);
         plan_tutorial4();
       },
       false, "the third stage's lesson");
@@ -1174,8 +1113,8 @@ TEST(LessonRoad, CampaignOnesFifthStagePlaysTutorialSixsRoomStepsInLaCosaNostra)
   lesson_child(
       "lesson-road-c1s5",
       [] {
-        lesson_load_stage_start(5, "HARBOUR5.TXT", 1);
-        lesson_read_lines("stage 5");
+        kvtest::load_stage_start(5, "HARBOUR5.TXT", 1);
+        kvtest::read_stage_lines("stage 5");
         plan_tutorial6();
       },
       false, "the fifth stage's lesson");
@@ -1191,17 +1130,17 @@ TEST(LessonRoad, CampaignTwoItsStagesLessonsPlayedFromEachStagesStart) {
   lesson_child(
       "lesson-road-c2s5",
       [] {
-        lesson_load_stage_start(5, "VALLEY1.TXT");
+        kvtest::load_stage_start(5, "VALLEY1.TXT", 2);
         plan_tutorial7();
         plan_tutorial8();
         plan_tutorial9();
-        lesson_save_stage_start(6);
+        kvtest::save_stage_start(6);
       },
       false, "the fifth stage's lessons");
   lesson_child(
       "lesson-road-c2s6",
       [] {
-        lesson_load_stage_start(6, "VALLEY2.TXT");
+        kvtest::load_stage_start(6, "VALLEY2.TXT", 2);
         plan_tutorial10();
         plan_tutorial11();
         plan_tutorial12();
