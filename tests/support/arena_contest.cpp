@@ -177,25 +177,28 @@ bool contest_play() {
     return false;
   }
   if (reg.is_visible()) {
-    // The registration lists the company's chefs by name: the arrows to
-    // the one who flew in, then Join.
-    const bool other_chef = reg.selected >= 1 && size_t(reg.selected) <= reg.chefs.size() &&
-                            reg.chefs[size_t(reg.selected) - 1].unit != adventure_panel.registration_chef;
-    if (reg.step == 1 && other_chef && reg.right_arrow.visible) {
-      presser.press(reg.right_arrow);
-    } else if (reg.step == 1 && reg.join_button.visible) {
+    if (reg.step == 1 && reg.join_button.visible) {
       presser.press(reg.join_button);
     } else if (reg.step == 2 && c.step == 4 && !reg.preview_camera->is_moving()) {
-      if (!chef_checked) {
-        chef_checked = true;
-        const UnitChef* chef = c.chef_count() == 1 ? c.get_chef(1) : nullptr;
-        flow.check(chef && chef->f.record_no == i32(adventure_panel.registration_chef), "the chef sent is not entered");
-      }
+      // With more than one chef the team starts empty: the arrows to the
+      // one who flew in (the list goes by name), then Join.
+      const bool other_chef = reg.selected >= 1 && size_t(reg.selected) <= reg.chefs.size() &&
+                              reg.chefs[size_t(reg.selected) - 1].unit != adventure_panel.registration_chef;
       if (at == 2 && !reg.close_up) {
         const i16* r = reg.chef_view_rect;
         presser.press((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
-      } else if (reg.enter_button.visible && at != 2) {
-        presser.press(reg.enter_button);
+      } else if (c.chef_count() == 0 && other_chef && reg.left_arrow.visible) {
+        presser.press(reg.left_arrow);
+      } else if (c.chef_count() == 0 && reg.join_button.visible) {
+        presser.press(reg.join_button);
+      } else if (c.chef_count() >= 1) {
+        if (!chef_checked) {
+          chef_checked = true;
+          const UnitChef* chef = c.chef_count() == 1 ? c.get_chef(1) : nullptr;
+          flow.check(chef && chef->f.record_no == i32(adventure_panel.registration_chef),
+                     "the chef sent is not entered");
+        }
+        if (reg.enter_button.visible && at != 2) presser.press(reg.enter_button);
       }
     }
     return false;
