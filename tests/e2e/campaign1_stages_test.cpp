@@ -28,6 +28,7 @@
 #include "play/panels/people/chef_in.h"
 #include "play/script/tutorial.h"
 #include "platform/input/dik.h"
+#include "support/arena_contest.h"
 #include "support/demo_city.h"
 #include "support/road_input.h"
 #include "support/stage_start.h"
@@ -206,6 +207,25 @@ void stages_next_begins(i32 stage, const char* script) {
 
 std::chrono::steady_clock::time_point stage_started;
 
+// Stage 3, The Harbour Contest, gone on to from the second: its lesson
+// (played to its end on the lessons' road) left by the pause menu's skip,
+// then the arena's contest with the player's own chef, and the day played
+// out at the highest speed.
+void plan_third_stage() {
+  kvtest::read_stage_lines("stage 3");
+  add_wait(
+      "stage 3: its lesson", [] { return tutorial.is_running() && tutorial.tutorial_id() == 4 && after_frames(10); },
+      3000);
+  add_skip_tutorial("tutorial 4", BotBarIn::speed4);
+  kvtest::plan_arena_contest();
+  add_check(
+      "stage 3: a place in the contest", [] { return true; },
+      [] { std::fprintf(stderr, "stage 3: the contest %s\n", kvtest::arena_contest_won() ? "won" : "lost"); });
+  stages_speed4("stage 3");
+  stages_win(3, &stage_started);
+  stages_next_begins(4, "HARBOUR4.TXT");
+}
+
 // Stage 2, The Second Kitchen: Treize à table is the company's; the player
 // goes into it by the top bar's arrow, staffs it from the staff panel's
 // hiring page, and plays the day out at the highest speed.
@@ -226,7 +246,10 @@ void plan_second_stage() {
   stages_staff("Treize \xe0 table", {kUnitCaptain, kUnitServer, kUnitReceptionist, kUnitPorter}, 5);
   stages_speed4("stage 2");
   stages_win(2, &stage_started);
+  add_act(
+      "stage 3's clock", [] { return true; }, [] { stage_started = std::chrono::steady_clock::now(); });
   stages_next_begins(3, "HARBOUR3.TXT");
+  plan_third_stage();
 }
 
 // Stage 4, A Busy Season, and the fifth after it: each played out at the
@@ -294,7 +317,7 @@ void stages_setup() {
   if (!std::getenv("KV_STAGES_HOME")) setenv("KV_STAGES_HOME", (kvtest::work_dir() + "/stages-home").c_str(), 1);
 }
 
-TEST(CampaignOneStages, TheSecondStageWonByStaffingTreizeATableUpToTheThird) {
+TEST(CampaignOneStages, TheSecondAndThirdStagesWonUpToTheFourth) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
   stages_setup();
   // The first stage's lessons (1 to 3) are behind the player.
@@ -305,7 +328,7 @@ TEST(CampaignOneStages, TheSecondStageWonByStaffingTreizeATableUpToTheThird) {
         kvtest::save_stage_start(2, 3);
       },
       true, "campaign 1 from the title to the second stage's save");
-  stages_child("campaign1-stages-s2", plan_second_stage, false, "the second stage won");
+  stages_child("campaign1-stages-s2", plan_second_stage, false, "the second and third stages won");
 }
 
 TEST(CampaignOneStages, TheFourthAndFifthStagesWonToTheCampaignsEnd) {
