@@ -31,7 +31,7 @@
 #include "play/script/tutorial.h"
 #include "support/demo_city.h"
 #include "support/road_input.h"
-#include "support/stage_saves.h"
+#include "support/stage_start.h"
 #include "support/test_support.h"
 #include "platform/input/input_feed.h"
 #include "ui/dlg_sys.h"
@@ -72,23 +72,6 @@ i32 stages_open_firms() {
     if (Occupier* occ = occupier_array[o])
       if (const Firm* f = occ->as_firm(); f && f->group_recno == 1 && f->in_business == 1) ++open;
   return open;
-}
-
-// The stage's lines read with a click each, until none shows.
-void stages_read_lines(const std::string& what) {
-  add_wait(
-      what + ": its lines", [] { return dialog_system.count() > 0 && after_frames(3); }, 3000);
-  add_wait(
-      what + ": its lines read",
-      [] {
-        if (dialog_system.count() > 0 && flow.since % 20 == 10) {
-          point_at(512, 300);
-          plat::input_feed::mouse_button(0, true, flow_clock);
-          plat::input_feed::mouse_button(0, false, flow_clock + 1);
-        }
-        return dialog_system.count() == 0 && after_frames(5);
-      },
-      2000);
 }
 
 // A lesson the stage starts, on the screen at its first step, then left
@@ -338,7 +321,7 @@ void stages_play_to_the_win(i32 stage, i32 last_stage) {
 }
 
 // The next stage begins: its lines come (its script runs).
-void stages_next_begins(i32 stage) { stages_read_lines("stage " + std::to_string(stage)); }
+void stages_next_begins(i32 stage) { kvtest::read_stage_lines("stage " + std::to_string(stage)); }
 
 int stages_run(const std::string& shot, const std::function<void()>& plan, bool fresh) {
   if (fresh) std::filesystem::remove_all(stages_home());
@@ -386,9 +369,9 @@ TEST(Campaign2Stages, EachStageWonFromItsStartToTheCampaignsEnd) {
             "campaign 2's first stage",
             [] { return game.campaign == 2 && game.stage == 1 && sys.view_mode == 3 && after_frames(5); },
             [] { flow.check(std::string(game.script_name) == "MILL1.TXT", "the stage's script"); });
-        stages_read_lines("stage 1");
+        kvtest::read_stage_lines("stage 1");
         stages_play_to_the_win(1, kLast);
-        stagesaves::add_save_stage_start(2);
+        kvtest::save_stage_start(2);
         stages_next_begins(2);
       },
       true, "stage 1 from the title to stage 2's start");
@@ -398,10 +381,10 @@ TEST(Campaign2Stages, EachStageWonFromItsStartToTheCampaignsEnd) {
     stages_child(
         "campaign2-stage" + std::to_string(stage),
         [stage, script = scripts[stage]] {
-          stagesaves::add_load_stage_start(stage, script);
-          stages_read_lines("stage " + std::to_string(stage));
+          kvtest::load_stage_start(stage, script, 2);
+          kvtest::read_stage_lines("stage " + std::to_string(stage));
           stages_play_to_the_win(stage, kLast);
-          stagesaves::add_save_stage_start(stage + 1);
+          kvtest::save_stage_start(stage + 1);
           if (stage + 1 < 5) stages_next_begins(stage + 1);
         },
         false, ("stage " + std::to_string(stage)).c_str());
@@ -410,7 +393,7 @@ TEST(Campaign2Stages, EachStageWonFromItsStartToTheCampaignsEnd) {
   stages_child(
       "campaign2-stage5",
       [script = scripts[5]] {
-        stagesaves::add_load_stage_start(5, script);
+        kvtest::load_stage_start(5, script, 2);
         stages_play_to_the_win(5, kLast);
         stages_next_begins(6);
         stages_play_to_the_win(6, kLast);

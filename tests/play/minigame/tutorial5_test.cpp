@@ -291,6 +291,37 @@ TEST_F(Tutorial5Test, RoadFromTheRegistrationThroughTheStageAndAMiniGameToComple
   EXPECT_FALSE(tutorial_panel.is_visible());
 }
 
+// A company with a second chef: the first step's Join enters nobody, so
+// the Enter step lets the arrows and Join through before Enter.
+TEST_F(Tutorial5Test, WithTwoChefsTheEnterStepLetsAChefBeJoinedFirst) {
+  CCRegIn& reg = cook_cont_reg_panel;
+  place_view.enter_place(place_->floor_recno);
+  reg.open(place_->floor_recno);
+  ASSERT_EQ(tutorial.tutorial_id(), 5);
+  ASSERT_EQ(reg.chef_count(), 1);
+  // A list of two (the one chef twice stands in for a second): the first
+  // step's Join then enters nobody.
+  reg.chefs.push_back(reg.chefs[0]);
+  reg.selected = 1;
+  enter_key();
+  ASSERT_EQ(tutorial.cur_step(), 1);
+  click(reg.join_button);
+  ASSERT_EQ(reg.step, 2);
+  ASSERT_EQ(contest().chef_count(), 0);
+  stage_waits();
+  go_to_step(4);
+  frame();
+  click(reg.enter_button);
+  EXPECT_TRUE(reg.is_visible()) << "entered with nobody in the team";
+  click(reg.left_arrow);
+  EXPECT_EQ(reg.selected, 2);
+  click(reg.join_button);
+  ASSERT_EQ(contest().chef_count(), 1);
+  click(reg.enter_button);
+  EXPECT_FALSE(reg.is_visible());
+  EXPECT_EQ(contest().phase, u32(kContestEntered));
+}
+
 TEST_F(Tutorial5Test, TheCityCameraTurnsOnlyOnHeldFramesOfTheFirstSteps) {
   open_registration();
   CamMan& cam = *city_view.cam_man;

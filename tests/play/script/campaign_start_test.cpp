@@ -350,12 +350,17 @@ TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGril
   EXPECT_EQ(arno->get_firm(), grill);
   EXPECT_FLOAT_EQ(company->credit_extra, 20000.0f);
   EXPECT_FLOAT_EQ(company->interest_rate, 6.5f);
-  EXPECT_EQ(game.win_goal_count, goals + 1);
+  // The stage's goals are the scenario's own: none added by its script.
+  EXPECT_EQ(game.win_goal_count, goals);
   EXPECT_EQ(game.script_word, 20);
-  // The grant waits for the grill's first rating by its guests.
+  // The grant waits for the grill's first rating, and then for noon, so
+  // that the front's upgrade leaves the morning's hiring alone.
   EXPECT_FLOAT_EQ(company->cash, cash);
   grill->rating_history[kThisMonth] = 80;
   grill->overall_rating = 80;
+  run_frames(*root, 2);
+  EXPECT_FLOAT_EQ(company->cash, cash);
+  game_clock.minute = 12 * 60 + 1;
   run_frames(*root, 2);
   EXPECT_FLOAT_EQ(company->cash, cash + 15000.0f);
   EXPECT_NE(award_array.has("Best New Restaurant"), 0);

@@ -116,8 +116,16 @@ bool TutorIn::tut5_input() {
       return true;
     case 3:
       return !(tut5_reg_at(2) && tut5_over_reg_scroll());
-    case 4:
-      return !(tut5_reg_at(2) && cursor_over(&reg.enter_button));
+    case 4: {
+      if (!tut5_reg_at(2)) return true;
+      if (cursor_over(&reg.enter_button)) return false;
+      // With more than one chef the first step's Join enters nobody, and
+      // Enter alone would hold the lesson here for good: the arrows and
+      // Join let the player put a chef in the team first.
+      const bool empty_team = reg.cook_cont && reg.cook_cont->chef_count() == 0;
+      return !(empty_team &&
+               (cursor_over(&reg.join_button) || cursor_over(&reg.left_arrow) || cursor_over(&reg.right_arrow)));
+    }
     case 5:
       return false;
     case 6:
