@@ -53,17 +53,17 @@ namespace {
 using namespace playerflow;
 using namespace roadinput;
 
-constexpr u32 kStagesSeedSeconds = 1230000000;
+constexpr u32 kCamp2SeedSeconds = 1230000000;
 // One played day at the highest speed, with room to spare: the clock then
 // skips to the month's first day, where the goals are judged.
 constexpr u32 kStagesDayFrames = 60000;
 
-std::string stages_home() {
+std::string camp2_home() {
   const char* home = std::getenv("KV_STAGES_HOME");
   return home ? home : kvtest::work_dir() + "/campaign2-stages-home";
 }
 
-bool stages_settled() { return after_frames(4); }
+bool camp2_settled() { return after_frames(4); }
 
 // The player's restaurants open for business (the company's, group 1).
 i32 stages_open_firms() {
@@ -101,7 +101,7 @@ std::chrono::steady_clock::time_point stages_played_from;
 // Clicks on a button, one each 16 frames, until `done` holds (judged
 // outside a click): what the player does when a panel may already show
 // what is wanted.
-void stages_click_until(const std::string& name, std::function<const Button2D*()> button, std::function<bool()> done,
+void camp2_click_until(const std::string& name, std::function<const Button2D*()> button, std::function<bool()> done,
                         u32 bound = 400) {
   flow.steps.push_back({name,
                         [button, done] {
@@ -139,50 +139,50 @@ const FoodMenu* stages_menu() {
 void stages_menu_and_staff() {
   constexpr i32 kMainCourseTab = 3;
   add_click_button(
-      "the menu button", [] { return &bot_menu_bar.buttons[BotBarIn::menu]; }, stages_settled);
+      "the menu button", [] { return &bot_menu_bar.buttons[BotBarIn::menu]; }, camp2_settled);
   add_click_button(
       "the designer's add button", [] { return &food_menu_interface.add_button; },
-      [] { return food_menu_interface.is_open() && stages_settled(); });
+      [] { return food_menu_interface.is_open() && camp2_settled(); });
   add_click_button(
       "the main courses", [] { return &recipe_menu_interface.slots[kMainCourseTab].tab; },
-      [] { return recipe_menu_interface.is_open() && stages_settled(); });
+      [] { return recipe_menu_interface.is_open() && camp2_settled(); });
   // The tab shows its one known dish at once (the mixed casserole).
   add_click_button(
-      "onto the menu", [] { return &recipe_menu_interface.to_menu; }, stages_settled);
+      "onto the menu", [] { return &recipe_menu_interface.to_menu; }, camp2_settled);
   add_click_button(
       "the book's message read", [] { return &recipe_menu_interface.message.ok_button; },
-      [] { return recipe_menu_interface.message.is_open() && stages_settled(); });
+      [] { return recipe_menu_interface.message.is_open() && camp2_settled(); });
   add_click_button(
-      "back to the designer", [] { return &recipe_menu_interface.designer; }, stages_settled);
+      "back to the designer", [] { return &recipe_menu_interface.designer; }, camp2_settled);
   add_click_button(
       "the drinks", [] { return &food_menu_interface.beverage_button; },
-      [] { return food_menu_interface.is_open() && stages_settled(); });
+      [] { return food_menu_interface.is_open() && camp2_settled(); });
   add_click_button(
       "a drink", [] { return beverage_panel.type17_buttons.empty() ? nullptr : beverage_panel.type17_buttons.front(); },
-      [] { return beverage_panel.is_visible() && stages_settled(); });
+      [] { return beverage_panel.is_visible() && camp2_settled(); });
   add_click_button(
-      "the drinks' OK", [] { return &beverage_panel.ok_button; }, stages_settled);
+      "the drinks' OK", [] { return &beverage_panel.ok_button; }, camp2_settled);
   add_click_button(
-      "the designer closed", [] { return &food_menu_interface.close_button; }, stages_settled);
-  add_check("the menu set", stages_settled, [] {
+      "the designer closed", [] { return &food_menu_interface.close_button; }, camp2_settled);
+  add_check("the menu set", camp2_settled, [] {
     const FoodMenu* m = stages_menu();
     flow.check(m && m->dish_count() >= 1 && m->beverage_count() >= 1, "no dish or drink on the menu");
     flow.check(!food_menu_interface.is_open(), "the designer still open");
   });
   add_click_button(
-      "the staff button", [] { return &bot_menu_bar.buttons[BotBarIn::chef]; }, stages_settled);
+      "the staff button", [] { return &bot_menu_bar.buttons[BotBarIn::chef]; }, camp2_settled);
   for (i32 role : {kUnitServer, kUnitReceptionist, kUnitPorter}) {
     const std::string what = "hire role " + std::to_string(role);
-    stages_click_until(
+    camp2_click_until(
         what + ": the hiring page", [] { return &chef_panel.btn_hire; },
         [] { return !chef_panel.popup_1.is_open() && chef_panel.view == ChefIn::VIEW_HIRE; });
     add_pick_hire_row(what, role);
     add_click_button(
-        what + ": yes", [] { return &chef_panel.btn_hire_yes; }, stages_settled);
+        what + ": yes", [] { return &chef_panel.btn_hire_yes; }, camp2_settled);
     add_key(what + ": read the message", dik::RETURN, [] { return chef_panel.popup_1.is_open() && after_frames(3); });
   }
-  add_key("the staff panel closed", dik::ESCAPE, stages_settled);
-  add_check("the staff hired", stages_settled, [] {
+  add_key("the staff panel closed", dik::ESCAPE, camp2_settled);
+  add_check("the staff hired", camp2_settled, [] {
     const Firm* f = stages_firm();
     flow.check(f && f->unit_count() >= 4, "the restaurant has " + std::to_string(f ? f->unit_count() : 0) + " staff");
     flow.check(!chef_panel.is_open(), "the staff panel still open");
@@ -193,7 +193,7 @@ void stages_menu_and_staff() {
 // from the bottom bar when they are shut.
 void stages_enter_and_open(const std::string& what) {
   add_click_button(
-      what + ": into the restaurant", [] { return &top_menu_bar.next_firm_button; }, stages_settled);
+      what + ": into the restaurant", [] { return &top_menu_bar.next_firm_button; }, camp2_settled);
   add_wait(what + ": inside", [] { return city_view.current_mode().is_game_mode() && after_frames(10); });
   if (what == "stage 1") stages_menu_and_staff();
   add_check(
@@ -249,7 +249,7 @@ void stages_play_to_the_win(i32 stage, i32 last_stage) {
           flow.check(branch && branch->get_floor_count() >= 1, "Harbour Branch has no storey");
         });
   add_click_button(
-      what + ": speed 4", [] { return &bot_menu_bar.buttons[BotBarIn::speed4]; }, stages_settled);
+      what + ": speed 4", [] { return &bot_menu_bar.buttons[BotBarIn::speed4]; }, camp2_settled);
   add_check(
       what + ": the clock runs", [] { return after_frames(3); },
       [what] {
@@ -268,7 +268,7 @@ void stages_play_to_the_win(i32 stage, i32 last_stage) {
       what + ": the month's report", [] { return end_of_month_report.is_visible() && end_of_month_report.active; },
       kStagesDayFrames);
   // A company of two restaurants has a page for each besides the whole.
-  stages_click_until(
+  camp2_click_until(
       what + ": the report read", [] { return &end_of_month_report.proceed; },
       [] { return !end_of_month_report.is_visible(); });
   add_wait(what + ": the win screen",
@@ -321,22 +321,22 @@ void stages_play_to_the_win(i32 stage, i32 last_stage) {
 }
 
 // The next stage begins: its lines come (its script runs).
-void stages_next_begins(i32 stage) { kvtest::read_stage_lines("stage " + std::to_string(stage)); }
+void camp2_next_begins(i32 stage) { kvtest::read_stage_lines("stage " + std::to_string(stage)); }
 
-int stages_run(const std::string& shot, const std::function<void()>& plan, bool fresh) {
-  if (fresh) std::filesystem::remove_all(stages_home());
-  if (const auto stop = start_fresh_program("campaign2_stages", stages_home(), fresh)) return *stop;
+int camp2_run(const std::string& shot, const std::function<void()>& plan, bool fresh) {
+  if (fresh) std::filesystem::remove_all(camp2_home());
+  if (const auto stop = start_fresh_program("campaign2_stages", camp2_home(), fresh)) return *stop;
   plan();
   flow.steps.push_back({"quit", [] { return after_frames(2); }, [] { plat::post_quit_message(0); }});
-  plat::set_calendar_seconds_source([] { return kStagesSeedSeconds; });
+  plat::set_calendar_seconds_source([] { return kCamp2SeedSeconds; });
   const int code = run_program(shot);
   plat::set_calendar_seconds_source(nullptr);
   return flow_exit_code(code);
 }
 
-void stages_child(const std::string& shot, const std::function<void()>& plan, bool fresh, const char* what) {
+void camp2_child(const std::string& shot, const std::function<void()>& plan, bool fresh, const char* what) {
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EXIT(std::exit(leave_child(stages_run(shot, plan, fresh))), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(leave_child(camp2_run(shot, plan, fresh))), ::testing::ExitedWithCode(0), "");
   std::fprintf(stderr, "%s: %.0f s\n", what,
                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
@@ -361,7 +361,7 @@ TEST(Campaign2Stages, EachStageWonFromItsStartToTheCampaignsEnd) {
   if (!std::getenv("KV_STAGES_HOME"))
     setenv("KV_STAGES_HOME", (kvtest::work_dir() + "/campaign2-stages-home").c_str(), 1);
   constexpr i32 kLast = 6;
-  stages_child(
+  camp2_child(
       "campaign2-stage1",
       [] {
         add_title_new_campaign(2, true);
@@ -372,30 +372,30 @@ TEST(Campaign2Stages, EachStageWonFromItsStartToTheCampaignsEnd) {
         kvtest::read_stage_lines("stage 1");
         stages_play_to_the_win(1, kLast);
         kvtest::save_stage_start(2);
-        stages_next_begins(2);
+        camp2_next_begins(2);
       },
       true, "stage 1 from the title to stage 2's start");
   const char* scripts[] = {"", "MILL1.TXT", "MILL2.TXT", "MILL3.TXT", "MILL4.TXT", "VALLEY1.TXT", "VALLEY2.TXT"};
   for (i32 stage = 2; stage <= 4; ++stage) {
     if (HasFailure()) return;
-    stages_child(
+    camp2_child(
         "campaign2-stage" + std::to_string(stage),
         [stage, script = scripts[stage]] {
           kvtest::load_stage_start(stage, script, 2);
           kvtest::read_stage_lines("stage " + std::to_string(stage));
           stages_play_to_the_win(stage, kLast);
           kvtest::save_stage_start(stage + 1);
-          if (stage + 1 < 5) stages_next_begins(stage + 1);
+          if (stage + 1 < 5) camp2_next_begins(stage + 1);
         },
         false, ("stage " + std::to_string(stage)).c_str());
   }
   if (HasFailure()) return;
-  stages_child(
+  camp2_child(
       "campaign2-stage5",
       [script = scripts[5]] {
         kvtest::load_stage_start(5, script, 2);
         stages_play_to_the_win(5, kLast);
-        stages_next_begins(6);
+        camp2_next_begins(6);
         stages_play_to_the_win(6, kLast);
       },
       false, "stages 5 and 6");

@@ -21,6 +21,7 @@
 #include "play/panels/manage/recipe_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/sand_box_p.h"
+#include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "scene/view3d.h"
 #include "view/city_view.h"
