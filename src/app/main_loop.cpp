@@ -45,13 +45,6 @@ void Sys::draw_unshown_frame() {
   unshown_frame_wanted = 0;
   const i32 hold = present_hold;
   game_seam().begin_wait();
-  if (view_mode == 3) {
-    // The far levels' programs too, before the player zooms out.
-    city_view_seam().hold_far_camera(true);
-    pre_render();
-    draw_frame();
-    city_view_seam().hold_far_camera(false);
-  }
   pre_render();
   draw_frame();
   game_seam().end_wait();

@@ -1,7 +1,6 @@
 // The city view object: set-up, entering and leaving, moves to a city, a
 // building or a storey, the tool change, the panels and the clock.
 #include "view/city_view.h"
-#include "view/city_view_camera.h"
 
 #include <cstring>
 
@@ -554,23 +553,6 @@ Camera3D CityView::installed_camera() const {
   else if (default_camera)
     c = *default_camera;
   return c;
-}
-
-// Zoomed out, the ground draws its far levels in states of their own, and
-// the software driver compiles each new program at its first draw: the
-// view's unshown first frame is drawn from afar too.
-void CityView::hold_far_camera(bool far) {
-  if (!view3d) return;
-  if (far && !held_camera) {
-    held_camera = std::make_unique<Camera3D>(installed_camera());
-    Camera3D c = *held_camera;
-    const CameraLimits& lim = camera_limits();
-    c.dist = get_viewed_firm() ? lim.max_dist.inside : lim.max_dist.outside;
-    view3d->set_camera(&c);
-  } else if (!far && held_camera) {
-    view3d->set_camera(held_camera.get());
-    held_camera.reset();
-  }
 }
 
 void CityView::publish_focus() {

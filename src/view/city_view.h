@@ -374,12 +374,9 @@ class CityView : public BaseView {
 
   // The camera installed in the 3D view.
   Camera3D installed_camera() const;
-  // The camera at its farthest for a frame drawn unshown, then back.
-  void hold_far_camera(bool far);
 
   // ---- fields ----
   std::unique_ptr<Camera3D> default_camera;
-  std::unique_ptr<Camera3D> held_camera;  // where hold_far_camera found it
   // Set while the player walks a character inside a restaurant: the shown
   // storey holds the player's avatar in a campaign. The scripts' unit
   // clicks count in the city view only then.

@@ -117,7 +117,6 @@ void ViewLink::detect() { city_view.detect(); }
 void ViewLink::save_clock() { city_view.save_clock(); }
 bool ViewLink::restore_clock() { return city_view.restore_clock(); }
 void ViewLink::record_viewed_firm() { city_view.record_viewed_firm(); }
-void ViewLink::hold_far_camera(bool far) { city_view.hold_far_camera(far); }
 
 void ViewLink::far_distances(float* first, float* second) {
   if (View3D* v = city_view.view3d) *first = v->far_perspective, *second = v->far_orthographic;

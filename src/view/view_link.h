@@ -103,7 +103,6 @@ class ViewLink : public ViewApi, public CityViewSeam, public UiViewSeam {
   void save_clock() override;
   bool restore_clock() override;
   void record_viewed_firm() override;
-  void hold_far_camera(bool far) override;
   void far_distances(float* first, float* second) override;
   void set_far_distance(float distance) override;
   bool frame_prepared() override;

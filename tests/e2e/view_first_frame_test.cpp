@@ -24,7 +24,6 @@
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "scene/view3d.h"
-#include "view/city_view.h"
 #include "support/demo_city.h"
 #include "support/road_input.h"
 #include "support/test_support.h"
@@ -126,39 +125,6 @@ void view_first_recipe_book() {
       });
 }
 
-// The wheel turned out to the farthest camera over the city: what the far
-// levels draw was built with the view's start, nothing in a shown frame.
-float zoom_start_dist = 0;
-
-void view_first_zoom_out() {
-  add_point(
-      "the pointer over the city",
-      [] {
-        return std::pair<i32, i32>{512, 400};
-      },
-      [] { return after_frames(5); });
-  for (int i = 0; i < 20; ++i)
-    add_act(
-        "wheel out " + std::to_string(i + 1),
-        [i] {
-          if (i == 0) {
-            shown_builds = {view_programs_built(), 0, 0, sys3d.presents.load()};
-            zoom_start_dist = city_view.installed_camera().dist;
-          }
-          return shown_builds_look(), after_frames(3);
-        },
-        [] { plat::input_feed::mouse_wheel(-120, flow_clock); });
-  add_act(
-      "zoomed out", [] { return shown_builds_look(), after_frames(40); },
-      [] {
-        const float dist = city_view.installed_camera().dist;
-        flow.check(dist > 1.3f * zoom_start_dist, "the wheel took the camera only from " +
-                                                      std::to_string(zoom_start_dist) + " to " + std::to_string(dist));
-        flow.check(shown_builds.shown == 0,
-                   "zooming out built " + std::to_string(shown_builds.shown) + " GL programs in shown frames");
-      });
-}
-
 void view_first_quit() {
   add_act(
       "quit", [] { return after_frames(3); }, [] { plat::post_quit_message(0); });
@@ -182,7 +148,6 @@ int view_first_sandbox() {
         return true;
       });
   view_first_started("the sandbox game", [] { return !sand_box_panel.is_visible() && game.ingame_ready; });
-  view_first_zoom_out();
   view_first_recipe_book();
   view_first_key("quick save", dik::LCONTROL, dik::S, [] { return after_frames(10); });
   add_wait("the quick save", [] { return game_file_array.size() >= 1 && after_frames(5); });

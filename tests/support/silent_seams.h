@@ -100,7 +100,6 @@ class SilentCityViewSeam : public CityViewSeam {
   void save_clock() override {}
   bool restore_clock() override { return false; }
   void record_viewed_firm() override {}
-  void hold_far_camera(bool) override {}
   void far_distances(float*, float*) override {}
   void set_far_distance(float) override {}
   bool frame_prepared() override { return false; }

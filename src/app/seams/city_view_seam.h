@@ -35,9 +35,6 @@ class CityViewSeam {
   virtual void save_clock() = 0;
   virtual bool restore_clock() = 0;  // true when restored
   virtual void record_viewed_firm() = 0;
-  // Puts the camera at its farthest (true) for a frame drawn unshown, and
-  // back where it was (false).
-  virtual void hold_far_camera(bool far) = 0;
   virtual void far_distances(float* first, float* second) = 0;
   // Both far distances, its own first parameter.
   virtual void set_far_distance(float distance) = 0;
