@@ -142,8 +142,9 @@ TEST_F(CityTest, BuildingNightLightsReachTheLinkActors) {
 
 TEST_F(CityTest, BuildingLinksKeepOneActorEach) {
   new_city(8, 8);
-  // A footprint no default item fits: the links are the test's own.
+  // The links are the test's own: the default body and roof go first.
   Building& b = building(occupier_array.add_building(1, {384, 384, 0}, 0, kLargeSteak, 1, 0));
+  while (b.link_count() > 0) b.remove_link(1);
   std::vector<u32> released;
   views.on_release_city_actor = [&](u32 a) { released.push_back(a); };
   b.add_link(7);
@@ -200,7 +201,7 @@ TEST_F(CityTest, BuildingGetsTheDefaultItemsThatFitIt) {
   i16 x = 128;
   for (const Case& c :
        {Case{"one storey", kSmallSteak, 1, {"AWNING1"}}, Case{"two storeys", kSmallSteak, 2, {"AWNING1", "SIGN1"}},
-        Case{"no default items of its footprint", kLargeSteak, 3, {}},
+        Case{"its footprint's own body and roof", kLargeSteak, 3, {"BODY22A", "ROOF22"}},
         Case{"no firm type", kTownHouse, 2, {"BODYTOWN1", "ROOFTOWN"}}}) {
     Building& b = building(occupier_array.add_building(1, {float(x), 128, 0}, 0, c.type, c.storeys, 0));
     EXPECT_EQ(linked_models(b), c.models) << c.what;
