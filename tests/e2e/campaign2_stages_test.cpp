@@ -102,7 +102,7 @@ std::chrono::steady_clock::time_point stages_played_from;
 // outside a click): what the player does when a panel may already show
 // what is wanted.
 void camp2_click_until(const std::string& name, std::function<const Button2D*()> button, std::function<bool()> done,
-                        u32 bound = 400) {
+                       u32 bound = 400) {
   flow.steps.push_back({name,
                         [button, done] {
                           if (flow.since < 4) return false;

@@ -140,11 +140,17 @@ TEST_F(CityTest, BuildingNightLightsReachTheLinkActors) {
   game_clock.minute = saved;
 }
 
+// A building without the default items its footprint gets (the large
+// steak house's body and roof), for tests whose links are their own.
+void clear_links(Building& b) {
+  while (b.link_count() > 0) b.remove_link(1);
+}
+
 TEST_F(CityTest, BuildingLinksKeepOneActorEach) {
   new_city(8, 8);
   // The links are the test's own: the default body and roof go first.
   Building& b = building(occupier_array.add_building(1, {384, 384, 0}, 0, kLargeSteak, 1, 0));
-  while (b.link_count() > 0) b.remove_link(1);
+  clear_links(b);
   std::vector<u32> released;
   views.on_release_city_actor = [&](u32 a) { released.push_back(a); };
   b.add_link(7);
@@ -239,11 +245,13 @@ TEST_F(CityTest, SupplierLinksAreRefusedWithoutABuilding) {
   const i32 house = occupier_array.add_building(1, {128, 1152, 0}, 0, kLargeSteak, 1, 0);
   const i32 gone = occupier_array.add_building(1, {128, 128, 0}, 0, kLargeSteak, 1, 0);
   occupier_array.del(u16(gone));
+  clear_links(building(house));
+  const i32 links = supplier_link_array.size();
   for (const i32 occupier : {0, gone, plot, occupier_array.size() + 1}) {
     EXPECT_EQ(supplier_link_array.add(upgrade_item("AWNING1"), occupier), 0) << occupier;
     game_food_link.add_supplier_link(upgrade_item("AWNING1"), occupier);
   }
-  EXPECT_EQ(supplier_link_array.size(), 0);
+  EXPECT_EQ(supplier_link_array.size(), links);
   // The game's new worlds link through the whole add.
   game_food_link.add_supplier_link(upgrade_item("LAMP1"), house);
   EXPECT_EQ(linked_models(building(house)), (Models{"LAMP1"}));
@@ -308,6 +316,7 @@ std::vector<u8> bytes_of(const ByteWriter& w) { return std::vector<u8>(w.data(),
 TEST_F(CityTest, BuildingAndPlotImagesRoundTrip) {
   new_city(8, 8);
   Building& b = building(occupier_array.add_building(1, {384, 384, 0}, 0.5f, kLargeSteak, 2, 0));
+  clear_links(b);
   b.add_link(7);
   b.add_link(9);
   b.link_actors = {5, 6};
