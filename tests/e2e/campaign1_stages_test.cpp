@@ -71,29 +71,9 @@ std::string stages_goals() {
   return text;
 }
 
-// Clicks on a button, one each 16 frames, while `done` does not hold.
 void stages_click_until(const std::string& name, std::function<const Button2D*()> button, std::function<bool()> done,
                         u32 bound = kStuckFrames) {
-  flow.steps.push_back({name,
-                        [button, done] {
-                          if (flow.since < 4) return false;
-                          if (done()) return true;
-                          const u32 phase = flow.since % 16;
-                          if (phase == 4) {
-                            const Button2D* b = button();
-                            if (!b) return false;
-                            const auto [x, y] = centre_of(*b);
-                            point_at(x, y);
-                            plat::input_feed::mouse_move(1, 1, flow_clock);
-                            plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
-                          } else if (phase == 6) {
-                            plat::input_feed::mouse_button(0, true, flow_clock);
-                          } else if (phase == 8) {
-                            plat::input_feed::mouse_button(0, false, flow_clock);
-                          }
-                          return false;
-                        },
-                        [] {}, bound});
+  add_click_button_until(name, std::move(button), std::move(done), bound);
 }
 
 const Firm* viewed_named(const char* name) {

@@ -114,27 +114,7 @@ void camp_click(const std::string& name, std::function<const Button2D*()> button
 // what the player does when a panel may already show the page wanted, or
 // a lesson may have gone past a step by itself.
 void camp_click_unless(const std::string& name, std::function<const Button2D*()> button, std::function<bool()> done) {
-  flow.steps.push_back({name,
-                        [button, done] {
-                          if (flow.since < 4) return false;
-                          if (done()) return true;
-                          const u32 phase = flow.since % 16;
-                          if (phase == 4) {
-                            const Button2D* b = button();
-                            flow.check(b != nullptr, "no button");
-                            if (!b) return false;
-                            const auto [x, y] = centre_of(*b);
-                            point_at(x, y);
-                            plat::input_feed::mouse_move(1, 1, flow_clock);
-                            plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
-                          } else if (phase == 6) {
-                            plat::input_feed::mouse_button(0, true, flow_clock);
-                          } else if (phase == 8) {
-                            plat::input_feed::mouse_button(0, false, flow_clock);
-                          }
-                          return false;
-                        },
-                        [] {}, 300});
+  add_click_button_until(name, std::move(button), std::move(done), 300);
 }
 
 void camp_bar(const std::string& name, int b) {

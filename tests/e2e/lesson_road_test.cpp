@@ -97,32 +97,9 @@ void lesson_click(const std::string& name, std::function<const Button2D*()> butt
   add_click_button(name, std::move(button), lesson_settled);
 }
 
-// Clicks on a button, one each 16 frames, until `done` holds (judged
-// after a click's release): what the player does when a panel may already
-// show what is wanted.
 void lesson_click_until(const std::string& name, std::function<const Button2D*()> button, std::function<bool()> done,
                         u32 bound = 400) {
-  flow.steps.push_back({name,
-                        [button, done] {
-                          if (flow.since < 4) return false;
-                          const u32 phase = flow.since % 16;
-                          // A click begun is let go before the step ends.
-                          if ((phase < 6 || phase > 8) && done()) return true;
-                          if (phase == 4) {
-                            const Button2D* b = button();
-                            if (!b) return false;
-                            const auto [x, y] = centre_of(*b);
-                            point_at(x, y);
-                            plat::input_feed::mouse_move(1, 1, flow_clock);
-                            plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
-                          } else if (phase == 6) {
-                            plat::input_feed::mouse_button(0, true, flow_clock);
-                          } else if (phase == 8) {
-                            plat::input_feed::mouse_button(0, false, flow_clock);
-                          }
-                          return false;
-                        },
-                        [] {}, bound});
+  add_click_button_until(name, std::move(button), std::move(done), bound);
 }
 
 void lesson_expect(i32 number, i32 step) {

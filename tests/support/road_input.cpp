@@ -134,6 +134,32 @@ void add_click_button(const std::string& name, std::function<const Button2D*()> 
       name, [button] { return centre_of(*button()); }, std::move(ready));
 }
 
+void add_click_button_until(const std::string& name, std::function<const Button2D*()> button,
+                            std::function<bool()> done, u32 bound) {
+  flow.steps.push_back({name,
+                        [button, done] {
+                          if (flow.since < 4) return false;
+                          const u32 phase = flow.since % 16;
+                          // Judged before a press begins and after its release:
+                          // a click begun is let go before the step ends.
+                          if ((phase < 7 || phase > 8) && done()) return true;
+                          if (phase == 4) {
+                            const Button2D* b = button();
+                            if (!b) return false;
+                            const auto [x, y] = centre_of(*b);
+                            point_at(x, y);
+                            plat::input_feed::mouse_move(1, 1, flow_clock);
+                            plat::input_feed::mouse_move(-1, -1, flow_clock + 1);
+                          } else if (phase == 6) {
+                            plat::input_feed::mouse_button(0, true, flow_clock);
+                          } else if (phase == 8) {
+                            plat::input_feed::mouse_button(0, false, flow_clock);
+                          }
+                          return false;
+                        },
+                        [] {}, bound});
+}
+
 void add_point(const std::string& name, std::function<std::pair<i32, i32>()> where, std::function<bool()> ready) {
   flow.steps.push_back({name, std::move(ready), [where] {
                           const auto [x, y] = where();

@@ -68,6 +68,11 @@ std::pair<i32, i32> centre_of(const Button2D& b);
 void add_click_button(
     const std::string& name, std::function<const Button2D*()> button,
     std::function<bool()> ready = [] { return playerflow::after_frames(3); });
+// Clicks on a button, one each 16 frames, until `done` holds, judged only
+// outside a click's press and release: what the player does when a panel
+// may already show what is wanted. No button: no click.
+void add_click_button_until(const std::string& name, std::function<const Button2D*()> button,
+                            std::function<bool()> done, u32 bound = 400);
 // A double click at a point found when it begins.
 void add_double_click_at(const std::string& name, std::function<std::pair<i32, i32>()> where,
                          std::function<bool()> ready);
