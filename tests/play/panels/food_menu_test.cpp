@@ -502,7 +502,11 @@ TEST_F(FoodMenuEditing, AMarkedDishsChefButtonOpensTheChefAssignment) {
   EXPECT_TRUE(chef_assignment_panel.is_visible());
   EXPECT_EQ(chef_assignment_panel.dish_pos, 1);
   chef_assignment_panel.close();
+  // The cook leaves the storey, the pot's staff and the units, as the
+  // other fixtures' cooks do: the next test finds the pot as it was.
   if (const i32 at = storey->find_unit(cook)) storey->del_unit(at);
+  if (Firm* pot = city_view.get_viewed_firm()) pot->del_unit(cook);
+  if (!unit_array.is_deleted(cook)) unit_array.del(cook);
 }
 
 TEST_F(FoodMenuEditing, ATypedPriceIsTakenWhenTheFieldLetsGo) {
