@@ -7,6 +7,7 @@
 // same orders.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -128,15 +129,40 @@ void fill_day() {
   }
 }
 
+// As FirmArray::next_day closes them (one count of the company's recipes
+// for the whole closing), with the bench's own staff rosters.
+void close_all(i32 days) {
+  const RecipeArray::KindCountScope counted;
+  for (size_t i = firms.size(); i-- > 0;) firms[i]->close_day(days, rosters[i]);
+  franchise_array.next_day(days);
+  group_array.next_day(i16(days));
+}
+
 void closing(benchmark::State& state, i32 days) {
   for (auto _ : state) {
     state.PauseTiming();
     fill_day();
     state.ResumeTiming();
-    for (size_t i = firms.size(); i-- > 0;) firms[i]->close_day(days, rosters[i]);
-    franchise_array.next_day(days);
-    group_array.next_day(i16(days));
+    close_all(days);
   }
+}
+
+// A 3-day closing must settle every served order twice more, as recorded
+// (its cook on the restaurant's storey, its dish on the menu): otherwise the
+// figures would time skipped orders.
+void check_setup() {
+  fill_day();
+  double want = 0, before = 0;
+  for (Firm* f : firms) {
+    for (i32 n = 1; n <= f->get_done_order_count(); ++n)
+      want += 2 * double(food_order_array[f->get_done_order(n)]->price);
+    before += double(f->month_totals[FIN_REVENUE]);
+  }
+  close_all(3);
+  double after = 0;
+  for (Firm* f : firms) after += double(f->month_totals[FIN_REVENUE]);
+  kvbench::expect_setup("revenue settled by a 3-day closing, in cents", std::round((after - before) * 100),
+                        std::round(want * 100), 0.999);
 }
 
 // The same amounts booked straight into the same arrays.
@@ -187,6 +213,7 @@ int main(int argc, char** argv) {
                               "the midnight closing of 200 restaurants with their franchise and company, CPU time per "
                               "closing, against a plain loop booking the same amounts (ratios printed at the end)");
   build_city();
+  check_setup();
   benchmark::RegisterBenchmark("close_day/1_day", closing, 1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("close_day/plain_1_day", plain, 1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("close_day/3_days", closing, 3)->Unit(benchmark::kMillisecond);
@@ -213,5 +240,5 @@ int main(int argc, char** argv) {
   food_menu_array.deinit();
   recipe_array.deinit();
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

@@ -11,6 +11,7 @@
 #include "world/firm/firm.h"
 #include "world/firm/firm_const.h"
 #include "world/food/food_menu.h"
+#include "world/food/recipe_array.h"
 
 FirmArray firm_array;
 
@@ -93,6 +94,9 @@ void FirmArray::process() {
 }
 
 void FirmArray::next_day(i32 days) {
+  // Every restaurant's settled dishes ask the same counts of the company's
+  // recipes: counted once for the whole closing, not once a restaurant.
+  const RecipeArray::KindCountScope counted;
   for (i32 i = size(); i >= 1; --i)
     if (Firm* f = (*this)[i]) f->close_day(days);
 }

@@ -375,6 +375,7 @@ i32 RecipeArray::add(u16 catalogue_id, bool with_ingredients, u32 tag) {
       if (!player->is_ingredient_known(recipe->get_ingredient(i)->ingredient)) recipe->remove_ingredient(i);
   const i32 record = slots_.add(recipe);
   recipe->record = u16(record);
+  kinds_counted_ = false;
   return record;
 }
 
@@ -383,6 +384,7 @@ void RecipeArray::del(i32 record) {
   if (!recipe) return;
   slots_.remove(record);
   delete recipe;
+  kinds_counted_ = false;
 }
 
 i32 RecipeArray::find_by_res_id(u16 catalogue_id) const {

@@ -144,8 +144,9 @@ class RecipeArray {
   // class and default type.
   i32 count_of_kind(i32 recipe_class, i32 type) const;
   // While one lives, count_of_kind answers from a single count of the
-  // whole array, taken at its first call: for a pass (the day's closing)
-  // that asks it for every dish and changes no recipe.
+  // whole array, taken at its first call and taken again after a recipe is
+  // added or deleted: for a pass (the day's closing) that asks it for every
+  // dish.
   class KindCountScope {
    public:
     KindCountScope() { ++recipe_array_scopes(); }

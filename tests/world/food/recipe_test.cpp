@@ -66,7 +66,8 @@ TEST_F(RecipeTest, RecipeVersionsCountFromTheLastLiveOne) {
 
 // The counts of version-1 recipes by main class and default type: within a
 // counting scope the same as the plain walk over the array, for every kind
-// the catalogue has and one it has not; after the scope a change counts.
+// the catalogue has and one it has not; a recipe deleted or added counts,
+// inside a scope (the whole day's closing is one) and after it.
 TEST_F(RecipeTest, KindCountsInAScopeMatchThePlainWalk) {
   for (i32 id = 1; id <= recipe_res.count(); ++id) recipe_array.add(u16(id), false, 0);
   add();  // a second version, not counted
@@ -84,6 +85,12 @@ TEST_F(RecipeTest, KindCountsInAScopeMatchThePlainWalk) {
   EXPECT_EQ(plain[0], 0);
   recipe_array.del(1);  // the first catalogue recipe's only version
   EXPECT_EQ(recipe_array.count_of_kind(kinds[1].first, kinds[1].second), plain[1] - 1);
+  const RecipeArray::KindCountScope closing;
+  EXPECT_EQ(recipe_array.count_of_kind(kinds[1].first, kinds[1].second), plain[1] - 1);
+  recipe_array.del(2);
+  EXPECT_EQ(recipe_array.count_of_kind(kinds[2].first, kinds[2].second), plain[2] - 1 - (kinds[2] == kinds[1] ? 1 : 0));
+  recipe_array.add(1, false, 0);
+  EXPECT_EQ(recipe_array.count_of_kind(kinds[1].first, kinds[1].second), plain[1]);
 }
 
 TEST_F(RecipeTest, RecipePriceRoundsDownToTwentyCents) {
