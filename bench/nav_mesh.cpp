@@ -115,6 +115,17 @@ void find_polygon(benchmark::State& state, NavMesh& mesh) {
   auto list = points(1000, 5);
   mesh.build_tree();
   state.counters["polygons"] = mesh.polygon_count();
+  // The mesh around its 400 blocks, and the tree finding each point the
+  // scan finds (the blocks cover 16 % of the square).
+  kvbench::expect_setup("the mesh's polygons", mesh.polygon_count(), 400);
+  i32 same = 0, located = 0;
+  for (auto [x, y] : list) {
+    const i32 found = scan_find(mesh, x, y);
+    located += found ? 1 : 0;
+    same += found && mesh.find_polygon(x, y, 0) != 0 ? 1 : 0;
+  }
+  kvbench::expect_setup("the points located by the scan", located, double(list.size()), 0.75);
+  kvbench::expect_setup("the scan's points the tree locates", same, located);
   compare(
       state, list.size(),
       [&] {

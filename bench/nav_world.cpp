@@ -9,6 +9,7 @@
 // writes each actor's position and angles.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -57,6 +58,10 @@ struct Grid {
       for (i32 c = 0; c < kSide; ++c)
         if (c != ((r / 7) % 2 ? 1 : kSide - 2)) mesh.polygon(r * kSide + c + 1)->block_state = 1;
     mesh.label_components();
+    i32 closed = 0;
+    for (i32 id = 1; id <= mesh.polygon_count(); ++id) closed += mesh.polygon(id)->is_open() ? 0 : 1;
+    kvbench::expect_setup("the mesh's polygons", mesh.polygon_count(), kSide * kSide);
+    kvbench::expect_setup("the mesh's closed squares", closed, 9 * (kSide - 1));
   }
 };
 
@@ -78,6 +83,7 @@ void BM_MeshFindPath(benchmark::State& state) {
   }
   state.counters["reached"] = reached;
   state.counters["waypoints"] = waypoints;
+  kvbench::expect_setup("the mesh search reaching the far corner", reached, 1);
 }
 
 // Plain A* over the open squares by their centres, heading for (gx, gy);
@@ -162,16 +168,20 @@ void BM_MeshFindPathVsPlain(benchmark::State& state) {
   NavMesh& mesh = grid().mesh;
   const float far = float(kSide * kCell - 50);
   double mesh_s = 0, plain_s = 0;
+  int reached = 1;
+  i32 steps = 4 * kSide;
   for (auto _ : state) {
     NavPath path;
     double t0 = nav_cpu_seconds();
-    benchmark::DoNotOptimize(mesh.find_path(50, 50, 0, far, far, 0, path, 0, 1, 1 << 20, 0, 0, -1));
+    reached = std::min(reached, mesh.find_path(50, 50, 0, far, far, 0, path, 0, 1, 1 << 20, 0, 0, -1));
     mesh_s += nav_cpu_seconds() - t0;
     t0 = nav_cpu_seconds();
-    benchmark::DoNotOptimize(plain_astar_path(mesh, 1, kSide * kSide, far, far, path));
+    steps = std::min(steps, plain_astar_path(mesh, 1, kSide * kSide, far, far, path));
     plain_s += nav_cpu_seconds() - t0;
   }
   state.counters["ratio"] = mesh_s / plain_s;
+  kvbench::expect_setup("the timed mesh searches reaching the far corner", reached, 1);
+  kvbench::expect_setup("the timed plain routes around the walls, in squares", steps, 4 * kSide);
 }
 
 void BM_PlainAStar(benchmark::State& state) {
@@ -179,6 +189,9 @@ void BM_PlainAStar(benchmark::State& state) {
   i32 steps = 0;
   for (auto _ : state) benchmark::DoNotOptimize(steps = plain_astar(mesh, 1, kSide * kSide));
   state.counters["polygons"] = steps;
+  // Corner to corner is at least 126 squares; a route that short went
+  // through the walls or none was found.
+  kvbench::expect_setup("the plain A*'s route around the walls, in squares", steps, 4 * kSide);
 }
 
 struct Crowd {

@@ -10,6 +10,8 @@
 //   the walk that looks each tip up in the list.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -144,11 +146,16 @@ void script_bench_setup() {
     bench_tips.add_at(i + 1, u32(i));
   }
   keyword_table(CallKind::func).set_rows(kBenchRows);
+  i32 compiled = 0;
   for (int i = 0; i < kScripts; ++i) {
     auto root = std::make_unique<ScriptStatementCompile>();
-    if (!root->compile(kBenchScript, false)) std::printf("%s\n", root->get_message().c_str());
+    if (root->compile(kBenchScript, false))
+      ++compiled;
+    else
+      std::printf("%s\n", root->get_message().c_str());
     bench_roots.push_back(std::move(root));
   }
+  kvbench::expect_setup("the event scripts compiled", compiled, kScripts);
   // Frames at different points of their waits, as scripts started apart are.
   ScriptOwner owner;
   for (int i = 0; i < kScripts; ++i)
@@ -183,6 +190,12 @@ void script_bench_setup() {
     }
   }
   long_script += "}\n";
+  // A compile that stopped at a fault would time part of the script.
+  ScriptStatementCompile whole;
+  const bool long_ok = whole.compile(long_script.c_str(), false);
+  if (!long_ok) std::printf("%s\n", whole.get_message().c_str());
+  kvbench::expect_setup("the long script's lines compiled",
+                        long_ok ? double(std::count(long_script.begin(), long_script.end(), '\n')) : 0, kLines);
 }
 
 }  // namespace
@@ -215,5 +228,5 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   bench_roots.clear();
   bench_tips.clear();
-  return 0;
+  return kvbench::exit_status();
 }
