@@ -244,11 +244,21 @@ template <typename StockQuality>
 float Recipe::weighed_quality(u16 chef, StockQuality&& stock_quality) const {
   RecipeInfo& info = recipe_res[catalogue_id];
   const bool cooking = chef && chef_firm(chef) != 0;
+  // The recipe's instances looked up once, not once for every catalogue
+  // entry; found as find_ingredient finds them (the last one listed).
+  thread_local std::vector<const Ingredient*> held;
+  held.clear();
+  for (const u32 at : ingredients_) held.push_back(ingredient_array[i32(at)]);
+  const auto instance = [&](u16 ingredient) -> const Ingredient* {
+    for (size_t k = held.size(); k-- > 0;)
+      if (held[k] && held[k]->ingredient == ingredient) return held[k];
+    return nullptr;
+  };
   float q_sum = 0;
   for (i32 i = i32(info.ingredients.size()); i >= 1; --i) {
     const float importance = info.ingredient_importance(i);
     const RecipeIngredEntry& e = info.get_ingredient(i);
-    const Ingredient* in = importance != 0 ? get_ingredient(find_ingredient(e.ingredient)) : nullptr;
+    const Ingredient* in = importance != 0 ? instance(e.ingredient) : nullptr;
     if (!in || !in->costed) continue;
     float q = float(in->quality_percent());
     if (cooking && ingred_res.has_id(e.ingredient)) {
