@@ -2,6 +2,8 @@
 // days with the company and franchise, the settlement of a multi-day step
 // and its substitutions, rivals, the day's lists, the month-end staff review.
 
+#include <vector>
+
 #include "api/panels_api.h"
 #include "core/misc.h"
 #include "game/game.h"
@@ -10,6 +12,9 @@
 #include "game/tables/staff_attrib.h"
 #include "support/silent_seams.h"
 #include "support/test_support.h"
+#include <vector>
+
+#include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
 #include "world/firm/firm_game_link.h"
 #include "world/firm/floor.h"
@@ -498,6 +503,73 @@ TEST_F(FirmClosingTest, FirmClosingMoraleAndTeachingRules) {
   for (const Case& c : {Case{95, 20, 5}, Case{95, 94.5f, 0}, Case{100, 0, 5}, Case{80, 34, 4}, Case{80, 35, 3},
                         Case{40, 15, 2}, Case{40, 30, 1}, Case{30, 40, 0}})
     EXPECT_EQ(teaching_gain(c.master, c.trainee), c.gain) << c.master << " " << c.trainee;
+}
+
+// With the cooks' skill counting the company's recipes of a dish's kind,
+// the whole closing (one count for every restaurant) gives each restaurant
+// the figures it gets closed on its own (a count of its own each).
+class FirmClosingKindCountTest : public FirmClosingTest {
+ protected:
+  std::string extra_constants() override {
+    std::string constants = FirmClosingTest::extra_constants();
+    return constants.replace(constants.find("[CATSFCC]0"), 10, "[CATSFCC]3");
+  }
+};
+
+TEST_F(FirmClosingKindCountTest, TheWholeClosingRatesAsEachRestaurantClosedAlone) {
+  struct Figures {
+    float food, revenue, skill;
+    i8 rating;
+    i32 dish_rating;
+    float type_skill;
+  };
+  // Two pairs of restaurants, each with its cook and a steak dish, made
+  // before any closing so that every closing meets the same recipes.
+  const auto open_pair = [&](i32 x, u16 first_cook) {
+    std::vector<Firm*> firms;
+    for (i32 n = 0; n < 2; ++n) {
+      Firm& f = menu_firm(x + 3 * n);
+      hire_cook(f, u16(first_cook + n));
+      FoodMenu& menu = menu_of(f);
+      const i32 dish = menu.add_dish(costed_recipe(steak), 10, 1, 0, 0);
+      for (int i = 0; i < 4 + n; ++i) pay(f, menu, dish, 0, u16(first_cook + n));
+      firms.push_back(&f);
+    }
+    return firms;
+  };
+  const auto figures = [&](const std::vector<Firm*>& firms, u16 first_cook) {
+    std::vector<Figures> out;
+    for (size_t n = 0; n < firms.size(); ++n) {
+      const UnitChef* cook = unit_array[u16(first_cook + n)]->as_chef();
+      const ChefSpecialty* s = cook->get_skill_entry(cook->find_skill_entry(steak));
+      out.push_back({firms[n]->food_rating, firms[n]->month_totals[FIN_REVENUE], s ? s->skill : -1,
+                     firms[n]->overall_rating, i32(menu_of(*firms[n]).get_dish(1)->rating[kThisMenuMonth]),
+                     cook->remembered_type_skill(recipe_res[steak].main_class(), recipe_res[steak].default_type())});
+    }
+    return out;
+  };
+  // The cooks' skill counted in full in the ratings (the table's morale
+  // scale is not loaded here).
+  const i8 scale1 = staff_attrib.tmstafs1, scale2 = staff_attrib.tmstafs2;
+  staff_attrib.tmstafs1 = 100, staff_attrib.tmstafs2 = 100;
+  const std::vector<Firm*> alone_firms = open_pair(1, kCook), whole_firms = open_pair(10, 20);
+  for (auto it = alone_firms.rbegin(); it != alone_firms.rend(); ++it) (*it)->close_day(3);
+  const std::vector<Figures> alone = figures(alone_firms, kCook);
+  firm_array.next_day(3);  // also closes the first pair again, whose day is empty
+  const std::vector<Figures> whole = figures(whole_firms, 20);
+  staff_attrib.tmstafs1 = scale1, staff_attrib.tmstafs2 = scale2;
+  for (size_t n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_NE(alone[n].food, 0.0f);
+    EXPECT_GE(alone[n].skill, 0.0f);  // the cook practised the settled dish
+    EXPECT_FLOAT_EQ(whole[n].food, alone[n].food);
+    EXPECT_FLOAT_EQ(whole[n].revenue, alone[n].revenue);
+    EXPECT_FLOAT_EQ(whole[n].skill, alone[n].skill);
+    EXPECT_EQ(whole[n].rating, alone[n].rating);
+    EXPECT_EQ(whole[n].dish_rating, alone[n].dish_rating);
+    EXPECT_GT(alone[n].type_skill, 0.0f);  // counted the company's steaks
+    EXPECT_FLOAT_EQ(whole[n].type_skill, alone[n].type_skill);
+  }
 }
 
 // The game's day, month and year hooks close every restaurant.
