@@ -5,6 +5,8 @@
 // forms' throughput is reported against the blocking one as a ratio.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include "bench_main.h"
 #include "core/file.h"
 #include "lib/model_writer.h"
@@ -57,6 +59,7 @@ void BM_StaticBlocking(benchmark::State& state) {
   }
   state.SetBytesProcessed(i64(state.iterations()) * i64(bytes.size()));
   state.counters["vertices"] = double(p.vertex_count);
+  kvbench::expect_setup("the model's vertices loaded", p.vertex_count, 20000);
   state.counters["MB_per_s"] =
       benchmark::Counter(double(bytes.size()) / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -90,5 +93,25 @@ void BM_StaticSteps(benchmark::State& state) {
 BENCHMARK(BM_StaticBlocking)->Unit(benchmark::kMillisecond);
 // 5: the game's budget; -1: a stop after every piece (15 pieces and more).
 BENCHMARK(BM_StaticSteps)->ArgName("budget_ms")->Arg(5)->Arg(-1)->Unit(benchmark::kMillisecond);
-KV_BENCHMARK_MAIN(
-    "static model loading of 20,000 vertices in MB/s, the step forms against the blocking loader as a ratio");
+
+int main(int argc, char** argv) {
+  install_seams();
+  benchmark::AddCustomContext("measures",
+                              "static model loading of 20,000 vertices in MB/s, the step forms against the blocking "
+                              "loader as a ratio");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  kvbench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // The rate from CPU time: on a shared machine the wall clock counts the
+  // time other programs ran.
+  if (const double ms = reporter.cpu_times["BM_StaticBlocking"]; ms > 0) {
+    const double gb_s = double(stream().size()) / (ms * 1e-3) / double(1 << 30);
+    std::printf("  static model load, blocking: %.2f GiB/s of CPU time (aim at least 1 GiB/s): %s\n", gb_s,
+                gb_s >= 1 ? "met" : "missed");
+  }
+  reporter.print_ratio("step form at the game's budget / blocking", "BM_StaticSteps/budget_ms:5", "BM_StaticBlocking",
+                       2, true);
+  benchmark::Shutdown();
+  return kvbench::exit_status();
+}

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <queue>
@@ -162,6 +163,8 @@ double nav_cpu_seconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+double mesh_vs_plain = 0;  // the last run's ratio, printed with its aim
+
 // The mesh search against the plain A* that builds the same path, each over
 // its own run in turn; the ratio of the search's CPU time to the plain one's.
 void BM_MeshFindPathVsPlain(benchmark::State& state) {
@@ -179,7 +182,7 @@ void BM_MeshFindPathVsPlain(benchmark::State& state) {
     steps = std::min(steps, plain_astar_path(mesh, 1, kSide * kSide, far, far, path));
     plain_s += nav_cpu_seconds() - t0;
   }
-  state.counters["ratio"] = mesh_s / plain_s;
+  state.counters["ratio"] = mesh_vs_plain = mesh_s / plain_s;
   kvbench::expect_setup("the timed mesh searches reaching the far corner", reached, 1);
   kvbench::expect_setup("the timed plain routes around the walls, in squares", steps, 4 * kSide);
 }
@@ -252,6 +255,18 @@ BENCHMARK(BM_MeshFindPathVsPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainActorCopy)->Unit(benchmark::kMicrosecond);
 
-KV_BENCHMARK_MAIN(
-    "the polygon path search on a 4,096-square mesh against a plain A*, and the collision world's frame step for 200 "
-    "active actors against a plain copy of their transforms");
+int main(int argc, char** argv) {
+  install_seams();
+  benchmark::AddCustomContext(
+      "measures",
+      "the polygon path search on a 4,096-square mesh against a plain A*, and the collision world's frame step for 200 "
+      "active actors against a plain copy of their transforms");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  if (mesh_vs_plain > 0)
+    std::printf("  mesh path search / plain A* building the same path, CPU time: %.2f (aim at most 1.2): %s\n",
+                mesh_vs_plain, mesh_vs_plain <= 1.2 ? "met" : "missed");
+  benchmark::Shutdown();
+  return kvbench::exit_status();
+}

@@ -225,6 +225,16 @@ int main(int argc, char** argv) {
   reporter.print_ratio("scripts / hand-written state machine", "script_frame_100", "hand_frame_100");
   reporter.print_ratio("keyword table / walk of 171", "lookup_table", "lookup_walk_171", 2);
   reporter.print_ratio("tips' offer with the index / with find", "tips_offer_1000", "tips_offer_walk_1000", 4);
+  // The aims on CPU time: on a shared machine the wall clock counts the
+  // time other programs ran.
+  const auto aim = [&](const char* what, const char* run, double scale, double under, const char* unit) {
+    const double cpu = reporter.cpu_times[run] * scale;
+    if (cpu > 0)
+      std::printf("  %-48s %10.4f %s CPU (aim under %g): %s\n", what, cpu, unit, under, cpu < under ? "met" : "missed");
+  };
+  aim("one frame of 100 scripts", "script_frame_100", 1e-6, 0.1, "ms");
+  aim("compiling 2,000 lines", "compile_2000_lines", 1, 5, "ms");
+  aim("the tips' offer", "tips_offer_1000", 1e-6, 0.05, "ms");
   benchmark::Shutdown();
   bench_roots.clear();
   bench_tips.clear();
