@@ -231,6 +231,13 @@ int main(int argc, char** argv) {
   if (const double one = reporter.cpu_times["close_day/1_day"], three = reporter.cpu_times["close_day/3_days"];
       one > 0 && three > 0)
     std::printf("  a 3-day closing against a 1-day one: %.1fx (aim at most 3x)\n", three / one);
+  // A 1-day closing settles no order (bill payment booked each once), a
+  // 3-day one settles each twice more: the plain loop's own ratio shows how
+  // much of the aim the bookings alone take.
+  if (const double one = reporter.cpu_times["close_day/plain_1_day"],
+      three = reporter.cpu_times["close_day/plain_3_days"];
+      one > 0 && three > 0)
+    std::printf("  the plain loop's 3-day booking against its 1-day one: %.1fx\n", three / one);
   unit_array.clear();
   for (i32 type : {kUnitChef, kUnitServer}) register_unit_class(type, nullptr);
   occupier_array.deinit();
