@@ -241,9 +241,9 @@ u16 chef_firm(u16 unit) {
 }  // namespace
 
 template <typename StockQuality>
-float Recipe::weighed_quality(u16 chef, StockQuality&& stock_quality) const {
+float Recipe::weighed_quality(u16 chef, u16 firm, StockQuality&& stock_quality) const {
   RecipeInfo& info = recipe_res[catalogue_id];
-  const bool cooking = chef && chef_firm(chef) != 0;
+  const bool cooking = chef && firm != 0;
   // The recipe's instances looked up once, not once for every catalogue
   // entry; found as find_ingredient finds them (the last one listed).
   thread_local std::vector<const Ingredient*> held;
@@ -270,14 +270,16 @@ float Recipe::weighed_quality(u16 chef, StockQuality&& stock_quality) const {
   return q_sum;
 }
 
-float Recipe::ingredient_quality(u16 chef) const {
+float Recipe::ingredient_quality(u16 chef) const { return ingredient_quality_at(chef, chef ? chef_firm(chef) : 0); }
+
+float Recipe::ingredient_quality_at(u16 chef, u16 firm_record) const {
   const Firm* firm = nullptr;
   if (chef)
-    if (Occupier* o = occupier_array[chef_firm(chef)]) firm = o->as_firm();
+    if (Occupier* o = occupier_array[firm_record]) firm = o->as_firm();
   const FoodMenu* menu = firm ? food_menu_array[firm->food_menu_recno] : nullptr;
   const FoodMenuDish* dish = menu ? menu->get_dish(menu->find_dish(record)) : nullptr;
   const bool assigned = dish && dish->unit && dish->unit == chef;
-  return weighed_quality(chef, [&](u16 ingredient, float needed) {
+  return weighed_quality(chef, firm_record, [&](u16 ingredient, float needed) {
     if (!assigned) return -1;
     for (i32 k = dish->stock_count(); k >= 1; --k) {
       const InventoryRecord* held = dish->get_stock(k);
@@ -295,7 +297,7 @@ float Recipe::ingredient_quality(u16 chef) const {
 
 float Recipe::place_ingredient_quality(u16 chef) const {
   const std::vector<i32> place = chef ? view_api().place_inventory() : std::vector<i32>{};
-  return weighed_quality(chef, [&](u16 ingredient, float needed) {
+  return weighed_quality(chef, chef ? chef_firm(chef) : 0, [&](u16 ingredient, float needed) {
     for (auto it = place.rbegin(); it != place.rend(); ++it) {
       const InventoryRecord* held = inventory_array[*it];
       if (!held || held->kind != inventory_kind::ingredient || held->ingredient != ingredient) continue;
@@ -315,9 +317,11 @@ i32 Recipe::food_rating(u16 chef, i32 from_place, i32 skill_mode) const {
   if (from_place != 0 && from_place != 1) return 0;
   const i32 no_skill = food_constants::no_skill();
   i32 skill = no_skill;
-  if (UnitChef* cook = chef_firm(chef) ? unit_array[chef]->as_chef() : nullptr)
+  // The cook's restaurant found once for the skill and the stock.
+  const u16 firm = chef_firm(chef);
+  if (UnitChef* cook = firm ? unit_array[chef]->as_chef() : nullptr)
     cook->get_recipe_skill(record, skill_mode != 0, skill);
-  const float q = from_place ? place_ingredient_quality(chef) : ingredient_quality(chef);
+  const float q = from_place ? place_ingredient_quality(chef) : ingredient_quality_at(chef, chef ? firm : 0);
   return i32((float(recipe_res[catalogue_id].base_value) + q + float(skill)) / 3);
 }
 

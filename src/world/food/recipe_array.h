@@ -107,8 +107,10 @@ class Recipe {
   static const char* display_name(const Ingredient& in);
   // Q with the stock found for the chef by `stock_quality` (entry, ingredient
   // id, needed purchase amount; -1 when none applies).
+  // `firm` is the chef's restaurant (occupier record), 0 for none.
   template <typename StockQuality>
-  float weighed_quality(u16 chef, StockQuality&& stock_quality) const;
+  float weighed_quality(u16 chef, u16 firm, StockQuality&& stock_quality) const;
+  float ingredient_quality_at(u16 chef, u16 firm) const;
   friend class RecipeArray;
   void sort_ingredients();
 
