@@ -116,9 +116,9 @@ class TutorStepsTest : public tutortest::TutorTest<> {
     // the help panel last.
     panelstest::draw_frame([] {
       using P = CityScreenPanel;
-      panelstest::draw_city_passes({P::bot_menu_bar, P::interior_panel, P::chef_panel, P::food_menu_interface,
-                                    P::recipe_menu_interface, P::beverage_panel, P::report_panel,
-                                    P::report_report_panel, P::report_goal_panel, P::tutorial_panel});
+      panelstest::draw_city_passes({P::top_menu_bar, P::bot_menu_bar, P::interior_panel, P::chef_panel,
+                                    P::food_menu_interface, P::recipe_menu_interface, P::beverage_panel,
+                                    P::report_panel, P::report_report_panel, P::report_goal_panel, P::tutorial_panel});
     });
     read_frame();
     city_view.detect();
