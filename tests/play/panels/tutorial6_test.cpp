@@ -71,18 +71,19 @@ class Tutorial6Test : public tutortest::TutorTest<customertest::CustomerPanelTes
     }
     TutorTest::TearDown();
   }
+  // One frame as the city view runs it: the catalogue, the detail panel
+  // (whose buttons answer once drawn) and the help panel drawn in the
+  // city view's passes and read, then the tutorial's update and the input.
   void tut_frame() {
-    catalogue_frame();
+    interior_panel.update();
+    panelstest::draw_frame([] {
+      using P = CityScreenPanel;
+      panelstest::draw_city_passes(
+          {P::top_menu_bar, P::bot_menu_bar, P::interior_panel, P::item_detail_panel, P::tutorial_panel});
+    });
     read_frame();
-    // The detail panel's buttons answer once drawn, as the city view draws
-    // it.
-    if (item_detail_panel.is_visible()) {
-      panelstest::draw_frame([] {
-        for (int layer : {1, 2, 4})
-          panels_api().draw_city_panel(CityScreenPanel::item_detail_panel, PanelStage::draw, layer);
-      });
-      read_frame();
-    }
+    panel_seam().update(panel_step::tutorial_panel);
+    city_view.detect();
     sys.last_ms += 20;
   }
   // The last frame's text faults kept, each once with the step it was first
