@@ -23,8 +23,10 @@ std::vector<DrawnLine> drawn_lines;
 const void* drawing_owner = nullptr;
 std::vector<DrawnBox> drawn_boxes;
 
-void keep_drawn_box(i32 x1, i32 y1, i32 x2, i32 y2) {
-  if (keep_drawn_lines) drawn_boxes.push_back({i16(x1), i16(y1), i16(x2), i16(y2), drawn_lines.size(), drawing_owner});
+void keep_drawn_box(i32 x1, i32 y1, i32 x2, i32 y2, size_t lines_before) {
+  if (!keep_drawn_lines) return;
+  drawn_boxes.push_back(
+      {i16(x1), i16(y1), i16(x2), i16(y2), std::min(lines_before, drawn_lines.size()), drawing_owner});
 }
 
 namespace {

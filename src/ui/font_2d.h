@@ -20,6 +20,7 @@
 #include "platform/gfx/d3d9_types.h"
 #include "platform/types.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -195,8 +196,9 @@ struct DrawnBox {
   const void* owner;
 };
 extern std::vector<DrawnBox> drawn_boxes;
-// Keeps the box for the current drawing_owner (when lines are kept).
-void keep_drawn_box(i32 x1, i32 y1, i32 x2, i32 y2);
+// Keeps the box for the current drawing_owner (when lines are kept), over
+// the lines kept before `lines_before` (SIZE_MAX: those kept so far).
+void keep_drawn_box(i32 x1, i32 y1, i32 x2, i32 y2, size_t lines_before = SIZE_MAX);
 // A paragraph whose box ended before its text did (kept while
 // keep_drawn_lines is set): the box and the first words left undrawn.
 struct DroppedText {

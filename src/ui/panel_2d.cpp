@@ -45,17 +45,21 @@ bool Panel2D::dispatch_draw(u8 layer) {
     drawn = 0;
     return false;
   }
-  // A panel's ground, drawn in its first layer, covers what was drawn before.
+  // A panel's ground, drawn in its first layer, covers what was drawn
+  // before; kept with the rectangle the drawing left (a panel may resize
+  // itself while it draws).
   const DrawingOwner owner(this);
+  const size_t lines_before = drawn_lines.size();
+  const bool drew = Draw(layer);
   if (keep_drawn_lines && (layer & 1)) {
     i16 rx1 = x1, ry1 = y1, rx2 = x2, ry2 = y2;
     if (scaled) {
       float fx, fy;
       View2D::scale_rect(x1, y1, x2, y2, &fx, &fy, &rx1, &ry1, &rx2, &ry2);
     }
-    keep_drawn_box(rx1, ry1, rx2, ry2);
+    keep_drawn_box(rx1, ry1, rx2, ry2, lines_before);
   }
-  if (!Draw(layer)) return false;
+  if (!drew) return false;
   drawn = 1;
   return true;
 }

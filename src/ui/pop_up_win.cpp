@@ -114,7 +114,12 @@ bool PopUpWin::blocked() const {
 
 void PopUpWin::paint(u8 layer) {
   if (!is_open() || blocked()) return;
-  if (layer & 1) paint_popup_frame(bitmap_set, x1, y1, x2, y2);
+  // A box of its own over the panel that opened it.
+  const DrawingOwner owner(this);
+  if (layer & 1) {
+    keep_drawn_box(x1, y1, x2, y2);
+    paint_popup_frame(bitmap_set, x1, y1, x2, y2);
+  }
   // Nothing under the window shows its hover help.
   ui_help_seam().set_help_code(x1, y1, x2, y2, "", -1, -1);
   ui_help_seam().set_help_text(x1, y1, x2, y2, "", "", -1, -1);

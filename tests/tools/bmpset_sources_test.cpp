@@ -220,6 +220,24 @@ TEST(BmpSetSource, TheDemoRecipePicturesShowTheirDishesInTheirColours) {
   }
 }
 
+// The recipe book fans a dish's cuisine icons 12 pixels apart, each over
+// the left 8 columns of the one before: every label's ink keeps to the
+// right 12, where it shows.
+TEST(BmpSetSource, TheDemoCuisineIconsLabelsShowWhenFanned) {
+  const std::filesystem::path folder = std::filesystem::path(kvtest::source_dir()) / "content/RESOURCE/INTERFAC.SET.d";
+  const BmpSetBuild b = compile_bmpset("RECIPGEN", kvtools::read_text_file(folder / "RECIPGEN.bmpset"), folder);
+  for (const char* icon : {"american", "french", "italian", "german", "coffee", "dessert"}) {
+    i32 first_ink = 20, inked = 0;
+    // Inside the one-pixel bevel; the label is white on a darker ground.
+    for (int y = 1; y < 19; ++y)
+      for (int x = 1; x < 19; ++x)
+        if (const Rgba c = image_at(b, icon, x, y); c.r > 200 && c.g > 200 && c.b > 200)
+          first_ink = std::min(first_ink, x), ++inked;
+    EXPECT_GT(inked, 10) << icon;
+    EXPECT_GE(first_ink, 8) << icon;
+  }
+}
+
 // The table's fields lie where the game reads them.
 TEST(BmpSetSource, TableFieldPositions) {
   kvtools::Bytes image = kvtools::make_dbf(kvtools::make_bmpset_table({{"Name", "TEX", -1, 2, 300, 4000, 1, 55, 6}}));

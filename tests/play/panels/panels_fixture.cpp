@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/panels_api.h"
 #include "app/seams/game_seam.h"
 #include "app/sys.h"
 #include "core/display_option.h"
@@ -25,6 +26,7 @@
 #include "ui/font_2d.h"
 #include "support/title_start.h"
 #include "view/city_view.h"
+#include "view/city_view_draw.h"
 #include "world/city/city.h"
 #include "world/city/occupier.h"
 #include "world/city/occupier_array.h"
@@ -246,6 +248,16 @@ bool overlaps(const DrawnLine& l, i32 x1, i32 y1, i32 x2, i32 y2) {
 void expect_texts_read(const std::string& what) {
   const std::vector<std::string> faults = text_faults();
   EXPECT_TRUE(faults.empty()) << what << ":\n" << listed(faults);
+}
+
+void draw_city_passes(std::initializer_list<CityScreenPanel> panels) {
+  for (int pass = 1; pass <= 4; ++pass)
+    for (int layer : {1, 2, 4})
+      for (const DrawStep& s : city_draw_pass(pass)) {
+        if (s.entry != DrawEntry::panel || std::find(panels.begin(), panels.end(), s.panel) == panels.end()) continue;
+        if (s.rule == DrawRule::main_menu_hidden && main_menu.is_visible()) continue;
+        panels_api().draw_city_panel(s.panel, s.stage, layer);
+      }
 }
 
 void draw_menus() {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "api/city_panels.h"
 #include "game/game.h"
 #include "world/firm/firm.h"
 #include "play/panels/menus/end_month_in.h"
@@ -46,6 +48,9 @@ bool overlaps(const DrawnLine& l, i32 x1, i32 y1, i32 x2, i32 y2);
 // A failure naming `what` and listing the faults of the last frame's texts.
 void expect_texts_read(const std::string& what);
 
+// The listed panels drawn in the city view's own passes and order (each
+// pass's layers in turn), the others left out.
+void draw_city_passes(std::initializer_list<CityScreenPanel> panels);
 // Every pass and layer of the three title-side panels.
 void draw_menus();
 // Presents counted while `run` goes.

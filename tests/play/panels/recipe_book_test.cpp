@@ -436,6 +436,14 @@ TEST_F(RecipeBookDrawing, TheDropDownShowsItsRowsOverAlternatingBackgrounds) {
   const i32 p = book().scroll.pos;
   const i32 shown = std::min<i32>(6, i32(rows.size()) - p + 1);
   for (i32 i = 0; i < shown; ++i) EXPECT_EQ(rows[size_t(p - 1 + i)]->y1, Y + 96 + 48 * i) << i;
+  // The thumb stays on its track, and nothing of the bar shows below the
+  // book: its column there is what the column beside it is.
+  const ScrollBar2D& bar = book().scroll;
+  EXPECT_GE(bar.thumb_top(), bar.y1);
+  EXPECT_LE(bar.thumb_bottom(), bar.y2);
+  const i32 below = book().y2 + 1, bottom = screen_layout.height - 1;
+  EXPECT_EQ(kvtest::back_buffer_pixels(X + 258, below, X + 258, bottom),
+            kvtest::back_buffer_pixels(X + 240, below, X + 240, bottom));
   // A row's pick closes the list.
   click(X + 60, Y + 96 + 10);
   EXPECT_EQ(book().dropdown_open, 0);

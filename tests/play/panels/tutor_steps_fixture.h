@@ -3,11 +3,13 @@
 // at 1024 x 768, a tutorial started and its help panel opened, frames run
 // as the city view runs them (the panels' updates, their drawing into the
 // offscreen frame, then the city view's input with the tutorial's gate),
-// clicks and keys made as a player makes them. What a test changes of the
-// restaurant goes back afterwards; the rest is the tutorial fixture's.
+// clicks and keys made as a player makes them, and every frame's texts
+// read as the player sees them. What a test changes of the restaurant goes
+// back afterwards; the rest is the tutorial fixture's.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "api/panels_api.h"
@@ -75,6 +77,7 @@ class TutorStepsTest : public tutortest::TutorTest<> {
       pot->open_state = saved_open_state_;
       pot->in_business = saved_in_business_;
     }
+    if (kept_ && !IsSkipped()) EXPECT_EQ(text_faults_, "") << "the texts of the lesson's frames";
     TutorTest::TearDown();
   }
 
@@ -109,24 +112,24 @@ class TutorStepsTest : public tutortest::TutorTest<> {
       panel_seam().update(s);
     // The game update notes the restaurant on view after the panels'.
     city_view.record_viewed_firm();
-    // The panels, their overlays and pop-ups, the help panel last.
+    // The panels, their overlays and pop-ups in the city view's passes,
+    // the help panel last.
     panelstest::draw_frame([] {
-      PanelsApi& p = panels_api();
-      constexpr CityScreenPanel kPanels[] = {CityScreenPanel::bot_menu_bar,
-                                             CityScreenPanel::interior_panel,
-                                             CityScreenPanel::chef_panel,
-                                             CityScreenPanel::food_menu_interface,
-                                             CityScreenPanel::recipe_menu_interface,
-                                             CityScreenPanel::beverage_panel,
-                                             CityScreenPanel::report_panel,
-                                             CityScreenPanel::report_report_panel,
-                                             CityScreenPanel::report_goal_panel};
-      for (PanelStage stage : {PanelStage::draw, PanelStage::overlay, PanelStage::popup})
-        for (int layer : {1, 2, 4})
-          for (CityScreenPanel c : kPanels) p.draw_city_panel(c, stage, layer);
-      for (int layer : {1, 2, 4}) p.draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
+      using P = CityScreenPanel;
+      panelstest::draw_city_passes({P::top_menu_bar, P::bot_menu_bar, P::interior_panel, P::chef_panel,
+                                    P::food_menu_interface, P::recipe_menu_interface, P::beverage_panel,
+                                    P::report_panel, P::report_report_panel, P::report_goal_panel, P::tutorial_panel});
     });
+    read_frame();
     city_view.detect();
+  }
+  // The last frame's text faults kept, each once with the step it was first
+  // seen on.
+  void read_frame() {
+    if (!read_texts_) return;
+    for (const std::string& f : panelstest::text_faults())
+      if (seen_faults_.insert(f).second)
+        text_faults_ += "step " + std::to_string(tutorial.cur_step()) + ": " + f + "\n";
   }
   void click_at(i32 x, i32 y) {
     panelstest::click_frames(input, x, y, [&] { frame(); });
@@ -152,6 +155,9 @@ class TutorStepsTest : public tutortest::TutorTest<> {
   }
   FoodMenu& menu() const { return *food_menu_array[pot->food_menu_recno]; }
 
+  // Off for frames of a state a test made behind the panels' backs.
+  bool read_texts_ = true;
+
  private:
   i32 number_;
   bool kept_ = false;
@@ -162,6 +168,8 @@ class TutorStepsTest : public tutortest::TutorTest<> {
   i32 recipes_before_ = 0;
   i16 saved_goal_view_ = 0, saved_report_page_ = 0;
   i32 saved_menu_ = 0;
+  std::set<std::string> seen_faults_;
+  std::string text_faults_;
 };
 
 }  // namespace tutorsteps

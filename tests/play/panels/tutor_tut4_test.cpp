@@ -294,12 +294,15 @@ TEST_F(Tutorial4Test, StepFifteenWaitsForTheCopysConfirmationToClose) {
   ASSERT_TRUE(book.confirm.is_open());
   frame();
   EXPECT_FALSE(next_shown());
-  // The copy made and its confirmation left open.
+  // The copy made and its confirmation left open (two boxes at once, which
+  // no player meets: their texts are not read).
+  read_texts_ = false;
   book.duplicate_recipe();
   frame();
   EXPECT_FALSE(next_shown());
   EXPECT_EQ(recipe_array.size(), slots);
   book.confirm.clear_open_flag();
+  read_texts_ = true;
   frame();
   EXPECT_TRUE(next_shown());
   click(tutorial_panel.button_next);

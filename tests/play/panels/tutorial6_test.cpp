@@ -6,6 +6,8 @@
 // result made through the panels' and the storey's own operations.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/sys.h"
@@ -65,19 +67,31 @@ class Tutorial6Test : public tutortest::TutorTest<customertest::CustomerPanelTes
         for (i32 i = storey->room_count(); i >= 1; --i)
           if (storey->get_room(i) == r) storey->del_room(i);
       city_view.select_room(0);
+      EXPECT_EQ(text_faults_, "") << "the texts of the lesson's frames";
     }
     TutorTest::TearDown();
   }
+  // One frame as the city view runs it: the catalogue, the detail panel
+  // (whose buttons answer once drawn) and the help panel drawn in the
+  // city view's passes and read, then the tutorial's update and the input.
   void tut_frame() {
-    catalogue_frame();
-    // The detail panel's buttons answer once drawn, as the city view draws
-    // it.
-    if (item_detail_panel.is_visible())
-      panelstest::draw_frame([] {
-        for (int layer : {1, 2, 4})
-          panels_api().draw_city_panel(CityScreenPanel::item_detail_panel, PanelStage::draw, layer);
-      });
+    interior_panel.update();
+    panelstest::draw_frame([] {
+      using P = CityScreenPanel;
+      panelstest::draw_city_passes(
+          {P::top_menu_bar, P::bot_menu_bar, P::interior_panel, P::item_detail_panel, P::tutorial_panel});
+    });
+    read_frame();
+    panel_seam().update(panel_step::tutorial_panel);
+    city_view.detect();
     sys.last_ms += 20;
+  }
+  // The last frame's text faults kept, each once with the step it was first
+  // seen on.
+  void read_frame() {
+    for (const std::string& f : panelstest::text_faults())
+      if (seen_faults_.insert(f).second)
+        text_faults_ += "step " + std::to_string(tutorial.cur_step()) + ": " + f + "\n";
   }
   void tut_click(const Button2D& b) {
     panelstest::click_frames(input, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2, [&] { tut_frame(); });
@@ -137,6 +151,8 @@ class Tutorial6Test : public tutortest::TutorTest<customertest::CustomerPanelTes
   }
 
   bool kept_ = false;
+  std::set<std::string> seen_faults_;
+  std::string text_faults_;
   i32 rooms_before_ = 0;
   std::vector<u16> added_rooms_;
 };

@@ -170,7 +170,9 @@ void RecipeIn::create() {
     slots[t].tab.create(i16(X + kTabX[t % 5]), i16(Y + 10), &recipe_menu_res, up, down, over, dis, 1, 0, 0, 1, 1, 0, 0,
                         0);
   }
-  scroll.create(i16(X + 253), i16(Y + 96), i16(X + 263), i16(Y + 384), kDropRows, &RecipeIn::paint_scroll_bar, 1, 1, 1);
+  // Laid out in screen pixels like the rest of the book: a scaled track
+  // would put the thumb (and its drag) below the list, over the bottom bar.
+  scroll.create(i16(X + 253), i16(Y + 96), i16(X + 263), i16(Y + 384), kDropRows, &RecipeIn::paint_scroll_bar, 0, 1, 1);
   scroll.set_range(1, 1, 1);
   scroll.set_view_rect(x1, y1, x2, y2);
   scroll.enable_wheel();

@@ -456,7 +456,10 @@ void RecipeIn::draw_dropdown(u8 layer) {
   const i32 X = x1, Y = y1;
   const RecipeTypeSlot* s = current_slot();
   const i32 p = scroll.pos;
+  // The list lies over the book's page.
+  const DrawingOwner owner(&scroll);
   if (layer & 1) {
+    keep_drawn_box(X + 12, Y + 80, X + 268, Y + 393);
     rb_put(X + 12, Y + 80, "dropdtop");
     rb_put(X + 12, Y + 96, "dropd1px", &recipe_menu_res, -1, Y + 384);
     rb_put(X + 12, Y + 385, "dropdbot");

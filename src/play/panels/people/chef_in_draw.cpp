@@ -608,5 +608,9 @@ void ChefIn::draw_tail(int layer) {
   } else {
     btn_all_skills.disable(), btn_menu_skills.disable();
   }
-  for (PopUpWin* p : {&popup_1, &popup_2, &popup_3, &popup_4}) p->paint(u8(layer));
+  // The pop-ups after the panel's last layer: painted with each layer,
+  // the list's texts (layer 4) came out over a box's ground (layer 1).
+  if (layer & 4)
+    for (u8 l : {1, 2, 4})
+      for (PopUpWin* p : {&popup_1, &popup_2, &popup_3, &popup_4}) p->paint(l);
 }
