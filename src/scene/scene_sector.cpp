@@ -327,6 +327,26 @@ void render_profiled(SectorActorDrawing& d, Actor& a, View3D& view, i32 pass) {
   d.render(a, view, pass);
 }
 
+// A crowd's actors lie scattered over the heap and their visibility test
+// waits on memory: the loops ask for the actors a few places on early, and
+// for what those point at once they have come. Inlined by force: called, a
+// function of prefetches alone counts as doing nothing and the call goes.
+[[gnu::always_inline]] inline void fetch_sector_actors(const std::vector<Actor*>& actors, size_t i) {
+  constexpr size_t kAhead = 8;
+  if (i + kAhead < actors.size()) {
+    const Actor* ahead = actors[i + kAhead];
+    __builtin_prefetch(ahead);
+    __builtin_prefetch(&ahead->node);
+    __builtin_prefetch(&ahead->visible);
+    __builtin_prefetch(&ahead->shown);
+  }
+  if (i + kAhead / 2 < actors.size()) {
+    const Actor* near = actors[i + kAhead / 2];
+    __builtin_prefetch(near->node);
+    __builtin_prefetch(near->owner);
+  }
+}
+
 }  // namespace
 
 void SceneSector::render_actors_pass1(View3D& view, i32 pass, bool stamp) {
@@ -334,7 +354,9 @@ void SceneSector::render_actors_pass1(View3D& view, i32 pass, bool stamp) {
   const std::vector<Actor*>& actors = actors_oldest_first();
   Actor** list = scene->sort_scratch(i32(actors.size()));
   i32 n = 0;
-  for (Actor* a : actors) {
+  for (size_t i = 0; i < actors.size(); ++i) {
+    fetch_sector_actors(actors, i);
+    Actor* a = actors[i];
     if (d.test_visible(*a, view, pass))
       list[n++] = a;
     else if (stamp)
@@ -366,7 +388,9 @@ void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
   const std::vector<Actor*>& actors = actors_oldest_first();
   Actor** list = scene->sort_scratch(i32(actors.size()));
   i32 n = 0;
-  for (Actor* a : actors) {
+  for (size_t i = 0; i < actors.size(); ++i) {
+    fetch_sector_actors(actors, i);
+    Actor* a = actors[i];
     const i32 g = actor_group(*a);
     // Only the three groups have counters; another group is drawn uncounted.
     if (counting && g >= 1 && g <= kGroups) ++group_counts[g - 1];
