@@ -327,6 +327,50 @@ void render_profiled(SectorActorDrawing& d, Actor& a, View3D& view, i32 pass) {
   d.render(a, view, pass);
 }
 
+// A crowd's actors lie scattered over the heap and their visibility test
+// waits on memory: the loops ask for the actors a few places on early, and
+// for what those point at once they have come. Inlined by force: called, a
+// function of prefetches alone counts as doing nothing and the call goes.
+constexpr size_t kFetchAhead = 8;
+
+[[gnu::always_inline]] inline void fetch_sector_actor(const std::vector<Actor*>& actors, size_t i) {
+  if (i + kFetchAhead >= actors.size()) return;
+  const Actor* ahead = actors[i + kFetchAhead];
+  __builtin_prefetch(ahead);
+  __builtin_prefetch(&ahead->node);
+  __builtin_prefetch(&ahead->visible);
+  __builtin_prefetch(&ahead->shown);
+}
+
+// The visibility test's sphere of an actor hung on another's bone (a head)
+// asks its whole chain of nodes whether anything moved: the chains of the
+// actors a few places on are followed one node a step, each node asked for
+// a step before it is read.
+class ChainFetch {
+ public:
+  [[gnu::always_inline]] void step(const std::vector<Actor*>& actors, size_t i) {
+    fetch_sector_actor(actors, i);
+    for (const TransformNode*& n : chains_) {
+      if (!n) continue;
+      n = n->parent;
+      if (n) __builtin_prefetch(&n->parent);
+    }
+    if (i + kNodeAhead >= actors.size()) return;
+    const Actor* a = actors[i + kNodeAhead];
+    __builtin_prefetch(a->owner);
+    const TransformNode* node = a->node;
+    if (node) {
+      __builtin_prefetch(&node->parent);
+      __builtin_prefetch(&node->world);
+    }
+    chains_[(i + kNodeAhead) % kFetchAhead] = node;
+  }
+
+ private:
+  static constexpr size_t kNodeAhead = kFetchAhead - 2;
+  const TransformNode* chains_[kFetchAhead] = {};
+};
+
 }  // namespace
 
 void SceneSector::render_actors_pass1(View3D& view, i32 pass, bool stamp) {
@@ -334,7 +378,10 @@ void SceneSector::render_actors_pass1(View3D& view, i32 pass, bool stamp) {
   const std::vector<Actor*>& actors = actors_oldest_first();
   Actor** list = scene->sort_scratch(i32(actors.size()));
   i32 n = 0;
-  for (Actor* a : actors) {
+  ChainFetch fetch;
+  for (size_t i = 0; i < actors.size(); ++i) {
+    fetch.step(actors, i);
+    Actor* a = actors[i];
     if (d.test_visible(*a, view, pass))
       list[n++] = a;
     else if (stamp)
@@ -366,7 +413,9 @@ void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
   const std::vector<Actor*>& actors = actors_oldest_first();
   Actor** list = scene->sort_scratch(i32(actors.size()));
   i32 n = 0;
-  for (Actor* a : actors) {
+  for (size_t i = 0; i < actors.size(); ++i) {
+    fetch_sector_actor(actors, i);
+    Actor* a = actors[i];
     const i32 g = actor_group(*a);
     // Only the three groups have counters; another group is drawn uncounted.
     if (counting && g >= 1 && g <= kGroups) ++group_counts[g - 1];

@@ -453,8 +453,17 @@ void CityView::update_car_actor(Car& car) {
 void CityView::pre_render_walker(City& c) {
   const i32 n = i32(c.walkers.size());
   const u32 frame = sys.draw_count;
+  // Most of the crowd waits for its turn, but every one is looked at: the
+  // pedestrians a few places on, then their bodies, are asked for early.
+  constexpr i32 kFetchAhead = 8;
   for (i32 i = n; i >= 1; --i) {
     if (i > i32(c.walkers.size())) continue;
+    if (i > kFetchAhead) __builtin_prefetch(walker_array[i32(c.walkers[size_t(i - 1 - kFetchAhead)])]);
+    if (i > kFetchAhead / 2) {
+      const Walker* near = walker_array[i32(c.walkers[size_t(i - 1 - kFetchAhead / 2)])];
+      if (const Actor* body = near && near->f.actor ? view_actor_list[i32(near->f.actor)] : nullptr)
+        __builtin_prefetch(&body->visible);
+    }
     Walker* w = walker_array[i32(c.walkers[size_t(i - 1)])];
     if (!w) continue;
     Actor* body = w->f.actor ? view_actor_list[i32(w->f.actor)] : nullptr;
