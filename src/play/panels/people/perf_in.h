@@ -81,6 +81,9 @@ class PerfIn final : public Panel2D {
   i16 selected_row = 0;
   std::vector<std::unique_ptr<PerfListRow>> rows;
   u32 close_time = 0;
+  // The list drawn kind by kind (frames, stars, texts) rather than row by
+  // row: the same picture in fewer draws.
+  bool grouped_rows = true;
 
  private:
   bool list_input();

@@ -31,12 +31,15 @@ const PerfListCell* pf_cells_of(const Button2D* b) {
   return nullptr;
 }
 
-}  // namespace
+// Which of a row's parts its painter draws: all of them (a row painted
+// alone), or one kind for every row in turn (the list).
+enum class PfPart { all, frames, stars, texts };
+PfPart pf_part = PfPart::all;
 
-bool PerfIn::paint_perf_list_row(Button2D* b, u8 layer) {
-  if (!(layer & 1)) return true;
-  const PerfListCell* cells = pf_cells_of(b);
-  if (!cells) return true;
+void pf_paint_row(const Button2D* b, const PerfListCell* cells) {
+  const bool frames = pf_part == PfPart::all || pf_part == PfPart::frames;
+  const bool stars = pf_part == PfPart::all || pf_part == PfPart::stars;
+  const bool texts = pf_part == PfPart::all || pf_part == PfPart::texts;
   const char* base = !b->enabled                                 ? b->images[Button2D::kDisabled].name
                      : b->pushed                                 ? b->images[Button2D::kPushed].name
                      : mouse.in_area(b->x1, b->y1, b->x2, b->y2) ? b->images[Button2D::kHover].name
@@ -48,10 +51,10 @@ bool PerfIn::paint_perf_list_row(Button2D* b, u8 layer) {
   for (i32 i = 0; i < PerfListRow::kCells; ++i) {
     const PerfListCell& c = cells[i];
     const i32 w = c.width - (i == PerfListRow::kCells - 1 ? 10 : 5);
-    pf_put(x, y1, base, i == 0 ? "_l" : "_s", x + 4, y2);
+    if (frames) pf_put(x, y1, base, i == 0 ? "_l" : "_s", x + 4, y2);
     x += 5;
-    pf_put(x, y1, base, "_m", x + w - 1, y2);
-    switch (c.kind) {
+    if (frames) pf_put(x, y1, base, "_m", x + w - 1, y2);
+    switch (texts ? c.kind : stars && c.kind == PerfListCell::kStars ? c.kind : PerfListCell::kEmpty) {
       case PerfListCell::kLeft:
         font->put(i16(x), i16(top), c.text, b->label_colour, i16(x + w - 1));
         break;
@@ -62,14 +65,21 @@ bool PerfIn::paint_perf_list_row(Button2D* b, u8 layer) {
         font->put_right(i16(x + w - 1), i16(top), c.text, b->label_colour);
         break;
       case PerfListCell::kStars:
-        draw_perf_stars(x + (w - 60) / 2, y1 + (y2 - y1 - 11) / 2, c.rating, 12);
+        if (stars) draw_perf_stars(x + (w - 60) / 2, y1 + (y2 - y1 - 11) / 2, c.rating, 12);
         break;
       default:
         break;
     }
     x += w;
   }
-  pf_put(x, y1, base, "_r", x + 4, y2);
+  if (frames) pf_put(x, y1, base, "_r", x + 4, y2);
+}
+
+}  // namespace
+
+bool PerfIn::paint_perf_list_row(Button2D* b, u8 layer) {
+  if (!(layer & 1)) return true;
+  if (const PerfListCell* cells = pf_cells_of(b)) pf_paint_row(b, cells);
   return true;
 }
 
@@ -91,7 +101,27 @@ bool PerfIn::Draw(u8 layer) {
 }
 
 void PerfIn::draw_list() {
+  if (!grouped_rows) {
+    header_row.paint(1);
+    scroll_bar.paint(1);
+    for (i32 i = first_visible(); i <= last_visible(); ++i) rows[size_t(i - 1)]->button.paint(1);
+    return;
+  }
+  // The rows' frames, then their stars, then their texts: each kind comes
+  // from one texture, so the batch draws three runs where a row painted
+  // whole took about ten (a draw each). Nothing of a row reaches another
+  // row or a later cell, so the picture stays the same.
+  pf_part = PfPart::frames;
   header_row.paint(1);
   scroll_bar.paint(1);
   for (i32 i = first_visible(); i <= last_visible(); ++i) rows[size_t(i - 1)]->button.paint(1);
+  for (const PfPart part : {PfPart::stars, PfPart::texts}) {
+    pf_part = part;
+    if (header_row.created && header_row.visible) pf_paint_row(&header_row, header_cells);
+    for (i32 i = first_visible(); i <= last_visible(); ++i) {
+      const PerfListRow& r = *rows[size_t(i - 1)];
+      if (r.button.created && r.button.visible) pf_paint_row(&r.button, r.cells);
+    }
+  }
+  pf_part = PfPart::all;
 }
