@@ -88,7 +88,8 @@ class PerfIn final : public Panel2D {
  private:
   bool list_input();
   void place_visible_rows();
-  void draw_list();
+  // One part of the header and of every visible row (perf_in_draw.cpp).
+  void paint_row_part(int part);
 };
 
 extern PerfIn performance_panel;

@@ -92,36 +92,43 @@ bool PerfIn::Draw(u8 layer) {
   menus::take_texture(texture, "PERFIN");
   if (!(layer & 1)) return true;
   static constexpr const char* kFoot[3] = {"i_lb_b", "i_rb_b", "i_m_b"};
-  draw_perf_panel_frame(*this, txt_pdetail.get_text("PERFIN", 1), 20, kFoot);
-  draw_list();
-  ok_button.paint(layer);
-  cancel_button.paint(layer);
-  close_button.paint(layer);
-  return true;
-}
-
-void PerfIn::draw_list() {
+  const char* title = txt_pdetail.get_text("PERFIN", 1);
   if (!grouped_rows) {
+    draw_perf_panel_frame(*this, title, 20, kFoot);
     header_row.paint(1);
     scroll_bar.paint(1);
     for (i32 i = first_visible(); i <= last_visible(); ++i) rows[size_t(i - 1)]->button.paint(1);
-    return;
+    ok_button.paint(layer);
+    cancel_button.paint(layer);
+    close_button.paint(layer);
+    return true;
   }
-  // The rows' frames, then their stars, then their texts: each kind comes
-  // from one texture, so the batch draws three runs where a row painted
-  // whole took about ten (a draw each). Nothing of a row reaches another
-  // row or a later cell, so the picture stays the same.
+  // Kind by kind: the frame, the rows' frames, their stars and the buttons
+  // (all from the panels' own textures), then the title, then the rows'
+  // texts. Each kind is one run of the batch where a row painted whole
+  // made about ten (a draw each). No text reaches a piece drawn after it
+  // row by row (another row, a later cell, the band beside the title), so
+  // the picture stays the same.
+  draw_perf_panel_frame(*this, title, 20, kFoot, false);
   pf_part = PfPart::frames;
   header_row.paint(1);
   scroll_bar.paint(1);
   for (i32 i = first_visible(); i <= last_visible(); ++i) rows[size_t(i - 1)]->button.paint(1);
-  for (const PfPart part : {PfPart::stars, PfPart::texts}) {
-    pf_part = part;
-    if (header_row.created && header_row.visible) pf_paint_row(&header_row, header_cells);
-    for (i32 i = first_visible(); i <= last_visible(); ++i) {
-      const PerfListRow& r = *rows[size_t(i - 1)];
-      if (r.button.created && r.button.visible) pf_paint_row(&r.button, r.cells);
-    }
-  }
+  paint_row_part(int(PfPart::stars));
+  ok_button.paint(layer);
+  cancel_button.paint(layer);
+  close_button.paint(layer);
+  draw_perf_panel_title(*this, title);
+  paint_row_part(int(PfPart::texts));
   pf_part = PfPart::all;
+  return true;
+}
+
+void PerfIn::paint_row_part(int part) {
+  pf_part = PfPart(part);
+  if (header_row.created && header_row.visible) pf_paint_row(&header_row, header_cells);
+  for (i32 i = first_visible(); i <= last_visible(); ++i) {
+    const PerfListRow& r = *rows[size_t(i - 1)];
+    if (r.button.created && r.button.visible) pf_paint_row(&r.button, r.cells);
+  }
 }
