@@ -1070,6 +1070,36 @@ TEST_F(GraphPage, DatesOfEachPeriod) {
   }
 }
 
+TEST_F(ComplaintsPage, OpinionsRecordedWhileAnotherPageShowsAreListedOnceItOpens) {
+  RepoRepo& p = report_report_panel;
+  i16 id = 0;
+  for (i16 k = 1; k <= opinion_res.count && !id; ++k)
+    if (opinion_res[k].sub_count >= 1) id = k;
+  ASSERT_GT(id, 0);
+  auto add = [&](const char* own) {
+    Opinion* o = opinion_array[opinion_array.add(id, 0, pot_->record_no)];
+    o->sub_opinion = 1;
+    o->own_text = own;
+  };
+  pot_->delete_opinions();
+  open_on(RR::sales, RW::restaurant_kind, 1);
+  frame();
+  add("Cold soup");
+  add("Cold soup");
+  frame();
+  click_button(p.tabs[RR::complaints]);
+  ASSERT_EQ(p.page, RR::complaints);
+  ASSERT_EQ(p.complaint_list.size(), 1u);
+  EXPECT_EQ(p.complaint_at(1)->count, 2);
+  EXPECT_EQ(p.opinion_count, 2);
+  // On the page itself the list follows every frame.
+  add("Slow waiter");
+  frame();
+  EXPECT_EQ(p.complaint_list.size(), 2u);
+  EXPECT_EQ(p.opinion_count, 3);
+  pot_->delete_opinions();
+}
+
 TEST_F(ComplaintsPage, MergesScoresSortsAndScrolls) {
   RepoRepo& p = report_report_panel;
   // An opinion kind with a variant of seriousness 30 and one of 5.
