@@ -740,6 +740,38 @@ TEST_F(InterCatalogueTest, TilesScrollByTheBarAndTheWheel) {
   p.build_item_list();
 }
 
+TEST_F(InterCatalogueTest, TilesPaintedLayerByLayerShowWhatTileByTileShowed) {
+  // The tables' tiles and two with a picture (one pushed), a tile chosen
+  // and the pointer over another: every layer of every kind of tile.
+  show_category(1, 2);
+  InterIn& p = interior_panel;
+  ASSERT_GT(p.tile_count(), 0);
+  click(*p.tiles[0]);
+  for (int k = 0; k < 4; ++k) {
+    Button2D* b = new Button2D;
+    b->create_custom(0, 0, 55, 55, &InterIn::paint_item_tile, 0, 0, 0, 1, 1);
+    b->set_label(k < 2 ? "_alpha_T" : "-Tile", nullptr, {});
+    if (k == 1) b->push();
+    p.tiles.insert(p.tiles.begin() + 1, b);
+  }
+  const InterIn::Grid g = InterIn::grid_for(p.category_id());
+  p.layout_item_tiles(g.page, g.rows, g.columns, i16(p.x1 + InterIn::kGridDx), i16(p.y1 + InterIn::kGridDy),
+                      InterIn::kTile, g.tile_h, InterIn::kTileGap);
+  mouse.x = p.tiles[3]->x1 + 20, mouse.y = p.tiles[3]->y1 + 20;
+  frame(0);
+  const std::vector<u32> layered = kvtest::back_buffer_pixels(p.x1, p.y1, p.x2, p.y2);
+  p.tiles_by_layer = false;
+  frame(0);
+  p.tiles_by_layer = true;
+  const std::vector<u32> plain = kvtest::back_buffer_pixels(p.x1, p.y1, p.x2, p.y2);
+  EXPECT_EQ(p.tiles[3]->label[0], '_') << "the picture was found";
+  ASSERT_EQ(layered.size(), plain.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < plain.size(); ++i) differ += layered[i] != plain[i];
+  EXPECT_EQ(differ, 0u);
+  p.build_item_list();
+}
+
 TEST_F(InterCatalogueTest, ATileWithoutAPictureShowsThePiecesNameNotItsCode) {
   Button2D coded, named;
   coded.create_custom(100, 100, 155, 155, &InterIn::paint_item_tile, 0, 0, 0, 1, 1);

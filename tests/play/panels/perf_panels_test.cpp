@@ -461,6 +461,31 @@ TEST_F(PerfInTest, RowsPastEightShowAndAnswerOnlyAfterScrolling) {
   EXPECT_EQ(p.selected_row, 9);
 }
 
+TEST_F(PerfInTest, TheListDrawnKindByKindShowsWhatRowByRowShowed) {
+  // Ten rows scrolled by one, one row chosen and the pointer over another:
+  // the frames, stars and texts of every state, the header and the bar.
+  PerfIn& p = performance_panel;
+  open_booking();
+  while (p.rows.size() < 10) p.add_row(u16(p.rows.size() % 2 ? trio_ : juggle_));
+  p.scroll_bar.set_range(1, 10, 1);
+  frame();
+  click_at(p.scroll_bar.x1 + 4, p.scroll_bar.y2 - 2);
+  click(p.rows[3]->button);
+  ASSERT_EQ(p.selected_row, 4);
+  mouse.x = p.rows[5]->button.x1 + 40, mouse.y = p.rows[5]->button.y1 + 6;
+  frame();
+  const std::vector<u32> grouped = kvtest::back_buffer_pixels(p.x1, p.y1, p.x2, p.y2);
+  p.grouped_rows = false;
+  frame();
+  p.grouped_rows = true;
+  const std::vector<u32> plain = kvtest::back_buffer_pixels(p.x1, p.y1, p.x2, p.y2);
+  ASSERT_EQ(grouped.size(), plain.size());
+  EXPECT_GT(std::count_if(plain.begin(), plain.end(), [](u32 c) { return c != 0; }), i64(plain.size() / 2));
+  size_t differ = 0;
+  for (size_t i = 0; i < plain.size(); ++i) differ += grouped[i] != plain[i];
+  EXPECT_EQ(differ, 0u);
+}
+
 // ---- the preview ------------------------------------------------------------------
 
 TEST_F(StagePreviewTest, StageAndPropsAreBuiltWithTheLookAtHeight) {

@@ -1070,6 +1070,96 @@ TEST_F(GraphPage, DatesOfEachPeriod) {
   }
 }
 
+TEST_F(ComplaintsPage, OpinionsRecordedWhileAnotherPageShowsAreListedOnceItOpens) {
+  RepoRepo& p = report_report_panel;
+  i16 id = 0;
+  for (i16 k = 1; k <= opinion_res.count && !id; ++k)
+    if (opinion_res[k].sub_count >= 1) id = k;
+  ASSERT_GT(id, 0);
+  auto add = [&](const char* own) {
+    Opinion* o = opinion_array[opinion_array.add(id, 0, pot_->record_no)];
+    o->sub_opinion = 1;
+    o->own_text = own;
+  };
+  pot_->delete_opinions();
+  open_on(RR::sales, RW::restaurant_kind, 1);
+  frame();
+  add("Cold soup");
+  add("Cold soup");
+  frame();
+  click_button(p.tabs[RR::complaints]);
+  ASSERT_EQ(p.page, RR::complaints);
+  ASSERT_EQ(p.complaint_list.size(), 1u);
+  EXPECT_EQ(p.complaint_at(1)->count, 2);
+  EXPECT_EQ(p.opinion_count, 2);
+  // On the page itself the list follows every frame.
+  add("Slow waiter");
+  frame();
+  EXPECT_EQ(p.complaint_list.size(), 2u);
+  EXPECT_EQ(p.opinion_count, 3);
+  pot_->delete_opinions();
+}
+
+TEST_F(ComplaintsPage, TheIndexedMergeListsWhatTheWalkOverTheListDid) {
+  // Two restaurants' opinions of every kind and variant, texts repeating
+  // within and across them, merged for the company; against the walk.
+  RepoRepo& p = report_report_panel;
+  std::vector<Firm*> firms;
+  for (i32 k = 1; k <= company_->firm_count() && firms.size() < 2; ++k)
+    if (Firm* f = company_->get_firm(k)) firms.push_back(f);
+  ASSERT_GT(opinion_res.count, 0);
+  for (Firm* f : firms) f->delete_opinions();
+  for (size_t n = 0; n < firms.size(); ++n)
+    for (i32 k = 0; k < 120; ++k) {
+      // Three in a row share a kind and a text, each its own variant.
+      Opinion* o = opinion_array[opinion_array.add(i16(1 + (k / 3) % opinion_res.count), 0, firms[n]->record_no)];
+      o->sub_opinion = i8(k % 3);
+      if (k % 12 >= 3) o->own_text = "Note " + std::to_string((k / 3 + i32(n)) % 7);
+    }
+  open_on(RR::complaints, RW::company_kind, 1);
+  struct Row {
+    u16 opinion, count;
+    i16 score;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<Row> walk;
+  for (Firm* f : p.selection_firms()) {
+    for (i32 i = 1; i <= f->get_opinion_count(); ++i) {
+      const u16 r = u16(f->get_opinion_recno(i));
+      const Opinion* o = opinion_array[r];
+      auto same = [&](const Row& e) {
+        const Opinion* s = opinion_array[e.opinion];
+        return s->opinion_id == o->opinion_id && s->sub_opinion == o->sub_opinion &&
+               std::strcmp(s->get_text(), o->get_text()) == 0;
+      };
+      if (auto it = std::find_if(walk.begin(), walk.end(), same); it != walk.end())
+        ++it->count;
+      else
+        walk.push_back({r, 1, 0});
+    }
+    for (Row& e : walk)
+      if (const Opinion* o = opinion_array[e.opinion]; o->get_sub_opinion())
+        e.score = i16(std::min<i32>(i32(o->seriousness()) * e.count, 100));
+    std::stable_sort(walk.begin(), walk.end(), [](const Row& a, const Row& b) { return a.score > b.score; });
+  }
+  std::vector<Row> listed;
+  for (const auto& e : p.complaint_list) listed.push_back({e->opinion, e->count, e->score});
+  EXPECT_GT(walk.size(), 20u);
+  EXPECT_TRUE(listed == walk);
+  // One restaurant merged again into the list as it stands: every opinion
+  // counted once more, no entry added.
+  auto counted = [&p] {
+    i32 n = 0;
+    for (const auto& e : p.complaint_list) n += e->count;
+    return n;
+  };
+  const i32 before = counted();
+  p.add_firm_complaints(*firms[0]);
+  EXPECT_EQ(p.complaint_list.size(), walk.size());
+  EXPECT_EQ(counted(), before + firms[0]->get_opinion_count());
+  for (Firm* f : firms) f->delete_opinions();
+}
+
 TEST_F(ComplaintsPage, MergesScoresSortsAndScrolls) {
   RepoRepo& p = report_report_panel;
   // An opinion kind with a variant of seriousness 30 and one of 5.

@@ -3,6 +3,8 @@
 // the campaign locks and what a click on a tab or a tile starts.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "api/script_api.h"
 #include "app/interface_texts.h"
@@ -429,14 +431,20 @@ void InterIn::paint_tab_list(std::vector<Button2D*>& list, u8 layer) {
   for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->paint(layer);
 }
 
-void InterIn::paint_item_tiles(u8 layer) {
-  if (!first_tile) return;
-  const i32 last = std::min(first_tile + grid_for(category_id()).page - 1, tile_count());
-  for (i32 t = first_tile; t <= last; ++t) tiles[size_t(t - 1)]->paint(layer);
-}
+namespace {
 
-bool InterIn::paint_item_tile(Button2D* b, u8 layer) {
-  if (!(layer & 1)) return true;
+// A tile's three layers, bottom up: the frame under a picture, the picture
+// or the text, the pushed or hover mark or the outline.
+enum class InterTileLayer { ground, face, edge };
+
+// While the tiles are painted layer by layer, the first pass's tiles and
+// their pictures, for the later passes.
+bool inter_tiles_by_layer = false;
+std::vector<std::pair<const Button2D*, Texture*>> inter_painted_tiles;
+
+// The picture a tile shows, looked up by its label; a label that found
+// none is marked so that it is not looked up again.
+Texture* inter_tile_picture(Button2D* b) {
   char* label = b->label;
   Texture* tex = nullptr;
   if (label[0] == '_' || label[0] == '#') {
@@ -447,32 +455,74 @@ bool InterIn::paint_item_tile(Button2D* b, u8 layer) {
     tex = texture_manager.get_texture(label + 1, TextureManager::kKind2D, 0, 0);
     if (!tex) label[0] = '-';
   }
-  const BmpRes* set = interior_panel.bitmap_set;
-  const bool tall = b->y2 - b->y1 + 1 > kTile;
-  const bool over = mouse.in_area(b->x1, b->y1, b->x2, b->y2) != 0;
+  return tex;
+}
+
+void inter_paint_tile_layer(const Button2D* b, Texture* tex, InterTileLayer part) {
+  const BmpRes* set = interior_panel.get_bitmap_set();
+  const bool tall = b->y2 - b->y1 + 1 > InterIn::kTile;
   if (tex) {
-    view_2d.put_bitmap(b->x1, b->y1, tall ? "ldisp_bg" : "sdisp_bg", set, kWhite);
-    if (label[0] == '#')
-      view_2d.put_texture(b->x1, b->y1, tex, kWhite);
-    else
-      view_2d.put_texture(b->x1, b->y1, tex, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, b->x2, b->y2);
-    if (b->pushed)
+    if (part == InterTileLayer::ground) {
+      view_2d.put_bitmap(b->x1, b->y1, tall ? "ldisp_bg" : "sdisp_bg", set, kWhite);
+    } else if (part == InterTileLayer::face) {
+      if (b->label[0] == '#')
+        view_2d.put_texture(b->x1, b->y1, tex, kWhite);
+      else
+        view_2d.put_texture(b->x1, b->y1, tex, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, b->x2, b->y2);
+    } else if (b->pushed) {
       view_2d.put_bitmap(b->x1, b->y1, tall ? "ldisp_dn" : "sdisp_dn", set, kWhite);
-    else if (over)
+    } else if (mouse.in_area(b->x1, b->y1, b->x2, b->y2)) {
       view_2d.put_bitmap(b->x1, b->y1, tall ? "ldisp_hl" : "sdisp_hl", set, kWhite);
-    texture_manager.release_texture(tex);
-    return true;
+    }
+    return;
   }
   // Without a picture the tile says what the piece is: its display name
   // from the tables (the hover title), not the code its label looks up.
-  const char* text = b->help_title[0] ? b->help_title : label;
-  font_verdana_10.put_paragraph_vcentre(i16(b->x1 + 2), i16(b->y1 + 2), i16(b->x2 - 2), i16(b->y2 - 2), text, kWhite);
-  if (b->pushed)
-    view_2d.put_outline(b->x1, b->y1, b->x2, b->y2, kTilePushed, 2);
-  else if (over)
-    view_2d.put_outline(b->x1, b->y1, b->x2, b->y2, kTileHover, 2);
-  else
-    view_2d.put_outline(b->x1, b->y1, b->x2, b->y2, kBlack, 1);
+  if (part == InterTileLayer::face) {
+    const char* text = b->help_title[0] ? b->help_title : b->label;
+    font_verdana_10.put_paragraph_vcentre(i16(b->x1 + 2), i16(b->y1 + 2), i16(b->x2 - 2), i16(b->y2 - 2), text, kWhite);
+  } else if (part == InterTileLayer::edge) {
+    if (b->pushed)
+      view_2d.put_outline(b->x1, b->y1, b->x2, b->y2, kTilePushed, 2);
+    else if (mouse.in_area(b->x1, b->y1, b->x2, b->y2))
+      view_2d.put_outline(b->x1, b->y1, b->x2, b->y2, kTileHover, 2);
+    else
+      view_2d.put_outline(b->x1, b->y1, b->x2, b->y2, kBlack, 1);
+  }
+}
+
+}  // namespace
+
+void InterIn::paint_item_tiles(u8 layer) {
+  if (!first_tile) return;
+  const i32 last = std::min(first_tile + grid_for(category_id()).page - 1, tile_count());
+  // Layer by layer (every tile's frame, then every picture or text, then
+  // every mark or outline), the frames, texts and outlines each make one
+  // run of the batch where tile by tile each made its own draw. Tiles do
+  // not overlap, so the picture stays the same.
+  inter_tiles_by_layer = tiles_by_layer && (layer & 1);
+  inter_painted_tiles.clear();
+  for (i32 t = first_tile; t <= last; ++t) tiles[size_t(t - 1)]->paint(layer);
+  if (!inter_tiles_by_layer) return;
+  inter_tiles_by_layer = false;
+  for (const InterTileLayer part : {InterTileLayer::face, InterTileLayer::edge})
+    for (const auto& [b, tex] : inter_painted_tiles) inter_paint_tile_layer(b, tex, part);
+  for (const auto& [b, tex] : inter_painted_tiles)
+    if (tex) texture_manager.release_texture(tex);
+  inter_painted_tiles.clear();
+}
+
+bool InterIn::paint_item_tile(Button2D* b, u8 layer) {
+  if (!(layer & 1)) return true;
+  Texture* tex = inter_tile_picture(b);
+  if (inter_tiles_by_layer) {
+    inter_paint_tile_layer(b, tex, InterTileLayer::ground);
+    inter_painted_tiles.emplace_back(b, tex);
+    return true;
+  }
+  for (const InterTileLayer part : {InterTileLayer::ground, InterTileLayer::face, InterTileLayer::edge})
+    inter_paint_tile_layer(b, tex, part);
+  if (tex) texture_manager.release_texture(tex);
   return true;
 }
 

@@ -123,6 +123,9 @@ class InterIn : public Panel2D {
   void paint_tab_list(std::vector<Button2D*>& list, u8 layer);
   void paint_item_tiles(u8 layer);
   static bool paint_item_tile(Button2D* tile, u8 layer);
+  // The tiles painted layer by layer rather than tile by tile: the same
+  // picture in fewer draws.
+  bool tiles_by_layer = true;
   static bool paint_scroll_bar(ScrollBar2D* bar, u8 layer);
   // The selected tab's id, category id and entry number; 0 for none.
   i32 page_id() const;

@@ -104,8 +104,12 @@ extern PDetaiIn perf_detail_panel;
 // While a tutorial runs and the pause menu shows, neither panel draws.
 bool perf_panels_held_off();
 // The frame of both panels: the title band, the body and a foot of
-// `foot` + 1 rows in the three pieces given (left, right, middle).
-void draw_perf_panel_frame(const Panel2D& p, const char* title, i32 foot, const char* const foot_pieces[3]);
+// `foot` + 1 rows in the three pieces given (left, right, middle); the
+// title's text too unless `with_title` is false (then draw_perf_panel_title
+// puts it later, in its place).
+void draw_perf_panel_frame(const Panel2D& p, const char* title, i32 foot, const char* const foot_pieces[3],
+                           bool with_title = true);
+void draw_perf_panel_title(const Panel2D& p, const char* title);
 // The rating (0..100) as stars in half steps from (x, y), `step` apart.
 void draw_perf_stars(i32 x, i32 y, float rating, i32 step);
 // The name of a PERFG record's group type; empty for a record or type the

@@ -39,12 +39,19 @@ const char* pd_text(i32 n) { return txt_pdetail.get_text("PDSTAGE", n); }
 
 bool perf_panels_held_off() { return script_seam().tutorial_running() && option_menu.is_visible(); }
 
-void draw_perf_panel_frame(const Panel2D& p, const char* title, i32 foot, const char* const foot_pieces[3]) {
+void draw_perf_panel_title(const Panel2D& p, const char* title) {
+  const i32 x1 = p.x1, y1 = p.y1;
+  const i32 t = font_verdana_10_bold_outline.text_width(title);
+  font_verdana_10_bold_outline.put_centre(i16(x1 + 23), i16(y1 + 3), i16(x1 + 23 + t - 1), i16(y1 + 20), title, kWhite);
+}
+
+void draw_perf_panel_frame(const Panel2D& p, const char* title, i32 foot, const char* const foot_pieces[3],
+                           bool with_title) {
   const i32 x1 = p.x1, y1 = p.y1, x2 = p.x2, y2 = p.y2;
   const i32 t = font_verdana_10_bold_outline.text_width(title);
   pd_put(x1, y1, "i_ub_l", x1 + 22, y1 + 32);
   pd_put(x1 + 23, y1, "i_ub_m", x1 + 23 + t - 1, y1 + 32);
-  font_verdana_10_bold_outline.put_centre(i16(x1 + 23), i16(y1 + 3), i16(x1 + 23 + t - 1), i16(y1 + 20), title, kWhite);
+  if (with_title) draw_perf_panel_title(p, title);
   pd_put(x1 + 23 + t, y1, "i_ub_end", x1 + 23 + t + 27, y1 + 32);
   pd_put(x2 - 22, y1, "i_ub_r", x2, y1 + 32);
   pd_put(x1 + 23 + t + 28, y1, "i_ub_m2", x2 - 23, y1 + 32);

@@ -81,11 +81,15 @@ class PerfIn final : public Panel2D {
   i16 selected_row = 0;
   std::vector<std::unique_ptr<PerfListRow>> rows;
   u32 close_time = 0;
+  // The list drawn kind by kind (frames, stars, texts) rather than row by
+  // row: the same picture in fewer draws.
+  bool grouped_rows = true;
 
  private:
   bool list_input();
   void place_visible_rows();
-  void draw_list();
+  // One part of the header and of every visible row (perf_in_draw.cpp).
+  void paint_row_part(int part);
 };
 
 extern PerfIn performance_panel;

@@ -31,12 +31,15 @@ const PerfListCell* pf_cells_of(const Button2D* b) {
   return nullptr;
 }
 
-}  // namespace
+// Which of a row's parts its painter draws: all of them (a row painted
+// alone), or one kind for every row in turn (the list).
+enum class PfPart { all, frames, stars, texts };
+PfPart pf_part = PfPart::all;
 
-bool PerfIn::paint_perf_list_row(Button2D* b, u8 layer) {
-  if (!(layer & 1)) return true;
-  const PerfListCell* cells = pf_cells_of(b);
-  if (!cells) return true;
+void pf_paint_row(const Button2D* b, const PerfListCell* cells) {
+  const bool frames = pf_part == PfPart::all || pf_part == PfPart::frames;
+  const bool stars = pf_part == PfPart::all || pf_part == PfPart::stars;
+  const bool texts = pf_part == PfPart::all || pf_part == PfPart::texts;
   const char* base = !b->enabled                                 ? b->images[Button2D::kDisabled].name
                      : b->pushed                                 ? b->images[Button2D::kPushed].name
                      : mouse.in_area(b->x1, b->y1, b->x2, b->y2) ? b->images[Button2D::kHover].name
@@ -48,10 +51,10 @@ bool PerfIn::paint_perf_list_row(Button2D* b, u8 layer) {
   for (i32 i = 0; i < PerfListRow::kCells; ++i) {
     const PerfListCell& c = cells[i];
     const i32 w = c.width - (i == PerfListRow::kCells - 1 ? 10 : 5);
-    pf_put(x, y1, base, i == 0 ? "_l" : "_s", x + 4, y2);
+    if (frames) pf_put(x, y1, base, i == 0 ? "_l" : "_s", x + 4, y2);
     x += 5;
-    pf_put(x, y1, base, "_m", x + w - 1, y2);
-    switch (c.kind) {
+    if (frames) pf_put(x, y1, base, "_m", x + w - 1, y2);
+    switch (texts ? c.kind : stars && c.kind == PerfListCell::kStars ? c.kind : PerfListCell::kEmpty) {
       case PerfListCell::kLeft:
         font->put(i16(x), i16(top), c.text, b->label_colour, i16(x + w - 1));
         break;
@@ -62,14 +65,21 @@ bool PerfIn::paint_perf_list_row(Button2D* b, u8 layer) {
         font->put_right(i16(x + w - 1), i16(top), c.text, b->label_colour);
         break;
       case PerfListCell::kStars:
-        draw_perf_stars(x + (w - 60) / 2, y1 + (y2 - y1 - 11) / 2, c.rating, 12);
+        if (stars) draw_perf_stars(x + (w - 60) / 2, y1 + (y2 - y1 - 11) / 2, c.rating, 12);
         break;
       default:
         break;
     }
     x += w;
   }
-  pf_put(x, y1, base, "_r", x + 4, y2);
+  if (frames) pf_put(x, y1, base, "_r", x + 4, y2);
+}
+
+}  // namespace
+
+bool PerfIn::paint_perf_list_row(Button2D* b, u8 layer) {
+  if (!(layer & 1)) return true;
+  if (const PerfListCell* cells = pf_cells_of(b)) pf_paint_row(b, cells);
   return true;
 }
 
@@ -82,16 +92,43 @@ bool PerfIn::Draw(u8 layer) {
   menus::take_texture(texture, "PERFIN");
   if (!(layer & 1)) return true;
   static constexpr const char* kFoot[3] = {"i_lb_b", "i_rb_b", "i_m_b"};
-  draw_perf_panel_frame(*this, txt_pdetail.get_text("PERFIN", 1), 20, kFoot);
-  draw_list();
-  ok_button.paint(layer);
-  cancel_button.paint(layer);
-  close_button.paint(layer);
-  return true;
-}
-
-void PerfIn::draw_list() {
+  const char* title = txt_pdetail.get_text("PERFIN", 1);
+  if (!grouped_rows) {
+    draw_perf_panel_frame(*this, title, 20, kFoot);
+    header_row.paint(1);
+    scroll_bar.paint(1);
+    for (i32 i = first_visible(); i <= last_visible(); ++i) rows[size_t(i - 1)]->button.paint(1);
+    ok_button.paint(layer);
+    cancel_button.paint(layer);
+    close_button.paint(layer);
+    return true;
+  }
+  // Kind by kind: the frame, the rows' frames, their stars and the buttons
+  // (all from the panels' own textures), then the title, then the rows'
+  // texts. Each kind is one run of the batch where a row painted whole
+  // made about ten (a draw each). No text reaches a piece drawn after it
+  // row by row (another row, a later cell, the band beside the title), so
+  // the picture stays the same.
+  draw_perf_panel_frame(*this, title, 20, kFoot, false);
+  pf_part = PfPart::frames;
   header_row.paint(1);
   scroll_bar.paint(1);
   for (i32 i = first_visible(); i <= last_visible(); ++i) rows[size_t(i - 1)]->button.paint(1);
+  paint_row_part(int(PfPart::stars));
+  ok_button.paint(layer);
+  cancel_button.paint(layer);
+  close_button.paint(layer);
+  draw_perf_panel_title(*this, title);
+  paint_row_part(int(PfPart::texts));
+  pf_part = PfPart::all;
+  return true;
+}
+
+void PerfIn::paint_row_part(int part) {
+  pf_part = PfPart(part);
+  if (header_row.created && header_row.visible) pf_paint_row(&header_row, header_cells);
+  for (i32 i = first_visible(); i <= last_visible(); ++i) {
+    const PerfListRow& r = *rows[size_t(i - 1)];
+    if (r.button.created && r.button.visible) pf_paint_row(&r.button, r.cells);
+  }
 }

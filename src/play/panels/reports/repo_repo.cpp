@@ -349,7 +349,10 @@ void RepoRepo::tick() {
     sales_line_count = -1;
     remembered_kind = w.kind, remembered_franchise = w.selected_franchise, remembered_position = w.position;
   }
-  if (visible) build_complaint_list();
+  // Only the complaints page shows the list (and the opinion count): every
+  // way onto it goes through a tick before its draw, so the other pages
+  // skip the rebuild (over 50 restaurants it cost more than the frame).
+  if (visible && page == complaints) build_complaint_list();
   for (i16 t = rating; t <= complaints; ++t) {
     if (t == page)
       tabs[t].push();

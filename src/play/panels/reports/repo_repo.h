@@ -250,6 +250,9 @@ class RepoRepo : public Panel2D {
   u16 opinion_count = 0;
 
  private:
+  // The list's entries by what they merge on (repo_repo_pages.cpp).
+  struct ComplaintIndex;
+  void merge_firm_complaints(Firm& firm, ComplaintIndex& index);
   void take_company();
   void clear_sales_rows();
   void clear_period_list();

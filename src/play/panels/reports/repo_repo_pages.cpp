@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <type_traits>
 
 #include "app/interface_texts.h"
@@ -697,25 +700,48 @@ void RepoRepo::count_opinions() {
   opinion_count = u16(std::min(n, 65535));
 }
 
+// An entry is found by its opinion's id, variant and text, as the list's
+// walk compared them; entries are only ever added, each for a key not yet
+// listed, so a key names at most one entry and the lookup finds the entry
+// the walk found first. The texts are viewed in place, valid while the
+// opinions live: an index serves one rebuild only.
+struct RepoRepo::ComplaintIndex {
+  struct Key {
+    i16 id;
+    i8 sub;
+    std::string_view text;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      return std::hash<std::string_view>()(k.text) ^
+             (size_t(u16(k.id)) << 8 | size_t(u8(k.sub))) * 0x9E3779B97F4A7C15ull;
+    }
+  };
+  static Key key_of(const Opinion& o) { return {o.opinion_id, o.sub_opinion, o.get_text()}; }
+  std::unordered_map<Key, ComplaintEntry*, Hash> entries;
+};
+
 void RepoRepo::add_firm_complaints(Firm& firm) {
+  ComplaintIndex index;
+  for (const auto& e : complaint_list)
+    if (const Opinion* seen = live_opinion(e->opinion))
+      index.entries.try_emplace(ComplaintIndex::key_of(*seen), e.get());
+  merge_firm_complaints(firm, index);
+}
+
+void RepoRepo::merge_firm_complaints(Firm& firm, ComplaintIndex& index) {
   for (i32 i = 1; i <= firm.get_opinion_count(); ++i) {
     const u16 recno = u16(firm.get_opinion_recno(i));
     const Opinion* o = live_opinion(recno);
     if (!o) continue;
-    ComplaintEntry* match = nullptr;
-    for (const auto& e : complaint_list) {
-      const Opinion* seen = live_opinion(e->opinion);
-      if (seen && seen->opinion_id == o->opinion_id && seen->sub_opinion == o->sub_opinion &&
-          std::strcmp(seen->get_text(), o->get_text()) == 0) {
-        match = e.get();
-        break;
-      }
-    }
-    if (match) {
-      ++match->count;
+    auto [at, added] = index.entries.try_emplace(ComplaintIndex::key_of(*o), nullptr);
+    if (!added) {
+      ++at->second->count;
     } else {
       auto e = std::make_unique<ComplaintEntry>();
       e->opinion = recno, e->count = 1, e->score = 0;
+      at->second = e.get();
       complaint_list.push_back(std::move(e));
     }
   }
@@ -731,7 +757,8 @@ void RepoRepo::add_firm_complaints(Firm& firm) {
 void RepoRepo::build_complaint_list() {
   count_opinions();
   complaint_list.clear();
-  for (Firm* f : selection_firms()) add_firm_complaints(*f);
+  ComplaintIndex index;
+  for (Firm* f : selection_firms()) merge_firm_complaints(*f, index);
   const i32 n = i32(complaint_list.size());
   // The rebuild runs every frame: the position stays, cut to the new end.
   complaints_scroll.set_range(0, n <= kComplaintLines ? 0 : n - (kComplaintLines - 1), complaints_scroll.pos);
