@@ -23,6 +23,7 @@
 #include "scene/view3d.h"
 #include "game/game.h"
 #include "game/tables/furni_supplier_res.h"
+#include "game/tables/ingred_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
 #include "game/tables/recipe_res.h"
@@ -70,6 +71,7 @@
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
 #include "world/food/food_menu.h"
+#include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 
 namespace {
@@ -779,6 +781,12 @@ void plan_tutorial6() {
         flow.check(city_view.current_mode().is_game_mode() && f && std::strcmp(f->name, Tutorial::kRestaurant6) == 0,
                    "not inside La Cosa Nostra");
         flow.check(f && f->group_recno == 1, "La Cosa Nostra not the player's");
+        // The lesson's chef works there and has been lent its capers.
+        const Unit* chef = nullptr;
+        for (i32 i = f ? f->unit_count() : 0; i >= 1; --i)
+          if (Unit* u = unit_array[f->get_unit(i)]; u && u->as_chef()) chef = u;
+        const InventoryRecord* lent = chef && chef->inventory_count() == 1 ? chef->get_inventory(1) : nullptr;
+        flow.check(lent && lent->ingredient == u16(ingred_res.search("CAPER")), "no chef lent the capers");
       });
   add_screen("lesson-tutorial6-opens", lesson_settled);
   // Step 0: the catalogue and its rooms' page.
@@ -982,29 +990,9 @@ void plan_tutorial6() {
   lesson_click_until(
       "tutorial 6: the notice closed", [] { return &recipe_menu_interface.message.ok_button; },
       [] { return !recipe_menu_interface.message.is_open(); });
-  // La Cosa Nostra has no cook, and the designer offers a dish's chef
-  // button only where one works: a chef hired from the staff button first.
   lesson_click_until(
       "tutorial 6: the book closed", [] { return &recipe_menu_interface.close_button; },
       [] { return !recipe_menu_interface.is_open(); });
-  lesson_click_until(
-      "tutorial 6: the staff", [] { return lesson_bar(BotBarIn::chef); }, [] { return chef_panel.is_open(); });
-  lesson_click_until(
-      "tutorial 6: the hiring page", [] { return &chef_panel.btn_hire; },
-      [] { return chef_panel.view == ChefIn::VIEW_HIRE; });
-  add_pick_hire_row("tutorial 6: a chef", kUnitChef);
-  lesson_click("tutorial 6: a chef hired", [] { return &chef_panel.btn_hire_yes; });
-  add_key("tutorial 6: the chef's notice read", dik::RETURN,
-          [] { return chef_panel.popup_1.is_open() && after_frames(3); });
-  add_check("tutorial 6: La Cosa Nostra's chef", lesson_settled, [] {
-    i32 chefs = 0;
-    if (const Firm* f = city_view.get_viewed_firm())
-      for (i32 i = 1; i <= f->unit_count(); ++i)
-        if (Unit* u = unit_array[f->get_unit(i)]; u && u->as_chef()) ++chefs;
-    flow.check(chefs == 1, "La Cosa Nostra has " + std::to_string(chefs) + " chefs");
-  });
-  lesson_click_until(
-      "tutorial 6: the staff closed", [] { return &chef_panel.btn_close; }, [] { return !chef_panel.is_open(); });
   lesson_click_until(
       "tutorial 6: the food menu", [] { return lesson_bar(BotBarIn::menu); },
       [] { return food_menu_interface.is_open(); });
@@ -1022,9 +1010,37 @@ void plan_tutorial6() {
     flow.check(as.is_visible() && as.btn_assign.pushed, "the chef not chosen for the prawns");
   });
   add_screen("lesson-tutorial6-chef-assignment", lesson_settled);
-  // Left here: step 20 waits for a pushed row of the ingredients the chef
-  // is to use, and La Cosa Nostra holds no stock yet (buying from a
-  // supplier is step 24's lesson).
+  // Step 20: the capers the lesson lent the chef, the one row of his stock
+  // that the prawns are cooked from.
+  add_check("tutorial 6: the lent capers listed", lesson_settled, [] {
+    const ChefAsIn& as = chef_assignment_panel;
+    const InventoryRecord* e = as.rows.size() == 1 ? inventory_array[i32(as.rows[0]->tag)] : nullptr;
+    flow.check(e && e->ingredient == u16(ingred_res.search("CAPER")),
+               std::to_string(as.rows.size()) + " rows, not the capers alone");
+  });
+  lesson_click_until(
+      "tutorial 6: the capers",
+      [] { return chef_assignment_panel.rows.empty() ? nullptr : chef_assignment_panel.rows[0].get(); },
+      [] { return tutorial.cur_step() >= 21; });
+  lesson_expect(6, 21);
+  lesson_next(6, 21);
+  // Step 22: OK gives the prawns their chef and the capers.
+  lesson_click_until(
+      "tutorial 6: the chef kept", [] { return &chef_assignment_panel.btn_ok; },
+      [] { return tutorial.cur_step() >= 23; });
+  lesson_expect(6, 23);
+  lesson_click_until(
+      "tutorial 6: the food menu closed", [] { return &food_menu_interface.close_button; },
+      [] { return !food_menu_interface.is_open(); });
+  lesson_next(6, 23);
+  // Step 24: the recipe book's main courses and an ingredient's buy button.
+  lesson_click_until(
+      "tutorial 6: the book for the main courses", [] { return TutorIn::bottom_button("BRecipe"); },
+      [] { return recipe_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the main courses", [] { return &recipe_menu_interface.slots[3].tab; },
+      [] { return recipe_menu_interface.type_index == 3; });
+  add_screen("lesson-tutorial6-main-courses", lesson_settled);
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
