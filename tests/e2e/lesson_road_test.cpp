@@ -742,6 +742,16 @@ const Button2D* lesson_prawns_button() {
   return nullptr;
 }
 
+// The recipe book's buy button of the last ingredient row a supplier of
+// the company sells; null when none shows.
+const Button2D* lesson_buy_button() {
+  const RecipeIn& book = recipe_menu_interface;
+  for (const auto* rows : {&book.optional_rows, &book.required_rows})
+    for (auto it = rows->rbegin(); it != rows->rend(); ++it)
+      if (book.can_choose_supplier((*it)->ingredient) && (*it)->supplier.visible) return &(*it)->supplier;
+  return nullptr;
+}
+
 // Two screen points over the corners of a square of cells of the shown
 // storey, 10 down to n cells wide, where the storey takes a room of the
 // kind on the tool; (-1, -1) each when none shows.
@@ -1041,6 +1051,10 @@ void plan_tutorial6() {
       "tutorial 6: the main courses", [] { return &recipe_menu_interface.slots[3].tab; },
       [] { return recipe_menu_interface.type_index == 3; });
   add_screen("lesson-tutorial6-main-courses", lesson_settled);
+  lesson_click_until("tutorial 6: an ingredient's buy button", lesson_buy_button,
+                     [] { return tutorial.cur_step() >= 25; });
+  lesson_expect(6, 25);
+  add_screen("lesson-tutorial6-supplier", lesson_settled);
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
