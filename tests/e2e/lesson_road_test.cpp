@@ -38,6 +38,7 @@
 #include "play/panels/manage/fd_menu_in.h"
 #include "play/panels/manage/idetai_in.h"
 #include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/supp_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
@@ -1055,6 +1056,39 @@ void plan_tutorial6() {
                      [] { return tutorial.cur_step() >= 25; });
   lesson_expect(6, 25);
   add_screen("lesson-tutorial6-supplier", lesson_settled);
+  // Step 25 waits for a seated guest, and La Cosa Nostra has a chef alone
+  // and shut doors: its hall staffed from the staff panel, the doors
+  // opened.
+  lesson_click_until(
+      "tutorial 6: the suppliers closed", [] { return &supplier_panel.close_button; },
+      [] { return !supplier_panel.is_visible(); });
+  lesson_click_until(
+      "tutorial 6: the book closed again", [] { return &recipe_menu_interface.close_button; },
+      [] { return !recipe_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the staff", [] { return lesson_bar(BotBarIn::chef); }, [] { return chef_panel.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the staff tab", [] { return &chef_panel.btn_staff_tab; },
+      [] { return chef_panel.tab == ChefIn::TAB_STAFF; });
+  for (const auto& [who, role] : {std::pair<const char*, i32>{"a captain", kUnitCaptain}, {"a waiter", kUnitServer}}) {
+    const std::string what = std::string("tutorial 6: ") + who;
+    lesson_click_until(
+        what + ": the hiring page", [] { return &chef_panel.btn_hire; },
+        [] { return !chef_panel.popup_1.is_open() && chef_panel.view == ChefIn::VIEW_HIRE; });
+    add_pick_hire_row(what, role);
+    lesson_click(what + ": hired", [] { return &chef_panel.btn_hire_yes; });
+    add_key(what + ": the notice read", dik::RETURN, [] { return chef_panel.popup_1.is_open() && after_frames(3); });
+  }
+  lesson_click_until(
+      "tutorial 6: the staff closed", [] { return &chef_panel.btn_close; }, [] { return !chef_panel.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the doors opened", [] { return lesson_bar(BotBarIn::open); },
+      [] {
+        const Firm* f = city_view.get_viewed_firm();
+        return f && f->in_business == 1;
+      });
+  // Left here: at the highest speed from nine to half past one no guest
+  // sat down in La Cosa Nostra, so step 25's NEXT never shows.
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
