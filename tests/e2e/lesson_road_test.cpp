@@ -22,6 +22,7 @@
 #include "core/camera3d.h"
 #include "scene/view3d.h"
 #include "game/game.h"
+#include "game/game_clock.h"
 #include "game/tables/furni_supplier_res.h"
 #include "game/tables/ingred_res.h"
 #include "game/tables/item_res.h"
@@ -45,6 +46,7 @@
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/people/chef_as_in.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/people/custom_in.h"
 #include "play/panels/people/pdetai_in.h"
 #include "play/panels/people/perf_in.h"
 #include "play/panels/reports/repo_in.h"
@@ -743,6 +745,8 @@ const Button2D* lesson_prawns_button() {
   return nullptr;
 }
 
+double lesson_seconds_since(std::chrono::steady_clock::time_point t);
+
 // The recipe book's buy button of the last ingredient row a supplier of
 // the company sells; null when none shows.
 const Button2D* lesson_buy_button() {
@@ -1058,7 +1062,7 @@ void plan_tutorial6() {
   add_screen("lesson-tutorial6-supplier", lesson_settled);
   // Step 25 waits for a seated guest, and La Cosa Nostra has a chef alone
   // and shut doors: its hall staffed from the staff panel, the doors
-  // opened.
+  // opened, the clock set going.
   lesson_click_until(
       "tutorial 6: the suppliers closed", [] { return &supplier_panel.close_button; },
       [] { return !supplier_panel.is_visible(); });
@@ -1087,8 +1091,42 @@ void plan_tutorial6() {
         const Firm* f = city_view.get_viewed_firm();
         return f && f->in_business == 1;
       });
-  // Left here: at the highest speed from nine to half past one no guest
-  // sat down in La Cosa Nostra, so step 25's NEXT never shows.
+  lesson_click("tutorial 6: the clock going", [] { return lesson_bar(BotBarIn::speed4); });
+  static std::chrono::steady_clock::time_point waited;
+  add_act(
+      "tutorial 6: the wait's clock", [] { return true; }, [] { waited = std::chrono::steady_clock::now(); });
+  add_wait(
+      "tutorial 6: a guest seated", [] { return tutorial_panel.button_next.visible && after_frames(2); }, 40000);
+  add_check("tutorial 6: the game paused for the guest", lesson_settled, [] {
+    const i32 minute = i32(game_clock.minute_of_day());
+    std::fprintf(stderr, "tutorial 6: a guest seated at %02d:%02d after %.0f s\n", minute / 60, minute % 60,
+                 lesson_seconds_since(waited));
+    flow.check(!sys.running, "the game still runs");
+  });
+  add_screen("lesson-tutorial6-guest", lesson_settled);
+  lesson_next(6, 25);
+  // Steps 26 to 30: the customer panel, the guest's row, the profile and
+  // complaint pages.
+  lesson_click_until(
+      "tutorial 6: the customer panel", [] { return lesson_bar(BotBarIn::customer); },
+      [] { return tutorial.cur_step() >= 27; });
+  lesson_expect(6, 27);
+  lesson_click_until(
+      "tutorial 6: the guest's row",
+      [] { return customer_panel.list_count >= 1 ? &customer_panel.entries[1].row : nullptr; },
+      [] { return tutorial.cur_step() >= 28; });
+  lesson_expect(6, 28);
+  lesson_click_until(
+      "tutorial 6: the profile page", [] { return &customer_panel.profile_tab; },
+      [] { return tutorial.cur_step() >= 29; });
+  lesson_expect(6, 29);
+  add_screen("lesson-tutorial6-profile", lesson_settled);
+  lesson_next(6, 29);
+  lesson_click_until(
+      "tutorial 6: the complaint page", [] { return &customer_panel.complaint_tab; },
+      [] { return customer_panel.page == CustomIn::kComplaint && tutorial_panel.button_next.visible; });
+  for (i32 step : {30, 31, 32, 33}) lesson_next(6, step);
+  lesson_complete(6);
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
