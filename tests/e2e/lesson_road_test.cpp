@@ -783,9 +783,12 @@ std::pair<Point, Point> lesson_room_corners(i32 n) {
 
 // Tutorial 6 from the fifth stage's start: its line read, the clock comes
 // to nine and the lesson opens in La Cosa Nostra, the restaurant the stage
-// adds, with the catalogue's rooms open; played through its room steps
-// (the ladies' room drawn upstairs, the room changer, the room deleted),
-// the restrooms furnished, a floor lamp put up and a table's detail panel.
+// adds, with the catalogue's rooms open; played to COMPLETE: the room
+// steps (the ladies' room drawn upstairs, the room changer, the room
+// deleted), the restrooms furnished, a floor lamp, the table's detail
+// panel and its lamp, the prawns on the menu with their chef and the
+// capers he is lent, a buy button's suppliers, then the hall staffed and
+// opened until a guest sits down, and the customer panel.
 void plan_tutorial6() {
   lesson_click("tutorial 6: speed 4", [] { return lesson_bar(BotBarIn::speed4); });
   lesson_opens(6);
@@ -1429,7 +1432,7 @@ TEST(LessonRoad, CampaignOnesThirdStagePlaysTutorialFourInTheLessonsRestaurant) 
 }
 
 // Campaign 1's fifth stage from its saved start: tutorial 6.
-TEST(LessonRoad, CampaignOnesFifthStagePlaysTutorialSixsRoomStepsInLaCosaNostra) {
+TEST(LessonRoad, CampaignOnesFifthStagePlaysTutorialSixToCompleteInLaCosaNostra) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
   lesson_test_setup();
   lesson_child("lesson-road-c1-start5", plan_campaign1_to_its_fifth_stage, true,
