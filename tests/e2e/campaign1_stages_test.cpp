@@ -259,7 +259,7 @@ void plan_fourth_and_fifth_stages() {
         flow.check(game.win_goal_count == 2 && !game.win_goals[1].is_met(kLatestDay),
                    "the staff's goal met before any hire");
       });
-  stages_staff("La Cosa Nostra", {kUnitCaptain, kUnitServer}, 2);
+  stages_staff("La Cosa Nostra", {kUnitCaptain, kUnitServer}, 3);
   stages_win(5, &stage_started);
   add_check(
       "the campaign's end", [] { return !win_lose_screen.is_visible() && after_frames(10); },

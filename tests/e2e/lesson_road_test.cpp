@@ -22,7 +22,9 @@
 #include "core/camera3d.h"
 #include "scene/view3d.h"
 #include "game/game.h"
+#include "game/game_clock.h"
 #include "game/tables/furni_supplier_res.h"
+#include "game/tables/ingred_res.h"
 #include "game/tables/item_res.h"
 #include "game/tables/item_set_res.h"
 #include "game/tables/recipe_res.h"
@@ -34,12 +36,17 @@
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/inter_in.h"
 #include "play/panels/bars/tutor_in.h"
+#include "play/panels/manage/fd_menu_in.h"
+#include "play/panels/manage/idetai_in.h"
 #include "play/panels/manage/recipe_in.h"
+#include "play/panels/manage/supp_in.h"
 #include "play/panels/menus/game_option_menu.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/sel_cmp.h"
+#include "play/panels/people/chef_as_in.h"
 #include "play/panels/people/chef_in.h"
+#include "play/panels/people/custom_in.h"
 #include "play/panels/people/pdetai_in.h"
 #include "play/panels/people/perf_in.h"
 #include "play/panels/reports/repo_in.h"
@@ -66,6 +73,8 @@
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
+#include "world/food/food_menu.h"
+#include "world/food/inventory_array.h"
 #include "world/food/recipe_array.h"
 
 namespace {
@@ -482,9 +491,45 @@ Point lesson_cell_point(Point cell) {
       "cell " + std::to_string(cell.first) + "," + std::to_string(cell.second));
 }
 
+void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind);
+
+// A point of the shown storey inside a room of the kind.
+Point lesson_room_point(i16 kind) {
+  Floor* s = city_view.get_floor();
+  Firm* f = city_view.get_viewed_firm();
+  if (!s || !f) return {-1, -1};
+  return lesson_find_point(
+      [&](i32 x, i32 y) {
+        i32 cx = 0, cy = 0;
+        if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
+        const u16 r = s->get_room_at(cx, cy);
+        return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == kind;
+      },
+      "room of kind " + std::to_string(kind));
+}
+
+// The lesson's text names what the screen shows by the name shown.
+void lesson_text_names(const std::string& what, std::function<std::string()> shown) {
+  add_check(what + ": named in the text", lesson_settled, [what, shown] {
+    const TutorialStep* s = tutorial.cur_step_rec();
+    const std::string name = shown();
+    flow.check(s && !name.empty() && std::strstr(s->text, name.c_str()), "the text does not name " + name);
+  });
+}
+
+// The name the catalogue's tile of the piece on the cursor shows (a tile
+// without a picture shows its hover title).
+std::string lesson_cursor_piece() {
+  for (const Button2D* b : interior_panel.tiles)
+    if (i32(b->tag) == city_view.item_record) return b->help_title;
+  return "";
+}
+
 // The stage's second lesson comes at ten in the company's cafe, which
 // offers the open kitchen and its counter pieces: the recipe book looked
-// at and an open kitchen laid out by a drag on the storey.
+// at, an open kitchen laid out by a drag on the storey, then chosen by a
+// click and furnished from its own page of the catalogue, each piece as
+// the text names it.
 void plan_tutorial8() {
   static std::pair<Point, Point> room;
   lesson_opens(8);
@@ -515,6 +560,7 @@ void plan_tutorial8() {
   lesson_click_until(
       "tutorial 8: the open kitchen", [] { return lesson_room_tile(4); },
       [] { return lesson_room_tile(4) && lesson_room_tile(4)->pushed && city_view.current_mode().get() == 7; });
+  lesson_text_names("tutorial 8: the room's tile", [] { return std::string(lesson_room_tile(4)->help_title); });
   // Rooms are at least nine cells a side.
   add_check("tutorial 8: room for it", lesson_settled, [] {
     room = lesson_free_room(4, 9);
@@ -529,10 +575,20 @@ void plan_tutorial8() {
   lesson_click_until(
       "tutorial 8: the catalogue closed", [] { return &interior_panel.close_button; },
       [] { return !interior_panel.is_visible(); }, 200);
-  // Left here: the preparation table put in the open kitchen is refused
-  // ("There is no free floor for it there") where the storey's own check
-  // allows it; cause not traced.
-  add_skip_tutorial("tutorial 8", BotBarIn::speed4);
+  // The new room chosen by a click, so that the catalogue offers its own pages.
+  add_click_at(
+      "tutorial 8: the new room", [] { return lesson_room_point(4); }, lesson_settled);
+  lesson_place_item_of_type("tutorial 8: a preparation table", 10, 12, 4);
+  lesson_text_names("tutorial 8: the table's tile", lesson_cursor_piece);
+  lesson_next(8, 3);
+  const std::pair<const char*, i32> pieces[] = {
+      {"a beer tap", 155}, {"a coffee machine", 151}, {"a pass-through", 180}, {"a salad bar", 149}};
+  for (const auto& [what, type] : pieces) {
+    lesson_place_item_of_type(std::string("tutorial 8: ") + what, 10, type, 4);
+    lesson_text_names(std::string("tutorial 8: ") + what + "'s tile", lesson_cursor_piece);
+  }
+  lesson_next(8, 4);
+  lesson_complete(8);
 }
 
 // The management page's research section.
@@ -665,6 +721,41 @@ void plan_campaign1_to_its_fifth_stage() {
 }
 
 void lesson_scroll_to(const std::string& what, std::function<bool()> shows);
+Point lesson_room_point(i16 kind);
+void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind);
+void lesson_show_tile_of_type(const std::string& what, i16 page, i32 type);
+Point lesson_door_point(i16 kind, bool needed);
+bool lesson_book_shows(const char* code);
+// The shown prawns entry of the food menu designer: its chef button once
+// the entry is marked, else the entry; null when none shows.
+const Button2D* lesson_prawns_button() {
+  const FdMenuIn& menu = food_menu_interface;
+  const FoodMenu* m = menu.is_open() ? menu.shown_menu() : nullptr;
+  if (!m || menu.current_page == 0) return nullptr;
+  for (const FdMenuLineGroup& g : menu.groups)
+    for (const auto& line : g.lines) {
+      if (line->kind != FdMenuLine::kDish) continue;
+      if (line->page != menu.current_page && line->page != menu.current_page + 1) continue;
+      const FoodMenuDish* dish = m->get_dish(i32(line->main.tag));
+      const i32 r = dish ? dish->recipe : 0;
+      if (r < 1 || r > recipe_array.size() || recipe_array.is_deleted(r)) continue;
+      if (recipe_array[r]->catalogue_id != u16(recipe_res.search("SPICYMAR"))) continue;
+      return line->marked() ? &line->assign_chef : &line->main;
+    }
+  return nullptr;
+}
+
+double lesson_seconds_since(std::chrono::steady_clock::time_point t);
+
+// The recipe book's buy button of the last ingredient row a supplier of
+// the company sells; null when none shows.
+const Button2D* lesson_buy_button() {
+  const RecipeIn& book = recipe_menu_interface;
+  for (const auto* rows : {&book.optional_rows, &book.required_rows})
+    for (auto it = rows->rbegin(); it != rows->rend(); ++it)
+      if (book.can_choose_supplier((*it)->ingredient) && (*it)->supplier.visible) return &(*it)->supplier;
+  return nullptr;
+}
 
 // Two screen points over the corners of a square of cells of the shown
 // storey, 10 down to n cells wide, where the storey takes a room of the
@@ -692,8 +783,12 @@ std::pair<Point, Point> lesson_room_corners(i32 n) {
 
 // Tutorial 6 from the fifth stage's start: its line read, the clock comes
 // to nine and the lesson opens in La Cosa Nostra, the restaurant the stage
-// adds, with the catalogue's rooms open; played through its room steps
-// (the ladies' room drawn upstairs, the room changer, the room deleted).
+// adds, with the catalogue's rooms open; played to COMPLETE: the room
+// steps (the ladies' room drawn upstairs, the room changer, the room
+// deleted), the restrooms furnished, a floor lamp, the table's detail
+// panel and its lamp, the prawns on the menu with their chef and the
+// capers he is lent, a buy button's suppliers, then the hall staffed and
+// opened until a guest sits down, and the customer panel.
 void plan_tutorial6() {
   lesson_click("tutorial 6: speed 4", [] { return lesson_bar(BotBarIn::speed4); });
   lesson_opens(6);
@@ -704,6 +799,12 @@ void plan_tutorial6() {
         flow.check(city_view.current_mode().is_game_mode() && f && std::strcmp(f->name, Tutorial::kRestaurant6) == 0,
                    "not inside La Cosa Nostra");
         flow.check(f && f->group_recno == 1, "La Cosa Nostra not the player's");
+        // The lesson's chef works there and has been lent its capers.
+        const Unit* chef = nullptr;
+        for (i32 i = f ? f->unit_count() : 0; i >= 1; --i)
+          if (Unit* u = unit_array[f->get_unit(i)]; u && u->as_chef()) chef = u;
+        const InventoryRecord* lent = chef && chef->inventory_count() == 1 ? chef->get_inventory(1) : nullptr;
+        flow.check(lent && lent->ingredient == u16(ingred_res.search("CAPER")), "no chef lent the capers");
       });
   add_screen("lesson-tutorial6-opens", lesson_settled);
   // Step 0: the catalogue and its rooms' page.
@@ -794,23 +895,268 @@ void plan_tutorial6() {
       },
       lesson_settled);
   lesson_expect(6, 9);
-  // Left here: step 9 waits for both restrooms furnished (a toilet, a basin
-  // and the door each), the ladies' room drawn again first.
+  // Step 9: the ladies' room drawn again, then furnished as the gents' room
+  // upstairs is: a toilet, a basin and its door.
+  lesson_click_until(
+      "tutorial 6: the catalogue again", [] { return lesson_bar(BotBarIn::interior); },
+      [] { return interior_panel.is_visible(); });
+  lesson_click_until(
+      "tutorial 6: the rooms' page again", [] { return lesson_tab(interior_panel.page_tabs, 4); },
+      [] { return interior_panel.page_id() == 4; });
+  lesson_click_until(
+      "tutorial 6: the rooms again", [] { return lesson_tab(interior_panel.category_tabs, 8); },
+      [] { return interior_panel.is_visible() && interior_panel.category_id() == 8; });
+  lesson_click_until(
+      "tutorial 6: the ladies' room's tile", [] { return lesson_room_tile(3); },
+      [] { return city_view.current_mode().get() == ViewMode::kCreateRoom && city_view.room_tool_kind() == 3; });
+  lesson_scroll_to("tutorial 6: floor for the room again", [] { return lesson_room_corners(4).first.first >= 0; });
+  add_act("tutorial 6: floor for the room again", lesson_settled, [] {
+    const auto [a, b] = lesson_room_corners(4);
+    corner_a = a, corner_b = b;
+    flow.check(a.first >= 0 && b.first >= 0, "no floor in view for the room");
+  });
+  add_drag(
+      "tutorial 6: the room drawn again", [] { return corner_a; }, [] { return corner_b; }, lesson_settled);
+  add_check("tutorial 6: the ladies' room again", lesson_settled,
+            [] { flow.check(TutorIn::viewed_firm_has_room_kind(3), "no ladies' room"); });
+  // The catalogue offers a room's own pieces while the room is chosen; it
+  // is closed after each piece, which takes the piece off the cursor.
+  for (const auto& [piece, type] : {std::pair<const char*, i32>{"a toilet", 127}, {"a basin", 126}, {"its door", 59}}) {
+    const bool door = type == 59;
+    const std::string what = std::string("tutorial 6: ") + piece;
+    lesson_click_until(
+        what + ": the catalogue closed", [] { return &interior_panel.close_button; },
+        [] { return !interior_panel.is_visible(); }, 200);
+    add_click_at(
+        what + ": the ladies' room chosen", [] { return lesson_room_point(3); }, lesson_settled);
+    add_check(what + ": the room chosen", lesson_settled, [] {
+      const Room* r = city_view.room ? room_array[city_view.room] : nullptr;
+      flow.check(r && r->kind == 3, "the ladies' room not chosen");
+    });
+    if (!door) {
+      lesson_place_item_of_type(what, 9, type, 3);
+      continue;
+    }
+    // A door goes into the wall the pointer is nearest.
+    lesson_show_tile_of_type(what, 9, type);
+    lesson_click_until(
+        what + ": its tile", [type] { return lesson_tile_of_type(type); },
+        [] { return city_view.current_mode().get() == 2 && city_view.item_record > 0; });
+    lesson_scroll_to(what + ": a wall for it", [] { return lesson_door_point(3, false).first >= 0; });
+    add_click_at(
+        what + ": a wall of the room", [] { return lesson_door_point(3, true); }, lesson_settled);
+    add_check(what + ": standing", lesson_settled, [what, type] {
+      const Firm* f = city_view.get_viewed_firm();
+      flow.check(f && f->count_items_of_type(0, i16(type)) == 1, what + " not placed");
+    });
+  }
+  add_check("tutorial 6: both rooms furnished", lesson_settled,
+            [] { flow.check(tutorial_panel.button_next.visible, "NEXT not shown"); });
+  add_screen("lesson-tutorial6-furnished", lesson_settled);
+  lesson_click_until(
+      "tutorial 6: the catalogue closed again", [] { return &interior_panel.close_button; },
+      [] { return !interior_panel.is_visible(); }, 200);
+  lesson_next(6, 9);
+  // Step 10: the tables stand; a floor lamp from the lights' page.
+  lesson_place_item_of_type("tutorial 6: a floor lamp", 5, 71, 0);
+  lesson_expect(6, 11);
+  lesson_click_until(
+      "tutorial 6: the catalogue closed for the table", [] { return &interior_panel.close_button; },
+      [] { return !interior_panel.is_visible(); }, 200);
+  // Step 11: a double click on a table opens its detail panel.
+  add_double_click_at(
+      "tutorial 6: the table", [] { return lesson_item_point(123); }, lesson_settled);
+  lesson_expect(6, 12);
+  lesson_next(6, 12);
+  // Step 13: the list's arrows to the table lamp (type 70); step 14 NEXT.
+  lesson_click_until(
+      "tutorial 6: the table lamp chosen", [] { return &item_detail_panel.chair_next_button; },
+      [] { return tutorial.cur_step() >= 14; });
+  lesson_expect(6, 14);
+  add_screen("lesson-tutorial6-table-lamp", lesson_settled);
+  lesson_next(6, 14);
+  // Step 15: confirmed for this table, the lamp is bought and stands on it.
+  lesson_click_until(
+      "tutorial 6: the change confirmed", [] { return &item_detail_panel.ok_button; },
+      [] { return tutorial.cur_step() >= 16; });
+  lesson_expect(6, 16);
+  add_check("tutorial 6: a table lamp on the table", lesson_settled, [] {
+    const Firm* f = city_view.get_viewed_firm();
+    flow.check(f && f->count_items_of_type(0, 70) >= 1, "no table lamp placed");
+    flow.check(!item_detail_panel.is_visible(), "the detail panel still open");
+  });
+  // Step 16: the lamps' settings are the player's choice; NEXT.
+  lesson_next(6, 16);
+  // Step 17: the recipe book's starters, turned to the prawns, put on the
+  // menu.
+  lesson_click_until(
+      "tutorial 6: the recipe book", [] { return TutorIn::bottom_button("BRecipe"); },
+      [] { return recipe_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the starters", [] { return &recipe_menu_interface.slots[1].tab; },
+      [] { return recipe_menu_interface.type_index == 1; });
+  lesson_click_until(
+      "tutorial 6: the prawns", [] { return &recipe_menu_interface.next_recipe; },
+      [] { return lesson_book_shows("SPICYMAR"); });
+  lesson_click_until(
+      "tutorial 6: the prawns on the menu", [] { return &recipe_menu_interface.to_menu; },
+      [] { return tutorial.cur_step() >= 18; });
+  lesson_expect(6, 18);
+  add_screen("lesson-tutorial6-prawns", lesson_settled);
+  // Step 18: the book's notice closed, the food menu designer, the prawns'
+  // entry marked and its chef button.
+  lesson_click_until(
+      "tutorial 6: the notice closed", [] { return &recipe_menu_interface.message.ok_button; },
+      [] { return !recipe_menu_interface.message.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the book closed", [] { return &recipe_menu_interface.close_button; },
+      [] { return !recipe_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the food menu", [] { return lesson_bar(BotBarIn::menu); },
+      [] { return food_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the prawns' chef button", [] { return lesson_prawns_button(); },
+      [] { return tutorial.cur_step() >= 19; });
+  lesson_expect(6, 19);
+  // Step 19: the box that gives the dish the shown chef.
+  lesson_click_until(
+      "tutorial 6: the chefs listed", [] { return &chef_assignment_panel.btn_assign; },
+      [] { return tutorial.cur_step() >= 20; });
+  lesson_expect(6, 20);
+  add_check("tutorial 6: the new chef shown", lesson_settled, [] {
+    const ChefAsIn& as = chef_assignment_panel;
+    flow.check(as.is_visible() && as.btn_assign.pushed, "the chef not chosen for the prawns");
+  });
+  add_screen("lesson-tutorial6-chef-assignment", lesson_settled);
+  // Step 20: the capers the lesson lent the chef, the one row of his stock
+  // that the prawns are cooked from.
+  add_check("tutorial 6: the lent capers listed", lesson_settled, [] {
+    const ChefAsIn& as = chef_assignment_panel;
+    const InventoryRecord* e = as.rows.size() == 1 ? inventory_array[i32(as.rows[0]->tag)] : nullptr;
+    flow.check(e && e->ingredient == u16(ingred_res.search("CAPER")),
+               std::to_string(as.rows.size()) + " rows, not the capers alone");
+  });
+  lesson_click_until(
+      "tutorial 6: the capers",
+      [] { return chef_assignment_panel.rows.empty() ? nullptr : chef_assignment_panel.rows[0].get(); },
+      [] { return tutorial.cur_step() >= 21; });
+  lesson_expect(6, 21);
+  lesson_next(6, 21);
+  // Step 22: OK gives the prawns their chef and the capers.
+  lesson_click_until(
+      "tutorial 6: the chef kept", [] { return &chef_assignment_panel.btn_ok; },
+      [] { return tutorial.cur_step() >= 23; });
+  lesson_expect(6, 23);
+  lesson_click_until(
+      "tutorial 6: the food menu closed", [] { return &food_menu_interface.close_button; },
+      [] { return !food_menu_interface.is_open(); });
+  lesson_next(6, 23);
+  // Step 24: the recipe book's main courses and an ingredient's buy button.
+  lesson_click_until(
+      "tutorial 6: the book for the main courses", [] { return TutorIn::bottom_button("BRecipe"); },
+      [] { return recipe_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the main courses", [] { return &recipe_menu_interface.slots[3].tab; },
+      [] { return recipe_menu_interface.type_index == 3; });
+  add_screen("lesson-tutorial6-main-courses", lesson_settled);
+  lesson_click_until("tutorial 6: an ingredient's buy button", lesson_buy_button,
+                     [] { return tutorial.cur_step() >= 25; });
+  lesson_expect(6, 25);
+  add_screen("lesson-tutorial6-supplier", lesson_settled);
+  // Step 25 waits for a seated guest, and La Cosa Nostra has a chef alone
+  // and shut doors: its hall staffed from the staff panel, the doors
+  // opened, the clock set going.
+  lesson_click_until(
+      "tutorial 6: the suppliers closed", [] { return &supplier_panel.close_button; },
+      [] { return !supplier_panel.is_visible(); });
+  lesson_click_until(
+      "tutorial 6: the book closed again", [] { return &recipe_menu_interface.close_button; },
+      [] { return !recipe_menu_interface.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the staff", [] { return lesson_bar(BotBarIn::chef); }, [] { return chef_panel.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the staff tab", [] { return &chef_panel.btn_staff_tab; },
+      [] { return chef_panel.tab == ChefIn::TAB_STAFF; });
+  for (const auto& [who, role] : {std::pair<const char*, i32>{"a captain", kUnitCaptain}, {"a waiter", kUnitServer}}) {
+    const std::string what = std::string("tutorial 6: ") + who;
+    lesson_click_until(
+        what + ": the hiring page", [] { return &chef_panel.btn_hire; },
+        [] { return !chef_panel.popup_1.is_open() && chef_panel.view == ChefIn::VIEW_HIRE; });
+    add_pick_hire_row(what, role);
+    lesson_click(what + ": hired", [] { return &chef_panel.btn_hire_yes; });
+    add_key(what + ": the notice read", dik::RETURN, [] { return chef_panel.popup_1.is_open() && after_frames(3); });
+  }
+  lesson_click_until(
+      "tutorial 6: the staff closed", [] { return &chef_panel.btn_close; }, [] { return !chef_panel.is_open(); });
+  lesson_click_until(
+      "tutorial 6: the doors opened", [] { return lesson_bar(BotBarIn::open); },
+      [] {
+        const Firm* f = city_view.get_viewed_firm();
+        return f && f->in_business == 1;
+      });
+  lesson_click("tutorial 6: the clock going", [] { return lesson_bar(BotBarIn::speed4); });
+  static std::chrono::steady_clock::time_point waited;
+  add_act(
+      "tutorial 6: the wait's clock", [] { return true; }, [] { waited = std::chrono::steady_clock::now(); });
+  add_wait(
+      "tutorial 6: a guest seated", [] { return tutorial_panel.button_next.visible && after_frames(2); }, 40000);
+  add_check("tutorial 6: the game paused for the guest", lesson_settled, [] {
+    const i32 minute = i32(game_clock.minute_of_day());
+    std::fprintf(stderr, "tutorial 6: a guest seated at %02d:%02d after %.0f s\n", minute / 60, minute % 60,
+                 lesson_seconds_since(waited));
+    flow.check(!sys.running, "the game still runs");
+  });
+  add_screen("lesson-tutorial6-guest", lesson_settled);
+  lesson_next(6, 25);
+  // Steps 26 to 30: the customer panel, the guest's row, the profile and
+  // complaint pages.
+  lesson_click_until(
+      "tutorial 6: the customer panel", [] { return lesson_bar(BotBarIn::customer); },
+      [] { return tutorial.cur_step() >= 27; });
+  lesson_expect(6, 27);
+  lesson_click_until(
+      "tutorial 6: the guest's row",
+      [] { return customer_panel.list_count >= 1 ? &customer_panel.entries[1].row : nullptr; },
+      [] { return tutorial.cur_step() >= 28; });
+  lesson_expect(6, 28);
+  lesson_click_until(
+      "tutorial 6: the profile page", [] { return &customer_panel.profile_tab; },
+      [] { return tutorial.cur_step() >= 29; });
+  lesson_expect(6, 29);
+  add_screen("lesson-tutorial6-profile", lesson_settled);
+  lesson_next(6, 29);
+  lesson_click_until(
+      "tutorial 6: the complaint page", [] { return &customer_panel.complaint_tab; },
+      [] { return customer_panel.page == CustomIn::kComplaint && tutorial_panel.button_next.visible; });
+  for (i32 step : {30, 31, 32, 33}) lesson_next(6, step);
+  lesson_complete(6);
 }
 
 // A point of the shown storey inside a kitchen (a room of kind 1).
-Point lesson_kitchen_point() {
+Point lesson_kitchen_point() { return lesson_room_point(1); }
+
+// A point of the shown storey where the door on the cursor goes into a
+// wall of a room of the kind; {-1, -1} when none shows (a failed check
+// when `needed`).
+Point lesson_door_point(i16 kind, bool needed) {
   Floor* s = city_view.get_floor();
   Firm* f = city_view.get_viewed_firm();
-  if (!s || !f) return {-1, -1};
-  return lesson_find_point(
-      [&](i32 x, i32 y) {
-        i32 cx = 0, cy = 0;
-        if (!city_view.screen_to_floor_loc(x, y, &cx, &cy, s->floor_no, f)) return false;
-        const u16 r = s->get_room_at(cx, cy);
-        return r > 0 && !room_array.is_deleted(r) && room_array[r]->kind == 1;
-      },
-      "kitchen");
+  const i32 id = city_view.item_record;
+  if (!s || !f || !item_res.has_id(id)) return {-1, -1};
+  const auto fits = [&](i32 x, i32 y) {
+    i32 wx = 0, wy = 0, wdir = 0;
+    if (!city_view.pick_wall(x, y, &wx, &wy, &wdir, item_res[id].item_class, s->floor_no, f)) return false;
+    bool by_room = false;
+    for (const auto& [dx, dy] : {Point{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+      if (const u16 r = s->get_room_at(wx + dx, wy + dy); r && !room_array.is_deleted(r) && room_array[r]->kind == kind)
+        by_room = true;
+    return by_room && s->check_door_place(i16(id), i8(wdir), i16(wx), i16(wy)) != 0;
+  };
+  for (i32 y = 80; y < 768 - 120; y += 10)
+    for (i32 x = 48; x < 1024 - 40; x += 10)
+      if (lesson_open_point(x, y) && fits(x, y)) return {x, y};
+  if (needed) flow.check(false, "no wall for the door on the screen");
+  return {-1, -1};
 }
 
 // Whether the shown storey has, in open view, a cell where the item on
@@ -888,9 +1234,13 @@ void lesson_show_tile_of_type(const std::string& what, i16 page, i32 type) {
 // when not 0).
 void lesson_place_item_of_type(const std::string& what, i16 page, i32 type, i16 room_kind = 0) {
   lesson_show_tile_of_type(what, page, type);
+  // The piece placed before stays on the cursor until another tile is picked.
   lesson_click_until(
       what + ": its tile", [type] { return lesson_tile_of_type(type); },
-      [] { return city_view.current_mode().get() == 2 && city_view.item_record > 0; });
+      [type] {
+        return city_view.current_mode().get() == 2 && item_res.has_id(city_view.item_record) &&
+               item_res[city_view.item_record].type == type;
+      });
   lesson_scroll_to_free_floor(what, room_kind);
   // Counted with the rooms' items.
   static i32 before = 0;
@@ -1082,7 +1432,7 @@ TEST(LessonRoad, CampaignOnesThirdStagePlaysTutorialFourInTheLessonsRestaurant) 
 }
 
 // Campaign 1's fifth stage from its saved start: tutorial 6.
-TEST(LessonRoad, CampaignOnesFifthStagePlaysTutorialSixsRoomStepsInLaCosaNostra) {
+TEST(LessonRoad, CampaignOnesFifthStagePlaysTutorialSixToCompleteInLaCosaNostra) {
   if (kvtest::demo_data_dir().empty()) GTEST_SKIP() << "no demo data";
   lesson_test_setup();
   lesson_child("lesson-road-c1-start5", plan_campaign1_to_its_fifth_stage, true,

@@ -41,11 +41,13 @@ void Firm::link_door_to_street() {
   const PathNode* best = nullptr;
   float best_distance = 0;
   for (i32 i = 0; i < n; ++i) {
-    // A piece's lane nodes are numbers in the graph it built them in, which
-    // need not be the graph of the map object under the door.
+    // A piece's lane nodes are numbers in the city's road graph, which need
+    // be neither the graph of the map object under the door nor that of
+    // the piece's own map object (empty on a lot away from the map's first
+    // object); the piece's own is asked only without a road graph.
     const RoadLaneModel* model = pieces[i]->lane_model();
     const CityMapNode* object = pieces[i]->map_object;
-    const PathNodes* graph = object ? object->path_nodes : nullptr;
+    const PathNodes* graph = roads->get_graph() ? roads->get_graph() : object ? object->path_nodes : nullptr;
     if (!model || !graph) continue;
     for (i32 j = 0; j < model->point_count && size_t(j) < pieces[i]->lane_nodes.size(); ++j) {
       if (model->points[size_t(j)].type != 2) continue;  // walker points only

@@ -403,6 +403,34 @@ TEST_F(CampaignStartTest, ScriptWorldTwoCitiesBuildsHarbourBranch) {
   EXPECT_EQ(city_array[city]->city_res_id, u16(city_res.search("Harbourton")));
 }
 
+// Campaign 1's fifth stage builds La Cosa Nostra for tutorial 6 with what
+// the lesson asks of it: its chef, whom the lesson lends the capers that
+// the prawns are cooked from (the chef assignment lists only those), a
+// supplier for the recipe book's buy button, and a door linked to the
+// street, so that guests come to sit down.
+TEST_F(CampaignStartTest, ScriptWorldLaCosaNostraHoldsWhatItsLessonAsksFor) {
+  auto root = start_stage_script(1, 5);
+  ASSERT_STREQ(game.script_name, "HARBOUR5.TXT");
+  run_frames(*root, 2);
+  Firm* cosa = restaurant_named(Tutorial::kRestaurant6);
+  ASSERT_NE(cosa, nullptr);
+  EXPECT_NE(cosa->street_entry_node, 0u) << "no street for the guests";
+  UnitStaff* chef = person(Tutorial::kChefFirst, Tutorial::kChefLast);
+  ASSERT_NE(chef, nullptr);
+  EXPECT_EQ(chef->get_firm(), cosa);
+  const i16 capers = ingred_res.search(Tutorial::kLentIngredient);
+  const i16 prawns = recipe_res.search("SPICYMAR");
+  ASSERT_GT(capers, 0);
+  ASSERT_GT(prawns, 0);
+  EXPECT_GT(recipe_res[prawns].find_ingredient(u16(capers)), 0);
+  const i32 dish = recipe_array.find_by_res_id(u16(prawns));
+  ASSERT_GT(dish, 0);
+  EXPECT_GT(recipe_array[dish]->find_ingredient(u16(capers)), 0) << "the company's prawns lack the capers";
+  PlayerGroup* company = group_array[1]->as_player_group();
+  ASSERT_NE(company, nullptr);
+  EXPECT_GT(company->get_supplier_count(), 0);
+}
+
 // The demo's later stages start tutorials 4 to 12 in their order (the
 // first stage's 1 to 3 are played on the campaign road, whose camera
 // flight this world has no view for): each stage's script starts its
