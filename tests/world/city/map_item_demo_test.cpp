@@ -17,6 +17,7 @@
 #include "core/plasma.h"
 #include "gfx/matrix4.h"
 #include "lib/bdm_writer.h"
+#include "lib/city_file_source.h"
 #include "lib/city_file_writer.h"
 #include "lib/map_item_text_writer.h"
 #include "lib/res_writer.h"
@@ -686,6 +687,13 @@ TEST_F(MapItemDemoTest, TheGroundLookupStandsOnMillbrooksDrawnSlope) {
   float street = 1;
   city.ground_height(1536, 1536, street);
   EXPECT_EQ(street, 0.0f);
+  // The editor's city file holds the same ground.
+  const CityFileSections file = kvtools::parse_city_file_source(
+      kvtools::read_text_file(fs::path(kvtest::source_dir()) / "content/CITY/MILLBROOK.MAP.cityfile"));
+  ASSERT_EQ(file.width, city.size_x);
+  for (i32 x = 0; x <= city.size_x; ++x)
+    for (i32 y = 0; y <= city.size_y; ++y)
+      EXPECT_NEAR(file.heights[file.corner_index(u32(x), u32(y))], city.corner(x, y)->height, 0.5f) << x << " " << y;
 }
 
 }  // namespace
