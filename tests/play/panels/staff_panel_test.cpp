@@ -165,7 +165,7 @@ TEST_F(StaffHireList, ACampaignOffersTheTablesChefs) {
 }
 
 // Campaign 1's stage scripts hire two of the table's chefs (Elsa Bramwell
-// at The Copper Pot, Arno Tollan at Treize \xe0 table): the next restaurants
+// at The Copper Pot, Arno Tollan at Treize à table): the next restaurants
 // of the campaign still find a chef to hire, who comes with the head and
 // body the table gives.
 TEST_F(StaffHireList, ACampaignOffersAChefOnceItsStagesHiredTheirOwn) {
@@ -191,6 +191,8 @@ TEST_F(StaffHireList, ACampaignOffersAChefOnceItsStagesHiredTheirOwn) {
   const i16 record = chefs.rows[0].staff;
   click(300, ChefIn::kHireTop + ChefIn::kHireRowH + 8);
   ASSERT_EQ(p.cand_chef, record);
+  frame();
+  kvtest::dump_back_buffer_if_asked("KV_DUMP_STAFF_HIRE", 1024, 768);
   // Room in the pot's kitchen for the chef (the pot is not the stages' own).
   for (u16 u : taken) {
     Floor* fl = floor_array[unit_array[u]->f.floor];
