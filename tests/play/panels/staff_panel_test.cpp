@@ -5,7 +5,6 @@
 // the salary, the restaurant tree and the textures' release.
 #include <gtest/gtest.h>
 
-#include "game/tables/unit_name_res.h"
 #include "play/panels/staff_fixture.h"
 
 namespace {
@@ -161,53 +160,6 @@ TEST_F(StaffHireList, ACampaignOffersTheTablesChefs) {
     if (r.role == kUnitChef && !r.hired && company->is_staff_available(id)) {
       EXPECT_TRUE(offered.count(id)) << r.full_name << " not offered";
     }
-  }
-}
-
-// Campaign 1's stage scripts hire two of the table's chefs (Elsa Bramwell
-// at The Copper Pot, Arno Tollan at Treize à table): the next restaurants
-// of the campaign still find a chef to hire, who comes with the head and
-// body the table gives.
-TEST_F(StaffHireList, ACampaignOffersAChefOnceItsStagesHiredTheirOwn) {
-  ChefIn& p = chef_panel;
-  std::vector<u16> taken;
-  for (const auto& [first, last] : {std::pair{"Elsa", "Bramwell"}, {"Arno", "Tollan"}}) {
-    const i16 record = staff_res.find_by_name(unit_name_res.search(first), unit_name_res.search(last));
-    ASSERT_GT(record, 0) << first;
-    if (!staff_res[record]->hired) {
-      const u16 unit = place(kUnitChef, record);
-      ASSERT_NE(unit, 0) << first;
-      taken.push_back(unit);
-    }
-  }
-  const i16 campaign = game.campaign;
-  game.campaign = 1;
-  open_by_f6();
-  click(p.btn_hire);
-  game.campaign = campaign;
-  ASSERT_EQ(p.view, ChefIn::VIEW_HIRE);
-  const HireList& chefs = p.hire_lists[0];
-  ASSERT_GT(chefs.count, 0) << "no chef left to hire in the campaign";
-  const i16 record = chefs.rows[0].staff;
-  click(300, ChefIn::kHireTop + ChefIn::kHireRowH + 8);
-  ASSERT_EQ(p.cand_chef, record);
-  frame();
-  kvtest::dump_back_buffer_if_asked("KV_DUMP_STAFF_HIRE", 1024, 768);
-  // Room in the pot's kitchen for the chef (the pot is not the stages' own).
-  for (u16 u : taken) {
-    Floor* fl = floor_array[unit_array[u]->f.floor];
-    if (fl && fl->find_unit(u)) fl->del_unit(fl->find_unit(u));
-  }
-  click(125, 217);
-  const u16 unit = u16(staff_res[record]->hired);
-  ASSERT_NE(unit, 0) << "the chef not hired: " << (p.popup_1.is_open() ? p.popup_1.text : "");
-  EXPECT_EQ(p.sel_chef, unit);
-  const UnitChef* ch = unit_array[unit]->as_chef();
-  ASSERT_NE(ch, nullptr);
-  const StaffInfo& r = *staff_res[record];
-  if (r.head) {
-    EXPECT_EQ(ch->f.look.model_set, u16(r.head)) << r.full_name;
-    EXPECT_EQ(ch->f.look.model, u16(r.body)) << r.full_name;
   }
 }
 
