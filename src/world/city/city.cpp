@@ -161,10 +161,23 @@ i32 City::build_from_map(u32 flags) {
   city_map_->city_no = city_no;
   city_map_->create_scene();
   for (i32 i = 1; i <= city_map_->node_count(); ++i) city_map_->get_node(i)->load_once(i32(flags));
+  if (flags & CityMapNode::kLoadTerrain) take_drawn_ground();
   roads::set_map_graph(*this, *city_map_);
   if (flags & 8) build_contents();
   built_from_map = 1;
   return 1;
+}
+
+// The corners stand where the map draws the ground, so that the ground
+// lookups (the cars' tilt, the editor's picks) follow the picture; the city
+// file's own terrain is the editor's.
+void City::take_drawn_ground() {
+  if (!city_map_ || corners_.empty()) return;
+  for (i32 y = 0; y <= size_y; ++y)
+    for (i32 x = 0; x <= size_x; ++x) {
+      float z = 0;
+      if (city_map_->drawn_ground_height(float(x * kTileSize), float(y * kTileSize), z)) corner(x, y)->height = z;
+    }
 }
 
 void City::unbuild_from_map() {

@@ -101,6 +101,8 @@ class City {
   // Once per city: the map's scene and every node loaded with the flags
   // (CityMapNode load flags). Answers 1.
   i32 build_from_map(u32 flags);
+  // Each corner's height from the drawn terrain under it.
+  void take_drawn_ground();
   void unbuild_from_map();
   // The game objects of the map items: decor, restaurants, buildings, empty
   // plots and place buildings, each item keeping what was made of it; the

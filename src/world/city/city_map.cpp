@@ -10,6 +10,7 @@
 #include "core/misc.h"
 #include "core/plasma.h"
 #include "core/res_lx.h"
+#include "mesh/plane.h"
 #include "path/path_nodes.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
@@ -213,6 +214,28 @@ void CityMap::remove_node(i32 i) {
 }
 
 CityMapNode* CityMap::get_node(i32 i) const { return i >= 1 && i <= node_count() ? nodes[size_t(i - 1)] : nullptr; }
+
+bool CityMap::drawn_ground_height(float x, float y, float& z) const {
+  constexpr float kTop = 100000.0f, kBottom = -100000.0f;
+  bool found = false;
+  for (const CityMapNode* n : nodes)
+    for (i32 s = 1; n && s <= n->sector_count(); ++s) {
+      const SceneSector* sector = n->get_sector(s);
+      const Plane* mesh = sector ? sector->main_plane : nullptr;
+      if (!mesh) continue;
+      // The mesh's bounding sphere passes over the sectors far away.
+      const float* b = sector->sphere;
+      const float dx = x - b[0], dy = y - b[1];
+      if (b[3] > 0 && dx * dx + dy * dy > (b[3] + 1) * (b[3] + 1)) continue;
+      const float segment[6] = {x, y, kTop, x, y, kBottom};
+      float t = 0;
+      if (!mesh->intersect_ray(&t, segment, true)) continue;
+      const float h = kTop + (kBottom - kTop) * t;
+      if (!found || h > z) z = h;
+      found = true;
+    }
+  return found;
+}
 
 // ---- the node box tree and picking ----
 

@@ -172,6 +172,9 @@ class CityMap {
   virtual i32 add_nodes(i32 n);
   void remove_node(i32 i);
   CityMapNode* get_node(i32 i) const;
+  // The height of the drawn ground (the nodes' terrain meshes) under the
+  // point; false where no terrain is drawn.
+  bool drawn_ground_height(float x, float y, float& z) const;
   i32 node_count() const { return i32(nodes.size()); }
   i16 get_cell_size() const { return cell_size; }
 

@@ -10,11 +10,14 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "city_fixture.h"
 #include "core/plasma.h"
 #include "gfx/matrix4.h"
 #include "lib/bdm_writer.h"
+#include "lib/city_file_source.h"
 #include "lib/city_file_writer.h"
 #include "lib/map_item_text_writer.h"
 #include "lib/res_writer.h"
@@ -657,6 +660,40 @@ TEST_F(MapItemDemoTest, RoadPiecesLieOnFlatRoadGround) {
         expect_flat_road_ground<GridPointGri>(node, grid);
     }
   }
+}
+
+// Millbrook's brook slope rises 6 units a cell northwards as drawn; the
+// ground lookups stand on it, tile by tile, up to the map's far edge.
+TEST_F(MapItemDemoTest, TheGroundLookupStandsOnMillbrooksDrawnSlope) {
+  write_demo_maps();
+  map_item_res.init();
+  City& city = *city_array[city_array.add(0, 0, 2)];
+  const CityMap& map = *city.get_city_map();
+  ASSERT_STREQ(map.map_name, "MILLBRK");
+  const float cell = float(map.get_cell_size());
+  for (const auto& [x, y] :
+       {std::pair{2400.0f, 2100.0f}, {3000.0f, 2700.0f}, {3500.0f, 3300.0f}, {2350.0f, 3700.0f}, {3950.0f, 3950.0f}}) {
+    SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+    float drawn = 0, walked = 0, pitch = 0, roll = 0;
+    ASSERT_TRUE(map.drawn_ground_height(x, y, drawn));
+    EXPECT_NEAR(drawn, 6 * (y - 16 * cell) / cell, 0.5f);
+    city.ground_height(x, y, walked);
+    EXPECT_NEAR(walked, drawn, 0.5f);
+    // A car there leans by the slope's angle.
+    city.ground_height_and_tilt(x, y, walked, 0, pitch, roll);
+    EXPECT_NEAR(std::hypot(pitch, roll), std::atan(6 / cell), 0.01f);
+  }
+  // The street's corner stays flat.
+  float street = 1;
+  city.ground_height(1536, 1536, street);
+  EXPECT_EQ(street, 0.0f);
+  // The editor's city file holds the same ground.
+  const CityFileSections file = kvtools::parse_city_file_source(
+      kvtools::read_text_file(fs::path(kvtest::source_dir()) / "content/CITY/MILLBROOK.MAP.cityfile"));
+  ASSERT_EQ(file.width, city.size_x);
+  for (i32 x = 0; x <= city.size_x; ++x)
+    for (i32 y = 0; y <= city.size_y; ++y)
+      EXPECT_NEAR(file.heights[file.corner_index(u32(x), u32(y))], city.corner(x, y)->height, 0.5f) << x << " " << y;
 }
 
 }  // namespace
