@@ -274,7 +274,9 @@ void Scene::render_whole_sky(View3D* view) {
 void Scene::render_sky_at_far_depth(View3D* view) {
   // The depth range pinned to the far value: the sky passes only where the
   // clear's depth is left.
-  D3DVIEWPORT9 far = view->viewport;
+  D3DVIEWPORT9 was = view->viewport;
+  sys3d.device->GetViewport(&was);
+  D3DVIEWPORT9 far = was;
   far.MinZ = far.MaxZ = 1.0f;
   view->disable_user_clip_planes();
   sys3d.device->SetViewport(&far);
@@ -283,7 +285,7 @@ void Scene::render_sky_at_far_depth(View3D* view) {
   sys3d.set_z_write_enable(0);
   render_whole_sky(view);
   sys3d.far_depth_only = 0;
-  sys3d.device->SetViewport(&view->viewport);
+  sys3d.device->SetViewport(&was);
   view->arm_user_clip_planes();
 }
 
