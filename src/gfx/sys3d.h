@@ -325,8 +325,11 @@ class Sys3D {
   void set_alpha_test_enable(u32 v) { set_cached_render_state(RenderStateBlock::kAlphaTestEnable, v); }
   void set_alpha_func(u32 v) { set_cached_render_state(RenderStateBlock::kAlphaFunc, v); }
   void set_lighting(u32 v) { set_cached_render_state(RenderStateBlock::kLighting, v); }
-  void set_z_enable(u32 v) { set_cached_render_state(RenderStateBlock::kZEnable, v); }
-  void set_z_write_enable(u32 v) { set_cached_render_state(RenderStateBlock::kZWriteEnable, v); }
+  void set_z_enable(u32 v) { set_cached_render_state(RenderStateBlock::kZEnable, far_depth_only ? 1u : v); }
+  void set_z_write_enable(u32 v) { set_cached_render_state(RenderStateBlock::kZWriteEnable, far_depth_only ? 0u : v); }
+  // While set, every draw tests depth and writes none (a background drawn
+  // late against the far depth, whatever its material asks).
+  u8 far_depth_only = 0;
   void set_stencil_enable(u32 v) { set_cached_render_state(RenderStateBlock::kStencilEnable, v); }
   void set_local_viewer(u32 v) { set_cached_render_state(RenderStateBlock::kLocalViewer, v); }
   void set_specular_enable(u32 v) { set_cached_render_state(RenderStateBlock::kSpecularEnable, v); }

@@ -216,6 +216,9 @@ class Scene {
   void update_occluders(View3D* view);
   void reset_active_occluders() { active_occluders = 0; }
   void render_sky(View3D* view);
+  // The sky and its billboards; late, against the far depth alone.
+  void render_whole_sky(View3D* view);
+  void render_sky_at_far_depth(View3D* view);
   void render_sky_object(View3D* view, SkyBox* object);
   void render_sky_billboards(View3D* view);
   void render_sectors(View3D* view, i32 pass);

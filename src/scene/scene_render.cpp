@@ -92,17 +92,18 @@ constexpr u32 kOccluderPlaneKind = 9;
 // The frame
 
 void Scene::render(View3D* view) {
-  {
-    FramePassScope sky(FramePass::sky);
-    render_sky(view);
-    render_sky_billboards(view);
-  }
+  const bool stencil = stencil_enabled() && sys3d.stencil_bits >= 4;
+  // Late, the sky fills only what the opaque pass left: the blends under it
+  // then meet the clear colour, so only a plain main view takes it.
+  const bool sky_last = view->sky_last && view->clear_depth_flag && !view->reflection_mode && !stencil &&
+                        scene_render_state.target_pass != 2 && sys3d.device;
+  if (!sky_last) render_whole_sky(view);
   view->arm_user_clip_planes();
   update_occluders(view);
   enable_lights();
   lighting_mode = 0;
   if (wants_visibility(view)) update_visibility(view);
-  if (stencil_enabled() && sys3d.stencil_bits >= 4) set_stencil_states();
+  if (stencil) set_stencil_states();
 
   if (scene_render_state.target_pass == 2) {
     render_sectors(view, 3);
@@ -113,6 +114,7 @@ void Scene::render(View3D* view) {
     render_free_actors(*this, view, 1);
     render_plane(overlay_plane, view, 1);
     if (show_occluders) render_plane(occluder_plane, view, 1);
+    if (sky_last) render_sky_at_far_depth(view);
     render_shadow_plane(shadow_plane, view, 2);
     render_sectors(view, 2);
     render_free_actors(*this, view, 2);
@@ -262,6 +264,30 @@ void Scene::rebuild_occluder_plane() {
 
 // ---------------------------------------------------------------------------
 // Sky
+
+void Scene::render_whole_sky(View3D* view) {
+  FramePassScope sky(FramePass::sky);
+  render_sky(view);
+  render_sky_billboards(view);
+}
+
+void Scene::render_sky_at_far_depth(View3D* view) {
+  // The depth range pinned to the far value: the sky passes only where the
+  // clear's depth is left.
+  D3DVIEWPORT9 was = view->viewport;
+  sys3d.device->GetViewport(&was);
+  D3DVIEWPORT9 far = was;
+  far.MinZ = far.MaxZ = 1.0f;
+  view->disable_user_clip_planes();
+  sys3d.device->SetViewport(&far);
+  sys3d.far_depth_only = 1;
+  sys3d.set_z_enable(1);
+  sys3d.set_z_write_enable(0);
+  render_whole_sky(view);
+  sys3d.far_depth_only = 0;
+  sys3d.device->SetViewport(&was);
+  view->arm_user_clip_planes();
+}
 
 void Scene::render_sky(View3D* view) {
   if (!scene_render_state.sky || in_shadow_pass(view)) return;

@@ -293,6 +293,9 @@ class View3D {
   // the ground while the actors are still being sent; otherwise the actors
   // come first and the ground hidden under them is rejected.
   u8 ground_first = 0;
+  // The sky goes after the opaque pass, only where nothing was drawn (the
+  // depth still at the clear's far value): the ground covers most of it.
+  u8 sky_last = 1;
   u8 portal_walk = 0;
   SceneSector* camera_sector = nullptr;
   u8 sky_height_fixed = 0;

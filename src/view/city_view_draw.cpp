@@ -8,6 +8,7 @@
 #include "app/seams/place_view_seam.h"
 #include "core/err.h"
 #include "core/game_config.h"
+#include "core/misc.h"
 #include "gfx/sys3d.h"
 #include "game/demo_screen.h"
 #include "game/help.h"
@@ -21,6 +22,7 @@
 #include "scene/view_2d.h"
 #include "ui/dlg_sys.h"
 #include "view/city_view.h"
+#include "view/screen_overlay.h"
 #include "world/city/city.h"
 #include "audio/sound_man.h"
 
@@ -241,7 +243,8 @@ void CityView::render_3d() {
 
 void CityView::render() {
   if (!view3d || !view3d->reorder) pre_render_chain();
-  render_3d();
+  // Under an opaque black cinematics layer the scene would not show.
+  if (!cinematics_panel.covers_screen(Misc::get_time())) render_3d();
   // The overlay marks and the blob shadows are laid again every frame.
   if (Scene* scene = get_scene()) {
     if (scene->overlay_plane) scene->overlay_plane->clear_geometry();

@@ -21,6 +21,7 @@
 #include "view/scene_shadows.h"
 #include "view/place_view.h"
 #include "view/screen_overlay.h"
+#include "core/misc.h"
 #include "view/view_owners.h"
 #include "world/city/decor.h"
 #include "world/firm/item.h"
@@ -135,13 +136,15 @@ std::span<const PlaceDrawPass> place_draw_passes() { return kPasses; }
 
 void PlaceView::render() {
   if (view3d && !view3d->reorder) pre_render();
-  if (view3d && game_config.hdr_enabled && view3d->is_ready()) {
+  // Under an opaque black cinematics layer the scene would not show.
+  const bool shown = view3d && view3d->is_ready() && !cinematics_panel.covers_screen(Misc::get_time());
+  if (shown && game_config.hdr_enabled) {
     hdr_effect.set_exposure(game_config.hdr_param1);
     hdr_effect.set_bright_pass_threshold(game_config.hdr_param2);
     hdr_effect.set_gaussian_scalar(game_config.hdr_param3, 1);
     hdr_effect.set_flag(game_config.hdr_sub_switch);
     hdr_effect.render(view3d, 0);
-  } else if (view3d && view3d->is_ready()) {
+  } else if (shown) {
     const u32 quality = game_config.quality_level;
     game_config.quality_level = 0;
     view3d->render_with_shadow_maps(1);

@@ -155,6 +155,15 @@ i32 ScreenOverlay::background_alpha(u32 now) {
   return -1;
 }
 
+bool ScreenOverlay::covers_screen(u32 now) const {
+  // The panels are drawn a little after the 3D scene is decided on.
+  constexpr i64 kFadeMarginMs = 100;
+  if (!is_visible() || background_direction == 0 || background_start == 0) return false;
+  const i64 elapsed = i64(now) - i64(background_start);
+  if (background_direction > 0) return elapsed >= 0 && elapsed >= background_duration;
+  return elapsed < -kFadeMarginMs;
+}
+
 i32 ScreenOverlay::text_alpha(u32 now) {
   fix_start(text_start, text_direction, text_delay, now);
   const i64 elapsed = i64(now) - i64(text_start);

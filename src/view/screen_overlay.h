@@ -63,6 +63,10 @@ class ScreenOverlay : public Panel2D {
   // The black layer's alpha at `now` (-1: none drawn), fixing the start at
   // the first call.
   i32 background_alpha(u32 now);
+  // True while the black layer already drawn stays opaque at `now` (a
+  // fade-out not begun within a margin, or a fade-in ended): nothing under
+  // it shows. Changes nothing.
+  bool covers_screen(u32 now) const;
   // The caption's alpha at `now`, dropping the caption at a fade-out's end.
   i32 text_alpha(u32 now);
 

@@ -24,6 +24,7 @@
 #include "mesh/actor.h"
 #include "scene/billboard.h"
 #include "scene/light_sys.h"
+#include "scene/scene_render_state.h"
 #include "scene/view3d.h"
 #include "platform/math/mtk.h"
 #include "support/back_buffer_pixel.h"
@@ -350,6 +351,54 @@ TEST_F(CityPictureTest, TheGroundDrawnFirstGivesThePictureOfTheActorsFirst) {
         std::count_if(frames[1].begin(), frames[1].end(), [](const CityRgb& c) { return greenish(c) || brickish(c); }),
         10000)
         << "camera " << i;
+  }
+}
+
+// The sky drawn after the opaque pass, where the depth is still the clear's,
+// gives the picture of the sky drawn first: over the horizon at noon and at
+// 19:00 (the sun low, the clouds' layer over the sky), and before the hall,
+// whose roof stands against the sky.
+TEST_F(CityPictureTest, TheSkyDrawnLastGivesThePictureOfTheSkyDrawnFirst) {
+  RecordingGfxShellSeam still;
+  still.on_game_ms = [] { return 50000u; };
+  still.on_last_ms = [] { return 50000u; };
+  SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
+  struct Case {
+    float minute, x, y, z, h_dir, v_dir, dist;
+  };
+  const Case cases[] = {{12 * 60, 4096, 4096, 0, 0, 0.05f, 3000},
+                        {19 * 60, 4096, 4096, 0, 3.1416f, 0.05f, 3000},
+                        {12 * 60, 2496, 4096, 160, 1.5708f, 0.15f, 1500}};
+  for (const Case& k : cases) {
+    game_clock.minute = k.minute;
+    light_sys.resync();
+    Camera3D c;
+    c.x = k.x, c.y = k.y, c.z = k.z;
+    c.h_dir = k.h_dir, c.v_dir = k.v_dir, c.dist = k.dist;
+    world_view3d.set_camera(&c);
+    city_view.pre_render_chain();
+    std::vector<CityRgb> frames[2];
+    for (u8 last : {u8(0), u8(1)}) {
+      world_view3d.sky_last = last;
+      world_view3d.render_frame(1);
+      frames[last] = grab();
+    }
+    world_view3d.sky_last = 1;
+    size_t differ = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) differ += !(frames[0][i] == frames[1][i]);
+    EXPECT_EQ(differ, 0u) << k.minute << " " << k.h_dir;
+    // The late sky drew: without it a large part of the frame is other.
+    scene_render_state.sky = 0;
+    world_view3d.render_frame(1);
+    scene_render_state.sky = 1;
+    const std::vector<CityRgb> bare = grab();
+    size_t sky = 0;
+    for (size_t i = 0; i < bare.size(); ++i) sky += !(bare[i] == frames[1][i]);
+    EXPECT_GT(sky, 20000u) << k.minute << " " << k.h_dir;
+    EXPECT_GT(
+        std::count_if(frames[1].begin(), frames[1].end(), [](const CityRgb& p) { return greenish(p) || brickish(p); }),
+        10000)
+        << k.minute << " " << k.h_dir;
   }
 }
 

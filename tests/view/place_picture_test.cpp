@@ -16,6 +16,7 @@
 #include "support/back_buffer_pixel.h"
 #include "view/city_view.h"
 #include "view/place_fixture.h"
+#include "view/screen_overlay.h"
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/unit/unit.h"
@@ -143,6 +144,28 @@ TEST_F(PlacePictureTest, TheDemoArenaAtKnownPixels) {
   EXPECT_NEAR(sphere.center.z, 32 + 37, 8);  // half a person up
   const u32 head = pixel_at(D3DVECTOR{at.x, at.y, at.z + 70});
   EXPECT_FALSE(red(head) > blue(head) + 40) << std::hex << head;  // not the stage
+
+  // Under the cinematics' black layer, opaque once drawn, the scene is not
+  // drawn (nothing of it would show); a fade-out about to begin draws it.
+  auto frame_draws = [] {
+    const u64 before = plat::gfx_stats(sys3d.device).draw_calls;
+    place_view.render();
+    return plat::gfx_stats(sys3d.device).draw_calls - before;
+  };
+  const u64 plain = frame_draws();
+  const bool made = cinematics_panel.created == 0;
+  if (made) cinematics_panel.Panel2D::open(0, 0, 1024, 768, 0, 0, 0);
+  cinematics_panel.open();
+  cinematics_panel.set_background_fade(1, 0, 0);
+  EXPECT_GE(frame_draws(), plain);  // its first drawing fixes the fade's start
+  EXPECT_LT(frame_draws(), plain / 2);
+  cinematics_panel.set_background_fade(-1, 1000, 5000);
+  frame_draws();
+  EXPECT_LT(frame_draws(), plain / 2);  // black until the fade-out begins
+  cinematics_panel.background_start -= 5000;
+  EXPECT_GE(frame_draws(), plain);
+  cinematics_panel.close();
+  if (made) cinematics_panel.Panel2D::close();
 }
 
 }  // namespace
