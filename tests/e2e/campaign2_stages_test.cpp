@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "world/city/occupier_array.h"
 #include "view/city_view.h"
 #include "world/firm/firm.h"
+#include "world/firm/firm_finance.h"
 #include "world/food/food_menu.h"
 #include "play/panels/bars/top_bar.h"
 #include "play/panels/manage/bever_in.h"
@@ -246,9 +248,27 @@ void stages_play_to_the_win(i32 stage, i32 last_stage) {
       what + ": the month's report", [] { return end_of_month_report.is_visible() && end_of_month_report.active; },
       kStagesDayFrames);
   // A company of two restaurants has a page for each besides the whole.
+  // Each page's revenue, as the player reads it, goes with the stage's
+  // figures.
   camp2_click_until(
       what + ": the report read", [] { return &end_of_month_report.proceed; },
-      [] { return !end_of_month_report.is_visible(); });
+      [what, seen = std::make_shared<std::string>()] {
+        if (end_of_month_report.is_visible() && end_of_month_report.active) {
+          const Firm* f = end_of_month_report.showing_restaurant() ? city_view.get_viewed_firm() : nullptr;
+          char line[160];
+          std::snprintf(line, sizeof line, "%s: the report's %s page, revenue %.2f\n", what.c_str(),
+                        f ? f->name : "company", double(end_of_month_report.figures().m[FIN_REVENUE]));
+          if (*seen != line) {
+            *seen = line;
+            if (const char* file = std::getenv("KV_STAGES_FIGURES"))
+              if (std::FILE* out = std::fopen(file, "a")) {
+                std::fputs(line, out);
+                std::fclose(out);
+              }
+          }
+        }
+        return !end_of_month_report.is_visible();
+      });
   add_wait(what + ": the win screen",
            [] { return !end_of_month_report.is_visible() && win_lose_screen.is_visible() && after_frames(10); });
   add_check(

@@ -63,12 +63,12 @@ class CopperPotSuite : public DemoGameSuite {
     GameClock::load_settings();
     visitor_array.init();
     if (furnished) firm_file_array.scan();
-    city = city_array.open_city_file("Harbourton.MAP");
+    city = city_array.open_city_file(city_file);
     ASSERT_GT(city, 0);
     for (u16 o : city_array[city]->firms)
-      if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), "The Copper Pot") == 0) pot = f;
-    ASSERT_NE(pot, nullptr);
-    ASSERT_EQ(pot->get_floor_count(), 2);
+      if (Firm* f = restaurant_of(o); f && std::strcmp(f->get_name(), firm_name) == 0) pot = f;
+    ASSERT_NE(pot, nullptr) << firm_name;
+    ASSERT_EQ(pot->get_floor_count(), storeys);
     pot->open_state = kFirmOpen;
     pot->in_business = 1;
     if (watched) pot->sim_mode = 1;
@@ -140,6 +140,10 @@ class CopperPotSuite : public DemoGameSuite {
     }
   }
 
+  // Another demo restaurant, set by a test's constructor.
+  const char* city_file = "Harbourton.MAP";
+  const char* firm_name = "The Copper Pot";
+  i32 storeys = 2;
   // False leaves the restaurant in the mode the city opened it in.
   bool watched = true;
   // False opens the city before the layout files are listed, so the
