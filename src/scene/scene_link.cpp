@@ -40,6 +40,7 @@ void SceneLink::deinit() {
 
 void SceneLink::init_world_view(VgaBuf* back, VgaBuf* depth, i32 x1, i32 y1, i32 x2, i32 y2) {
   world_view3d.init();
+  world_view3d.sky_last = 1;
   world_view3d.set_viewport(back, depth, x1, y1, x2, y2);
   world_view3d.set_scene(&world_scene);
 }

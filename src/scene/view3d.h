@@ -295,7 +295,8 @@ class View3D {
   u8 ground_first = 0;
   // The sky goes after the opaque pass, only where nothing was drawn (the
   // depth still at the clear's far value): the ground covers most of it.
-  u8 sky_last = 1;
+  // The world's view only; the panels' previews keep the sky first.
+  u8 sky_last = 0;
   u8 portal_walk = 0;
   SceneSector* camera_sector = nullptr;
   u8 sky_height_fixed = 0;
