@@ -92,6 +92,16 @@ i32 open_city_of_file(GameCitySeam& cities, const char* file) {
   return 0;
 }
 
+// Whether the campaign's first scenario opens the city of that file.
+bool first_stage_city(i32 campaign, const char* file) {
+  const ScenarioDef* first = campaign_res.get_scenario(campaign_res[campaign], 1);
+  const i16 id = city_res.search_prefix(file);
+  if (!first || id <= 0) return true;
+  for (u16 i = 0; i < first->city_count; ++i)
+    if (first->city_files && first->city_files[i] && city_res.search_prefix(first->city_files[i]) == id) return true;
+  return false;
+}
+
 }  // namespace
 
 void Game::new_game() {
@@ -217,10 +227,15 @@ void Game::setup_world(const ScenarioDef* s) {
     // that map it holds is kept, as a second copy would double its
     // restaurants, places and people (and its removals were made).
     if (stage > 1 && open_city_of_file(cities, s->city_files[i])) continue;
+    // A campaign's own restaurants stand in the cities of its first stage: a
+    // city that a later stage adds gives the player none of its map's (they
+    // are another story's), as the free game gives them in its home city only.
+    const bool added_later = campaign >= 1 && !first_stage_city(campaign, s->city_files[i]);
     const i32 city = cities.open_city_file(s->city_files[i]);
     for (i32 m = 1, n = cities.map_item_count(city); m <= n; ++m) {
       const MapItemUse item = cities.map_item(city, m);
-      if (item.kind == 2 && item.removal_flag == 1) cities.del_occupier(item.occupier);
+      if (item.kind == 2 && (item.removal_flag == 1 || (added_later && item.owner_group == 1)))
+        cities.del_occupier(item.occupier);
     }
   }
 

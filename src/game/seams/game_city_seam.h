@@ -7,6 +7,7 @@ struct MapItemUse {
   i32 kind = 0;         // 2: an occupier's item
   u8 removal_flag = 0;  // 1 in its property record: its occupier goes
   i32 occupier = 0;     // the occupier recorded with it
+  u8 owner_group = 0;   // a restaurant's company on the map: 1 the player's
 };
 
 class GameCitySeam : public GameStepSeam {

@@ -125,7 +125,8 @@ MapItemUse CityGameLink::map_item(i32 city, i32 i) {
     // scenario sets up its world.
     MapItemInfo* info = map_item_res[i32(item->type_number)];
     const MapItemFirmInfo* firm = info ? info->as_firm() : nullptr;
-    return {i32(item->kind), u8(firm ? firm->build_type : 0), i32(item->object_number)};
+    return {i32(item->kind), u8(firm ? firm->build_type : 0), i32(item->object_number),
+            u8(firm ? firm->owner_group : 0)};
   }
   return {};
 }

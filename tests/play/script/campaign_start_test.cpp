@@ -287,13 +287,17 @@ TEST_F(CampaignStartTest, ScriptPlaceTheStageScriptStagesMillbrookStage) {
 // The campaign's stage set up as the campaign choice starts it, then its
 // scenario script compiled from the built data and run for a few frames as
 // the game runs it.
-std::unique_ptr<ScriptStatementCompile> start_stage_script(i32 campaign, i32 stage) {
-  kvtest::start_campaign_world(i16(campaign), i16(stage));
+std::unique_ptr<ScriptStatementCompile> compile_stage_script() {
   const std::vector<unsigned char> text = kvtest::read_file(std::string("SCRIPT/RPG/") + game.script_name);
   auto root = std::make_unique<ScriptStatementCompile>();
   EXPECT_FALSE(text.empty()) << game.script_name;
   EXPECT_TRUE(root->compile(std::string(text.begin(), text.end()).c_str(), false)) << root->get_message().c_str();
   return root;
+}
+
+std::unique_ptr<ScriptStatementCompile> start_stage_script(i32 campaign, i32 stage) {
+  kvtest::start_campaign_world(i16(campaign), i16(stage));
+  return compile_stage_script();
 }
 
 // Each frame ten seconds on, so the scenario's lines end by their time-outs.
@@ -401,6 +405,62 @@ TEST_F(CampaignStartTest, ScriptWorldTwoCitiesBuildsHarbourBranch) {
   const i32 city = branch->city_no;
   ASSERT_GT(city, 0);
   EXPECT_EQ(city_array[city]->city_res_id, u16(city_res.search("Harbourton")));
+}
+
+// Campaign 2 reaches Harbourton in its sixth stage, as the win of the fifth
+// sets it up on the fifth's world: the player's restaurants are the
+// campaign's own (Treize \xE0 table, Harbour Beans, Harbour Branch), not the
+// Copper Pot that Harbourton's map gives campaign 1, and the stage's goal
+// counts them. The rivals of the map still stand.
+TEST_F(CampaignStartTest, ScriptWorldCampaignTwoReachesHarbourtonWithItsOwnRestaurants) {
+  auto player_restaurants = [] {
+    std::vector<std::string> names;
+    for (i32 i = 1; i <= firm_array.size(); ++i)
+      if (const Firm* f = firm_array[i]; f && f->group_recno == 1) names.emplace_back(f->name);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  game.deinit_ingame_data();
+  game.init_ingame_data();
+  game.ingame_ready = 1;
+  game.create_groups();
+  game.campaign = 2;
+  game.stage = 5;
+  {
+    RecordingMinigameApi minigames;
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
+  }
+  auto valley = compile_stage_script();
+  ASSERT_STREQ(game.script_name, "VALLEY1.TXT");
+  for (i32 hour : {9, 10, 11}) {
+    game_clock.minute = float(hour * 60 + 1);
+    run_frames(*valley, 3);
+    if (tutorial.is_running()) script_api().finish_tutorial();
+  }
+  EXPECT_EQ(player_restaurants(), (std::vector<std::string>{"Harbour Beans", Tutorial::kRestaurant2}));
+
+  game.stage = 6;
+  {
+    RecordingMinigameApi minigames;
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
+  }
+  EXPECT_EQ(firm_named("The Copper Pot"), nullptr);
+  for (const char* rival : {"Quillet's Table", "Blue Harbour Grill"}) {
+    const Firm* f = firm_named(rival);
+    ASSERT_NE(f, nullptr) << rival;
+    EXPECT_EQ(f->player_group(), nullptr) << rival;
+  }
+  auto two_cities = compile_stage_script();
+  ASSERT_STREQ(game.script_name, "VALLEY2.TXT");
+  run_frames(*two_cities, 2);
+  if (tutorial.is_running()) script_api().finish_tutorial();
+  const std::vector<std::string> own{"Harbour Beans", "Harbour Branch", Tutorial::kRestaurant2};
+  EXPECT_EQ(player_restaurants(), own);
+  ASSERT_EQ(game.win_goal_count, 1);
+  EXPECT_EQ(game.win_goals[0].type(), 10);  // "Number of Restaurants"
+  EXPECT_FLOAT_EQ(game.win_goals[0].get_progress(kLatestDay), float(own.size()));
 }
 
 // Campaign 1's fifth stage builds La Cosa Nostra for tutorial 6 with what
