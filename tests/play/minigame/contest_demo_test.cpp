@@ -67,8 +67,9 @@ bool chosen_is(const CookCont& c, const char* code) {
 }
 
 // Seeds picked on the demo content: the contest's draws depend on it (a
-// change to the chefs' models or the arena moved them), so a change may need others.
-constexpr u32 kWinSeed = 7, kLoseSeed = 14;
+// change to the chefs' models, the arena or the stage the contest is set up
+// in moved them), so a change may need others.
+constexpr u32 kWinSeed = 10, kLoseSeed = 1;
 
 u32 demo_clock = 0;
 u32 read_demo_clock() { return demo_clock; }
@@ -117,8 +118,10 @@ class ContestDemo : public cctest::DemoSuiteTest {
     game.new_game();
   }
 
-  // Campaign 1's first scenario as its start sets it up, the player's chef
-  // in The Copper Pot; the arena's building, 0 when the world lacks it.
+  // Campaign 1's first scenario as its start sets it up, then the third,
+  // whose arena holds the contest and whose goals ask first place for The
+  // Copper Pot, on that world and its dishes; the player's chef in The
+  // Copper Pot; the arena's building, 0 when the world lacks it.
   i32 start_scenario(u32 seed) {
     misc.set_seed(seed);
     // The campaign choice hides the title first.
@@ -128,13 +131,11 @@ class ContestDemo : public cctest::DemoSuiteTest {
     game.stage = 1;
     game.new_game();
     game.setup_world();
-    // The scenario's own script (the greeting, then tutorial 1) is left
-    // out: the contest is what is played here. The contest's goal, first
-    // place for The Copper Pot, is the next stage's; it is set here as
-    // that stage sets it, on this stage's world and dishes.
+    game.stage = 3;
+    game.setup_world();
+    // The scenario's own script (the greeting, then its lesson) is left
+    // out: the contest is what is played here.
     game.set_script_name("");
-    game.add_end_cond(end_cond_res.find("Harbourton Cooking Contest 1"), 0, 1.0f, 3, 0.0f,
-                      u16(restaurant_name_res.search("The Copper Pot")));
     Firm* pot = nullptr;
     for (i32 f = 1; f <= firm_array.size() && !pot; ++f)
       if (Firm* firm = firm_array[f]; firm && std::strcmp(firm->get_name(), "The Copper Pot") == 0) pot = firm;

@@ -355,11 +355,13 @@ TEST_F(CookContScore, WinningCampaignOnesFinalEndsTheCampaignOnTheIntroPlace) {
   sys.set_view_mode(view_mode, 0);
 }
 
-TEST_F(CookContScore, TheFirstScenarioNamesTheArenasContestAndItSurvivesASave) {
+TEST_F(CookContScore, TheThirdScenarioNamesTheArenasContestAndItSurvivesASave) {
   game.deinit_ingame_data();
   game.campaign = 1;
   game.stage = 1;
   game.new_game();
+  game.setup_world();
+  game.stage = 3;
   game.setup_world();
   const i16 arena_name = place_name_res.search("Harbourton Arena");
   Place* place = nullptr;

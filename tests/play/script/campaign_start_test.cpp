@@ -28,6 +28,7 @@
 #include "play/script/scena_res.h"
 #include "play/script/tutorial.h"
 #include "play/panels/bars/inter_in.h"
+#include "play/panels/manage/advent_in.h"
 #include "play/panels/bars/tutor_in.h"
 #include "api/script_api.h"
 #include "play/script/es_state.h"
@@ -153,16 +154,8 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   EXPECT_EQ(game.end_day, u32(Date::julian(2005, 3, 1)));
   EXPECT_STREQ(game.script_name, "HARBOUR1.TXT");
 
-  // The arena: its script, its access.
-  const i32 arena = game_city_seam().find_place_building(place_name_res.search("Harbourton Arena"));
-  ASSERT_NE(arena, 0);
-  PlaceBui* building = occupier_array[arena]->as_place_bui();
-  ASSERT_NE(building, nullptr);
-  const Place* place = building->get_place();
-  ASSERT_NE(place, nullptr);
-  EXPECT_STREQ(place->script_name, "ARENA1.TXT");
-  EXPECT_EQ(place->access, 1);
-  EXPECT_EQ(contests, (std::vector<std::pair<i32, std::string>>{{arena, "Harbourton Cooking Contest 1"}}));
+  // No contest yet: the arena is the third stage's.
+  EXPECT_TRUE(contests.empty());
 
   // The Copper Pot of the city the scenario opened is the player's, and
   // POT1.LAY names its layout, whose rooms it holds (POT1 furnishes what the
@@ -219,6 +212,41 @@ TEST_F(CampaignStartTest, TheFirstStageSetsHarbourtonUpAsItsScenarioSays) {
   EXPECT_LE(target.x, float(pot->last_tile_x() + 1) * plot + plot);
   EXPECT_GE(target.y, float(pot->tile_y) * plot - plot);
   EXPECT_LE(target.y, float(pot->last_tile_y() + 1) * plot + plot);
+}
+
+// The arena's registration starts the contest's lesson (tutorial 5) at any
+// lesson level below 5, so the arena stays closed to the player's
+// adventures until the third stage, whose script starts tutorial 4 first:
+// closed in the first stage (set up on a new world as the title's campaign
+// start does) and in the second, which goes on in its world; open, with its
+// script and contest, in the third.
+TEST_F(CampaignStartTest, TheArenaOpensInTheThirdStageAfterTheSecond) {
+  const i16 arena_name = place_name_res.search("Harbourton Arena");
+  ASSERT_GT(arena_name, 0);
+  game.deinit_ingame_data();
+  game.init_ingame_data();
+  game.ingame_ready = 1;
+  game.create_groups();
+  game.campaign = 1;
+  for (i16 stage : {1, 2, 3}) {
+    game.stage = stage;
+    std::vector<std::pair<i32, std::string>> contests;
+    RecordingMinigameApi minigames;
+    minigames.on_set_contest_file_name = [&](i32 building, const char* name) { contests.emplace_back(building, name); };
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
+    const i32 arena = game_city_seam().find_place_building(arena_name);
+    ASSERT_NE(arena, 0) << "stage " << stage;
+    const Place* place = occupier_array[arena]->as_place_bui()->get_place();
+    ASSERT_NE(place, nullptr) << "stage " << stage;
+    EXPECT_EQ(AdventIn::listed(*place), stage == 3) << "stage " << stage;
+    if (stage < 3) {
+      EXPECT_TRUE(contests.empty()) << "stage " << stage;
+      continue;
+    }
+    EXPECT_STREQ(place->script_name, "ARENA1.TXT");
+    EXPECT_EQ(contests, (std::vector<std::pair<i32, std::string>>{{arena, "Harbourton Cooking Contest 1"}}));
+  }
 }
 
 // Campaign 2's fifth stage (its first with performances) gives Millbrook's stage building its script, and

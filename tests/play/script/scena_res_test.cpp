@@ -89,11 +89,14 @@ TEST_F(ScenaResTest, ScenaResTheBuiltFirstCampaign) {
   EXPECT_NE(s.city_ids[0], 0);
   EXPECT_STREQ(s.city_files[0], "Harbourton.MAP");
 
-  ASSERT_EQ(s.places.count, 2);
-  EXPECT_STREQ(s.places.names[0], "Harbourton Arena");
-  EXPECT_STREQ(s.places.values[0], "ARENA1.TXT, Harbourton Cooking Contest 1");
-  EXPECT_STREQ(s.places.names[1], "Millbrook Stage");
-  EXPECT_EQ(s.places.values[1], nullptr);
+  // The arena's contest is the third stage's.
+  ASSERT_EQ(s.places.count, 1);
+  EXPECT_STREQ(s.places.names[0], "Millbrook Stage");
+  EXPECT_EQ(s.places.values[0], nullptr);
+  const ScenarioDef& contest = *link.scenario(1, 3);
+  ASSERT_EQ(contest.places.count, 1);
+  EXPECT_STREQ(contest.places.names[0], "Harbourton Arena");
+  EXPECT_STREQ(contest.places.values[0], "ARENA1.TXT, Harbourton Cooking Contest 1");
   ASSERT_EQ(s.restaurants.count, 1);
   EXPECT_STREQ(s.restaurants.values[0], "POT1.LAY");
   ASSERT_EQ(s.recipes.count, 2);

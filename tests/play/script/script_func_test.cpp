@@ -18,6 +18,7 @@
 #include "support/back_buffer_pixel.h"
 #include "game/end_cond.h"
 #include "game/game.h"
+#include "game/tables/place_name_res.h"
 #include "game/game_clock.h"
 #include "game/ingredient.h"
 #include "game/tables/ingred_res.h"
@@ -831,7 +832,7 @@ TEST_F(ScriptFunc, ScriptPlaceSetViewModeShowsTheArenaAndTheCityAgain) {
   Place* arena = show_arena();
   ASSERT_NE(arena, nullptr);
   EXPECT_EQ(sys.view_mode, 4);
-  EXPECT_STREQ(arena->script_name, "ARENA1.TXT");
+  EXPECT_EQ(arena->name_id, place_name_res.search("Harbourton Arena"));
   const i16 city = city_view.city;
   auto back = compile("\"c\" { FUNC ( \"set_view_mode\" , \"CITY_VIEW\" ) FUNC ( \"set_view_mode\" , \"nowhere\" ) }");
   frame(*back);
