@@ -138,6 +138,9 @@ void stages_speed4(const std::string& what) {
       [] { flow.check(sys.running == 1 && sys.speed == BotBarIn::kSpeeds[3].speed, "the game not at speed 4"); });
 }
 
+// The road's clock at the stage's start.
+u32 stage_started_clock = 0;
+
 // The month's end at the highest speed: its report read, then the win
 // screen with every goal met, and its Next.
 void stages_win(i32 stage, std::chrono::steady_clock::time_point* started) {
@@ -156,8 +159,10 @@ void stages_win(i32 stage, std::chrono::steady_clock::time_point* started) {
       [stage, what, started] {
         // The figures go back to the parent through a file in the home.
         if (std::FILE* out = std::fopen((stages_home() + "/stage-figures.txt").c_str(), "a")) {
-          std::fprintf(out, "%s: %s; %.0f s from its start\n", what.c_str(), stages_goals().c_str(),
-                       std::chrono::duration<double>(std::chrono::steady_clock::now() - *started).count());
+          std::fprintf(out, "%s: %s; %.0f s from its start, %.0f s of game time\n", what.c_str(),
+                       stages_goals().c_str(),
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - *started).count(),
+                       double(flow_clock - stage_started_clock) / 1000.0);
           std::fclose(out);
         }
         flow.check(game.stage == stage, "the stage " + std::to_string(game.stage));
@@ -211,7 +216,11 @@ void plan_third_stage() {
 // hiring page, and plays the day out at the highest speed.
 void plan_second_stage() {
   add_act(
-      "stage 2's clock", [] { return true; }, [] { stage_started = std::chrono::steady_clock::now(); });
+      "stage 2's clock", [] { return true; },
+      [] {
+        stage_started = std::chrono::steady_clock::now();
+        stage_started_clock = flow_clock;
+      });
   kvtest::load_stage_start(2, "HARBOUR2.TXT", 1);
   kvtest::read_stage_lines("stage 2");
   add_check(
@@ -227,7 +236,11 @@ void plan_second_stage() {
   stages_speed4("stage 2");
   stages_win(2, &stage_started);
   add_act(
-      "stage 3's clock", [] { return true; }, [] { stage_started = std::chrono::steady_clock::now(); });
+      "stage 3's clock", [] { return true; },
+      [] {
+        stage_started = std::chrono::steady_clock::now();
+        stage_started_clock = flow_clock;
+      });
   stages_next_begins(3, "HARBOUR3.TXT");
   plan_third_stage();
 }
@@ -237,13 +250,21 @@ void plan_second_stage() {
 // as a player may; the fifth's win is the campaign's end.
 void plan_fourth_and_fifth_stages() {
   add_act(
-      "stage 4's clock", [] { return true; }, [] { stage_started = std::chrono::steady_clock::now(); });
+      "stage 4's clock", [] { return true; },
+      [] {
+        stage_started = std::chrono::steady_clock::now();
+        stage_started_clock = flow_clock;
+      });
   kvtest::load_stage_start(4, "HARBOUR4.TXT", 1);
   kvtest::read_stage_lines("stage 4");
   stages_speed4("stage 4");
   stages_win(4, &stage_started);
   add_act(
-      "stage 5's clock", [] { return true; }, [] { stage_started = std::chrono::steady_clock::now(); });
+      "stage 5's clock", [] { return true; },
+      [] {
+        stage_started = std::chrono::steady_clock::now();
+        stage_started_clock = flow_clock;
+      });
   stages_next_begins(5, "HARBOUR5.TXT");
   kvtest::read_stage_lines("stage 5");
   stages_speed4("stage 5");

@@ -1,6 +1,7 @@
 #include "support/arena_contest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "app/sys.h"
 #include "game/game.h"
+#include "game/tables/game_play_res.h"
 #include "game/tables/place_name_res.h"
 #include "platform/local_time.h"
 #include "play/minigame/cc_mgame.h"
@@ -97,9 +99,65 @@ struct Presser {
 Presser presser;
 u32 last_press = 0;
 
-// The shown mini-game played: its help read, then the first by a press as
-// its point crosses the centre, the others until their time is up or they
-// are judged; the result read with OK.
+// Precision: the button held down, let go when the slider, braking from
+// there, comes to rest on the centre line. The brake's strength is the
+// game's own constant for its level; the stop is followed through the
+// bounces off the track's ends as the frames step it.
+i32 precision_phase = 0;  // 1 pointed at the button, 2 holding it down
+u32 precision_at = 0, precision_last_clock = 0;
+
+float precision_stop(const CCMGame2& g, float from, u8 direction, float dt) {
+  const std::string key = "ACCEL" + std::to_string(g.level());
+  const double brake = gameplay_real(game_play_res.value("PRECISIO", key.c_str()));
+  if (!(brake < 0) || dt <= 0) return from;
+  double v = g.speed, run = 0;
+  for (i32 i = 0; i < 100000 && v > 0; ++i) {
+    run += v * dt + brake * dt * dt / 2;
+    v += brake * dt;
+  }
+  const double start = g.track_start(), span = g.track_end() - start;
+  double u = std::fmod(double(from) - start + (direction ? -run : run), 2 * span);
+  if (u < 0) u += 2 * span;
+  return float(start + (u <= span ? u : 2 * span - u));
+}
+
+void play_precision() {
+  CCMGame2& g = cc_mini_game2_panel;
+  const Button2D& b = g.game_button;
+  const u32 now = flow_clock;
+  const float dt = float(now - precision_last_clock) / 1000.0f;
+  precision_last_clock = now;
+  if (precision_phase == 0) {
+    point_at((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
+    plat::input_feed::mouse_move(1, 1, now);
+    plat::input_feed::mouse_move(-1, -1, now + 1);
+    precision_phase = 1, precision_at = flow.since;
+    return;
+  }
+  if (precision_phase == 1) {
+    if (flow.since < precision_at + 2) return;
+    plat::input_feed::mouse_button(0, true, now);
+    precision_phase = 2;
+    return;
+  }
+  if (!g.timer_running || dt <= 0) return;
+  // The let-go is read on the next frame, before or after its step: the
+  // stop from here and from one step on, taken together.
+  const float centre = float(g.origin_x() + 140);
+  const float here = precision_stop(g, g.slider, g.direction, dt);
+  const float step = g.speed * dt;
+  const float next = precision_stop(g, g.slider + (g.direction ? -step : step), g.direction, dt);
+  if (std::fabs((here + next) / 2 - centre) <= std::max(step, 4.0f)) {
+    plat::input_feed::mouse_button(0, false, now);
+    precision_phase = 0;
+  }
+}
+
+// The shown mini-game played, whichever the round drew: its help read, then
+// concentration by a press as its point crosses the centre, precision by a
+// let-go that stops the slider on the centre line, organisation by its
+// tiles in the order they show; any other until its time is up. The result
+// read with OK.
 bool contest_play_mini_game() {
   CCMGame* shown = nullptr;
   for (i32 k = 1; k <= 5; ++k)
@@ -107,6 +165,8 @@ bool contest_play_mini_game() {
   if (!shown) return true;
   CCMGame& g = *shown;
   if (g.state == kMiniGameHelp || g.state == kMiniGameWon || g.state == kMiniGameLost || g.state == kMiniGameTimedOut) {
+    if (precision_phase == 2) plat::input_feed::mouse_button(0, false, flow_clock);
+    precision_phase = 0;
     if (g.ok_button.visible && flow.since - last_press > 12) {
       last_press = flow.since;
       presser.press(g.ok_button);
@@ -120,6 +180,14 @@ bool contest_play_mini_game() {
       return false;
     }
     presser.press(b);
+  } else if (&g == &cc_mini_game2_panel) {
+    play_precision();
+  } else if (&g == &cc_mini_game3_panel) {
+    // The shown numbers (or letters) in their order.
+    const Button2D* next = nullptr;
+    for (const Button2D& t : cc_mini_game3_panel.tiles)
+      if (!t.pushed && (!next || t.tag < next->tag)) next = &t;
+    if (next) presser.press(*next);
   }
   return false;
 }
@@ -263,6 +331,8 @@ void plan_arena_contest() {
         presser = Presser{};
         keyer = Keyer{};
         last_press = 0;
+        precision_phase = 0;
+        precision_at = precision_last_clock = 0;
         fee_checked = chef_checked = player_won = false;
         best_bonus = 0;
       });

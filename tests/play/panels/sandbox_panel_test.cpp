@@ -23,6 +23,7 @@
 #include "game/tables/game_play_res.h"
 #include "game/tables/model_res.h"
 #include "mesh/actor.h"
+#include "scene/light3d.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/sand_box_p.h"
@@ -568,6 +569,33 @@ TEST_F(SandboxSetUpTest, SandboxPreviewEachChefShowsAHeadAboveTheShouldersInColo
   s.chef_position = 1;
   s.build_preview();
   sys.game_ms = kept_clock;
+}
+
+// The picture's own lights light the chef: with no other scene's ambient
+// light on the device (as after an adventure's flight into a place) the
+// chef still shows in colour, its key light turned to the camera's side.
+TEST_F(SandboxSetUpTest, SandboxPreviewTheChefIsLitByThePicturesOwnLights) {
+  SandBoxP& s = sand_box_panel;
+  ASSERT_GE(s.chef_models.size(), 1u);
+  std::vector<Light3D*> others(Light3D::ambient_lights, Light3D::ambient_lights + Light3D::ambient_count);
+  for (Light3D* l : others) l->switch_off();
+  const u32 kept_clock = sys.game_ms;
+  sys.game_ms = 0;
+  const i32 x1 = SandBoxP::kPreviewX, y1 = SandBoxP::kPreviewY, x2 = kW - 1, y2 = kH - 31;
+  s.chef_position = 1;
+  s.build_preview();
+  input.quiet();
+  frame();
+  const std::vector<u32> with = kvtest::back_buffer_pixels(x1, y1, x2, y2);
+  Actor* chef = (*s.preview_actors)[s.chef_slot];
+  ASSERT_NE(chef, nullptr);
+  s.preview_scene.remove_actor(chef);
+  frame();
+  const kvtest::FigureLook f = kvtest::figure_look(kvtest::back_buffer_pixels(x1, y1, x2, y2), with, x2 - x1 + 1);
+  EXPECT_TRUE(f.whole()) << f.describe();
+  s.build_preview();
+  sys.game_ms = kept_clock;
+  for (Light3D* l : others) l->switch_on();
 }
 
 TEST_F(SandboxSetUpTest, SandboxPreviewUpgradesStackByStoreyAndALaterOneReplacesItsPredecessor) {

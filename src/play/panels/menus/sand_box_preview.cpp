@@ -59,7 +59,7 @@ void SandBoxP::setup_preview_lights() {
   preview_scene.clear(kBounds);
   if (Light3D* key = preview_scene.add_light()) {
     key->set_type(Light3D::kDirectional);
-    key->theta = key->phi = kHalfTurn / 4;
+    key->yaw = key->pitch = kHalfTurn / 4;
     key->intensity = 1.8f;
     key->color = ColorRGBA(255, 255, 255, 255);
     key->set_enabled(1);
@@ -223,8 +223,10 @@ void SandBoxP::set_preview_camera(float x, float y, float z, float h_dir, float 
   const float dv = page == 1 ? 0.61086524f : 2.3561945f;
   for (i32 i = 0; i < preview_scene.get_light_count(); ++i)
     if (Light3D* l = preview_scene.get_light(i); l && l->type == Light3D::kDirectional) {
-      l->theta = h_dir + dh;
-      l->phi = v_dir + dv;
+      // Its direction angles, so that it lights the side the camera sees;
+      // the cone angles would leave it shining along its default axis.
+      l->yaw = h_dir + dh;
+      l->pitch = v_dir + dv;
       l->invalidate();
       l->set_enabled(1);
       l->switch_on();
