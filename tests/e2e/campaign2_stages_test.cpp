@@ -11,6 +11,7 @@
 // hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -114,8 +115,8 @@ const FoodMenu* stages_menu() {
 
 // The campaign's restaurant comes with its chef and no menu: the player
 // puts a main course and a drink on the menu (the designer, the book, the
-// drinks) and hires a waiter, a receptionist and a porter, as the first
-// campaign taught.
+// drinks) and hires a captain (only a captain takes the guests' orders), a
+// waiter, a receptionist and a porter, as the first campaign taught.
 void stages_menu_and_staff() {
   constexpr i32 kMainCourseTab = 3;
   add_click_button(
@@ -151,7 +152,7 @@ void stages_menu_and_staff() {
   });
   add_click_button(
       "the staff button", [] { return &bot_menu_bar.buttons[BotBarIn::chef]; }, camp2_settled);
-  for (i32 role : {kUnitServer, kUnitReceptionist, kUnitPorter}) {
+  for (i32 role : {kUnitCaptain, kUnitServer, kUnitReceptionist, kUnitPorter}) {
     const std::string what = "hire role " + std::to_string(role);
     camp2_click_until(
         what + ": the hiring page", [] { return &chef_panel.btn_hire; },
@@ -164,7 +165,7 @@ void stages_menu_and_staff() {
   add_key("the staff panel closed", dik::ESCAPE, camp2_settled);
   add_check("the staff hired", camp2_settled, [] {
     const Firm* f = stages_firm();
-    flow.check(f && f->unit_count() >= 4, "the restaurant has " + std::to_string(f ? f->unit_count() : 0) + " staff");
+    flow.check(f && f->unit_count() >= 5, "the restaurant has " + std::to_string(f ? f->unit_count() : 0) + " staff");
     flow.check(!chef_panel.is_open(), "the staff panel still open");
   });
 }
@@ -250,11 +251,15 @@ void stages_play_to_the_win(i32 stage, i32 last_stage) {
   // A company of two restaurants has a page for each besides the whole.
   // Each page's revenue, as the player reads it, goes with the stage's
   // figures.
+  // The first stage's restaurant sells: the report's revenue is above $0
+  // (its one restaurant's figures are the company's page).
+  const auto sold = std::make_shared<float>(0.0f);
   camp2_click_until(
       what + ": the report read", [] { return &end_of_month_report.proceed; },
-      [what, seen = std::make_shared<std::string>()] {
+      [what, sold, seen = std::make_shared<std::string>()] {
         if (end_of_month_report.is_visible() && end_of_month_report.active) {
           const Firm* f = end_of_month_report.showing_restaurant() ? city_view.get_viewed_firm() : nullptr;
+          *sold = std::max(*sold, end_of_month_report.figures().m[FIN_REVENUE]);
           char line[160];
           std::snprintf(line, sizeof line, "%s: the report's %s page, revenue %.2f\n", what.c_str(),
                         f ? f->name : "company", double(end_of_month_report.figures().m[FIN_REVENUE]));
@@ -269,6 +274,10 @@ void stages_play_to_the_win(i32 stage, i32 last_stage) {
         }
         return !end_of_month_report.is_visible();
       });
+  if (stage == 1)
+    add_check(
+        what + ": the restaurant's revenue", [] { return true; },
+        [what, sold] { flow.check(*sold > 0, what + ": the month's report reads $0 of revenue"); });
   add_wait(what + ": the win screen",
            [] { return !end_of_month_report.is_visible() && win_lose_screen.is_visible() && after_frames(10); });
   add_check(

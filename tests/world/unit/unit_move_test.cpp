@@ -281,9 +281,12 @@ TEST_F(UnitMoveTest, DetourTriesDependOnTheFrameRate) {
   Floor& g = add_floor(40, 40);
   RecordingUnit& v = unit_on(g, 20, 20);
   v.f.facing = 64;
+  const float saved = sys.fps;
   sys.fps = 60;
   i32 x = 0, y = 0;
-  ASSERT_TRUE(v.find_detour(x, y));
+  const bool found = v.find_detour(x, y);
+  sys.fps = saved;  // later tests walk at the frame rate they started with
+  ASSERT_TRUE(found);
   EXPECT_LE(x, 17);
   EXPECT_GE(x, 10);
   EXPECT_EQ(y, 20);
