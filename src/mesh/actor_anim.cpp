@@ -241,7 +241,7 @@ void Actor::prepare_draw(View3D* view, i32 pass, Plane*** list, i32* count, Tran
   if (count) *count = n;
 }
 
-Plane* Actor::update_pose(View3D* view) {
+Plane* Actor::pose_bones(View3D* view) {
   if (!plane) return nullptr;
   Plane* chosen = plane;
   const i32 level = view_lod(*plane, view, &chosen);
@@ -252,12 +252,22 @@ Plane* Actor::update_pose(View3D* view) {
     anim_def->evaluate_pose(chosen, u32(anim_index), i16(anim_sub), float(anim_elapsed), anim_loop != 0, def->bone_map,
                             blend_on ? blend_keys : nullptr, float(blend_time), &pose_hint_set,
                             reinterpret_cast<i32*>(pose_hints));
-    if (Skin* skin = skin_for(def, level)) skin->deform(chosen);
     pose_time = now;
     pose_lod = i8(level);
     pose_stale = 0;
+    skin_due = 1;
   }
-  return level == 0 ? plane : chosen;
+  return chosen;
+}
+
+Plane* Actor::update_pose(View3D* view) {
+  Plane* chosen = pose_bones(view);
+  if (!chosen) return nullptr;
+  if (skin_due) {
+    if (Skin* skin = skin_for(def, pose_lod)) skin->deform(chosen);
+    skin_due = 0;
+  }
+  return chosen;
 }
 
 // ---------------------------------------------------------------------------

@@ -203,6 +203,7 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
                                    reinterpret_cast<i32*>(actor->pose_hints));
     actor->pose_time = now;
     actor->pose_stale = 0;
+    actor->skin_due = 1;  // deformed into the batch, not into its own plane
   };
   if (placed) {
     const Plane& g = batch_geometry_of(*m);

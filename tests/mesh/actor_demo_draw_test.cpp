@@ -302,6 +302,22 @@ TEST_F(DemoDrawing, ACrowdLooksTheSameBatchedAndOneByOne) {
   // Four models of 20 actors each, two batches of at most two materials.
   EXPECT_GE(single_draws, 120u);
   EXPECT_LE(batched_draws, 16u);
+
+  // Bodies whose bones alone were posed ahead (as the street's heads ask)
+  // still draw their new pose, alone and batched: the skin follows when
+  // the body is drawn.
+  for (bool batched : {false, true}) {
+    now += 500;
+    for (size_t i = 0; i < crowd.size(); i += 2) crowd[i]->pose_bones(view.handle());
+    const std::vector<u32> bones_first = draw(batched);
+    for (size_t i = 0; i < crowd.size(); i += 2) {
+      crowd[i]->pose_stale = 1;
+      crowd[i]->update_pose(view.handle());
+    }
+    const std::vector<u32> posed_first = draw(false);
+    EXPECT_NE(posed_first, single);  // the walk went on
+    EXPECT_EQ(bones_first, posed_first) << (batched ? "batched" : "one by one");
+  }
 }
 
 // A crowd far off draws the people's farthest level (two boxes a body, a
