@@ -147,6 +147,11 @@ class Actor {
   // the plane's own vertices deformed when it is drawn alone. A batched
   // body deforms straight into its batch and never needs them.
   Plane* pose_bones(View3D* view);
+  // The bones a pose at this far level needs (a bit a bone): those the
+  // level's skin uses, those something outside the mesh hangs on, and every
+  // bone above them. False when all are to be posed (the nearest level, a
+  // blend, no skin, more than 256 bones).
+  bool far_bone_mask(i32 level, const Plane* chosen, u64 mask[4]) const;
   void select_texture_transform(const char* name);
   void reset_texture_transform();
   // The morph objects, drawn after the pose (tagged heap list, owned).
