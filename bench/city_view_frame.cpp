@@ -160,7 +160,9 @@ void print_crowd_drawn(const char* name) {
       if (a->owner_type() != k.owner) continue;
       Plane* p = a->plane;
       const i32 level = Actor::view_lod(*a->plane, &world_view3d, &p);
-      ++k.shown, ++k.levels[level], k.vertices += p ? p->vertex_count : 0;
+      // A plane still sharing its model's geometry holds none of its own.
+      const Plane* g = p && p->shares_geometry && p->geometry_source ? p->geometry_source : p;
+      ++k.shown, ++k.levels[level], k.vertices += g ? g->vertex_count : 0;
     }
   }
   std::printf("\n%s: the crowd in view\n", name);

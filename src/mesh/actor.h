@@ -143,6 +143,15 @@ class Actor {
   // view's level of detail, evaluated once however often it is asked; the
   // plane of that level.
   Plane* update_pose(View3D* view);
+  // update_pose without the skin: the bones posed (for what hangs on them),
+  // the plane's own vertices deformed when it is drawn alone. A batched
+  // body deforms straight into its batch and never needs them.
+  Plane* pose_bones(View3D* view);
+  // The bones a pose at this far level needs (a bit a bone): those the
+  // level's skin uses, those something outside the mesh hangs on, and every
+  // bone above them. False when all are to be posed (the nearest level, a
+  // blend, no skin, more than 256 bones).
+  bool far_bone_mask(i32 level, const Plane* chosen, u64 mask[4]) const;
   void select_texture_transform(const char* name);
   void reset_texture_transform();
   // The morph objects, drawn after the pose (tagged heap list, owned).
@@ -229,6 +238,8 @@ class Actor {
   // Set until the first pose and by every change that asks for a new one:
   // a clock that reads 0 (nothing played yet) or stands still still poses.
   u8 pose_stale = 1;
+  // The bones hold a pose that the plane's own skin was not deformed to.
+  u8 skin_due = 0;
   u32 shadow_pose_time = 0;
   BoneKey* blend_keys = nullptr;  // one per bone, tagged heap
   u32 blend_time = 0;

@@ -35,6 +35,8 @@ Skin* skin_for(const ActorDef* d, i32 level) {
 
 }  // namespace
 
+u8 pose_far_bones_only = 1;
+
 i8 sprite_view_direction(i32 directions, float camera_heading, float heading) {
   if (directions <= 0) return 0;
   i32 dir = i32(std::floor((camera_heading - heading) / kTwoPi * float(directions) + 0.5f)) % directions;
@@ -241,7 +243,37 @@ void Actor::prepare_draw(View3D* view, i32 pass, Plane*** list, i32* count, Tran
   if (count) *count = n;
 }
 
-Plane* Actor::update_pose(View3D* view) {
+bool Actor::far_bone_mask(i32 level, const Plane* chosen, u64 mask[4]) const {
+  if (!pose_far_bones_only || level <= 0 || blend_on || !plane || !chosen || !plane->bones ||
+      chosen->bones != plane->bones)
+    return false;
+  const i32 n = plane->node_count;
+  Skin* skin = skin_for(def, level);
+  if (n <= 0 || n > 256 || !skin || !skin->used_bones(mask)) return false;
+  const TransformNode* const sets[3] = {plane->bones, plane->bone_adjust, plane->bone_counter};
+  auto index_of = [&](const TransformNode* node) -> i32 {
+    for (const TransformNode* s : sets)
+      if (s && node >= s && node < s + n) return i32(node - s);
+    return -1;
+  };
+  auto set = [mask](i32 b) { mask[b >> 6] |= u64(1) << (b & 63); };
+  for (i32 b = 0; b < n; ++b)
+    for (const TransformNode* s : sets)
+      for (const TransformNode* c = s ? s[b].first_child : nullptr; c; c = c->next_sibling)
+        if (index_of(c) < 0) set(b);
+  const u64 wanted[4] = {mask[0], mask[1], mask[2], mask[3]};
+  for (i32 b = 0; b < n; ++b) {
+    if (!((wanted[b >> 6] >> (b & 63)) & 1)) continue;
+    for (const TransformNode* p = plane->bones[b].parent; p; p = p->parent) {
+      const i32 up = index_of(p);
+      if (up < 0) break;
+      set(up);
+    }
+  }
+  return true;
+}
+
+Plane* Actor::pose_bones(View3D* view) {
   if (!plane) return nullptr;
   Plane* chosen = plane;
   const i32 level = view_lod(*plane, view, &chosen);
@@ -249,15 +281,27 @@ Plane* Actor::update_pose(View3D* view) {
   if (anim_def && (pose_stale || now != pose_time || level != pose_lod)) {
     if (on_pose) on_pose(this, view);
     step_clock(now);
+    u64 mask[4];
+    const bool masked = far_bone_mask(level, chosen, mask);
     anim_def->evaluate_pose(chosen, u32(anim_index), i16(anim_sub), float(anim_elapsed), anim_loop != 0, def->bone_map,
                             blend_on ? blend_keys : nullptr, float(blend_time), &pose_hint_set,
-                            reinterpret_cast<i32*>(pose_hints));
-    if (Skin* skin = skin_for(def, level)) skin->deform(chosen);
+                            reinterpret_cast<i32*>(pose_hints), masked ? mask : nullptr);
     pose_time = now;
     pose_lod = i8(level);
     pose_stale = 0;
+    skin_due = 1;
   }
-  return level == 0 ? plane : chosen;
+  return chosen;
+}
+
+Plane* Actor::update_pose(View3D* view) {
+  Plane* chosen = pose_bones(view);
+  if (!chosen) return nullptr;
+  if (skin_due) {
+    if (Skin* skin = skin_for(def, pose_lod)) skin->deform(chosen);
+    skin_due = 0;
+  }
+  return chosen;
 }
 
 // ---------------------------------------------------------------------------

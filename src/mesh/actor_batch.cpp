@@ -197,12 +197,16 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
   auto pose = [&] {
     if (!actor->anim_def || (now == actor->pose_time && !actor->pose_stale)) return;
     actor->step_clock(now);
+    u64 mask[4];
+    const bool masked = actor->far_bone_mask(level, p, mask);
     actor->anim_def->evaluate_pose(p, u32(actor->anim_index), i16(actor->anim_sub), float(actor->anim_elapsed),
                                    actor->anim_loop != 0, bone_map, actor->blend_on ? actor->blend_keys : nullptr,
                                    float(actor->blend_time), &actor->pose_hint_set,
-                                   reinterpret_cast<i32*>(actor->pose_hints));
+                                   reinterpret_cast<i32*>(actor->pose_hints), masked ? mask : nullptr);
     actor->pose_time = now;
+    actor->pose_lod = i8(level);  // a far pose may leave bones a nearer level needs
     actor->pose_stale = 0;
+    actor->skin_due = 1;  // deformed into the batch, not into its own plane
   };
   if (placed) {
     const Plane& g = batch_geometry_of(*m);

@@ -8,6 +8,9 @@ extern u8 actor_drawing;
 extern u8 batch_static_models;    // on
 extern u8 batch_skinned_format7;  // off
 extern u8 batch_skinned_models;   // on: a crowd draws in batches
+// On: a body drawn at a far level poses only the bones its level's skin
+// and what hangs on it need.
+extern u8 pose_far_bones_only;
 
 struct PlaneMaterial;
 // Bit 3 of mat_flags, and for shade modes 12, 13, 17 and 18 bit 4 as well.

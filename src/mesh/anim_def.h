@@ -226,8 +226,9 @@ class AnimDef {
   // hints (one per node) hold the keys found last call for the set in
   // *hint_owner. A clip or sub-definition number out of range does
   // nothing. Also tints the mesh's materials from the material tracks.
+  // With a node mask (a bit a node), only the nodes it holds are posed.
   void evaluate_pose(Plane* mesh, u32 clip, i16 sub, float time, bool loop, const i32* bone_map, BoneKey* blend_keys,
-                     float blend_time, const AnimDef** hint_owner, i32* hints);
+                     float blend_time, const AnimDef** hint_owner, i32* hints, const u64* node_mask = nullptr);
   // The keys around t; hint in: the key found last time (-1: none), out:
   // the key found now.
   static KeyPair<BoneKey> find_keys(const BoneTrack& track, float t, i32& hint);

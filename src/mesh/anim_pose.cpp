@@ -249,10 +249,11 @@ AnimClip* AnimDef::get_animation(u32 number, u16 sub) const {
 // Poses
 
 void AnimDef::evaluate_pose(Plane* mesh, u32 clip, i16 sub, float time, bool loop, const i32* bone_map,
-                            BoneKey* blend_keys, float blend_time, const AnimDef** hint_owner, i32* hints) {
+                            BoneKey* blend_keys, float blend_time, const AnimDef** hint_owner, i32* hints,
+                            const u64* node_mask) {
   if (sub != 0) {
     AnimDef* s = get_sub_definition(sub);
-    if (s) s->evaluate_pose(mesh, clip, 0, time, loop, bone_map, blend_keys, blend_time, hint_owner, hints);
+    if (s) s->evaluate_pose(mesh, clip, 0, time, loop, bone_map, blend_keys, blend_time, hint_owner, hints, node_mask);
     return;
   }
   if (!mesh) return;
@@ -279,6 +280,7 @@ void AnimDef::evaluate_pose(Plane* mesh, u32 clip, i16 sub, float time, bool loo
   for (i32 i = 0; i < track_count; ++i) {
     const i32 target = bone_map ? bone_map[i] : i;
     if (target < 0 || target >= nodes) continue;
+    if (node_mask && !((node_mask[target >> 6] >> (target & 63)) & 1)) continue;
     const BoneTrack& track = tracks[i];
     i32 hint = hints_valid ? hints[target] : -1;
     KeyPair<BoneKey> keys = find_keys(track, t, hint);

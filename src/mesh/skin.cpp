@@ -40,6 +40,7 @@ int Skin::add_to(SkinVertexSet& set, i32 record, i32 bone, const D3DVECTOR& poin
   KV_ASSERT(record >= 0 && record < set.size());
   const int stored = set[record].add_bone(bone, point, normal, weight);
   if (stored && bone > highest_bone_) highest_bone_ = bone;
+  used_state_ = 0;
   return stored;
 }
 
@@ -167,6 +168,7 @@ void Skin::clear() {
   tangents.free();
   binormals.free();
   highest_bone_ = -1;
+  used_state_ = 0;
   bounds_set = 0;
   Skin* shadow = shadow_skin;
   shadow_skin = nullptr;
@@ -175,6 +177,26 @@ void Skin::clear() {
     delete shadow;
   }
   shadow_owner = nullptr;
+}
+
+bool Skin::used_bones(u64 out[4]) {
+  if (used_state_ == 0) {
+    used_state_ = 1;
+    for (u64& w : used_) w = 0;
+    for (const SkinVertexSet* set : {&vertices, &tangents, &binormals})
+      for (i32 r = 0; r < set->size(); ++r) {
+        const SkinVertex& sv = (*set)[r];
+        const int n = sv.influence_count < SkinVertex::kMaxInfluences ? sv.influence_count : SkinVertex::kMaxInfluences;
+        for (int i = 0; i < n; ++i) {
+          const i32 bone = sv.influences[i].bone;
+          if (bone < 0) continue;
+          if (bone > 255) used_state_ = 2;
+          if (bone <= 255) used_[bone >> 6] |= u64(1) << (bone & 63);
+        }
+      }
+  }
+  for (int w = 0; w < 4; ++w) out[w] = used_[w];
+  return used_state_ == 1;
 }
 
 i32 Skin::max_bone() const {

@@ -60,6 +60,10 @@ class Skin {
   Skin* get_shadow_skin() const { return shadow_skin; }
   void clear();
 
+  // A bit for every bone any record is influenced by (bones 0 to 255;
+  // false when a bone lies beyond), kept until the records change.
+  bool used_bones(u64 out[4]);
+
   // 1 + the largest bone number of `vertices`, and the largest influence
   // count.
   i32 max_bone() const;
@@ -85,4 +89,6 @@ class Skin {
   // The largest bone number any record was given, so a deformation can
   // refuse a mesh with fewer nodes instead of reading past them.
   i32 highest_bone_ = -1;
+  u64 used_[4] = {};
+  u8 used_state_ = 0;  // 0 not found yet, 1 found, 2 a bone past 255
 };

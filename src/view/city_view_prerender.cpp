@@ -487,10 +487,11 @@ void CityView::update_walker(City& c, Walker& w, Actor& body) {
   Actor* head = w.f.proxy_actor ? view_actor_list[i32(w.f.proxy_actor)] : nullptr;
   if (!head && w.head_model()) head = make_walker_head(w, body);
   if (head) {
-    // The head hangs on a bone: the body's pose now, so that it follows.
+    // The head hangs on a bone: the body's pose now, so that it follows
+    // (its skin waits for its drawing).
     if (head->get_node()) head->get_node()->invalidate();
     if (body.plane && !body.multi_part && body.anim_def && (body.pose_stale || body.clock_now() != body.pose_time)) {
-      body.update_pose(view3d);
+      body.pose_bones(view3d);
       if (body.on_draw) body.on_draw(&body, view3d, 1, nullptr, nullptr, nullptr);
     }
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "gfx/transform_node.h"
@@ -103,8 +104,8 @@ TEST(TransformNode, UpdatesFollowTheChainAndSpreadOneLevel) {
   EXPECT_EQ(&grandchild.world_matrix(), &grandchild.world);
 }
 
-// A chain found clean is taken as clean without walking up again only
-// until something anywhere is invalidated or relinked.
+// A chain found clean is answered at once only until something on it is
+// invalidated or it is moved under a node that is out of date.
 TEST(TransformNode, AKeptCleanAnswerEndsAtAnInvalidateOrARelink) {
   TransformNode root, child, leaf, other;
   child.set_parent(&root);
@@ -119,8 +120,8 @@ TEST(TransformNode, AKeptCleanAnswerEndsAtAnInvalidateOrARelink) {
   root.invalidate();
   EXPECT_EQ(leaf.world_matrix()._41, 20);
 
-  // Moved under a parent already out of date: the relink ends the kept
-  // answer, so the new parent's change reaches the leaf.
+  // Moved under a parent already out of date: the new parent's change
+  // reaches the leaf.
   other.local = translation(0, 5, 0);
   other.invalidate();
   EXPECT_EQ(leaf.update_world(true), 0);  // its own chain is clean
@@ -129,6 +130,194 @@ TEST(TransformNode, AKeptCleanAnswerEndsAtAnInvalidateOrARelink) {
   EXPECT_EQ(leaf.world._41, 0);
   EXPECT_EQ(leaf.world._42, 5);
   leaf.detach();
+}
+
+namespace {
+
+// The node's operations written out plainly, with no kept answers: the ask
+// with ancestors recurses up to the root every time.
+struct PlainNode {
+  Matrix4 local = identity_matrix, world = identity_matrix, aux = identity_matrix;
+  PlainNode *parent = nullptr, *prev_sibling = nullptr, *next_sibling = nullptr;
+  PlainNode *first_child = nullptr, *last_child = nullptr;
+  i32 inherit_mode = 0;
+  u32 dirty = 0;
+  void (*on_update)(void*) = nullptr;
+  void* user = nullptr;
+
+  void set_parent(PlainNode* p) {
+    if (p == parent) return;
+    if (parent) {
+      (prev_sibling ? prev_sibling->next_sibling : parent->first_child) = next_sibling;
+      (next_sibling ? next_sibling->prev_sibling : parent->last_child) = prev_sibling;
+      prev_sibling = next_sibling = parent = nullptr;
+    }
+    if (!p) return;
+    parent = p;
+    prev_sibling = p->last_child;
+    (p->last_child ? p->last_child->next_sibling : p->first_child) = this;
+    p->last_child = this;
+  }
+  void invalidate() {
+    dirty = 1;
+    if (on_update) on_update(user);
+  }
+  int update_world(bool with_ancestors) {
+    if (parent && with_ancestors && parent->update_world(true)) dirty = 1;
+    if (!dirty) return 0;
+    if (!parent) {
+      world = local, aux = identity_matrix;
+    } else if (inherit_mode == 0 && parent->inherit_mode != 1) {
+      matrix_multiply(world, local, parent->world), aux = identity_matrix;
+    } else if (inherit_mode == 0) {
+      Matrix4 adjusted = local;
+      adjusted._41 *= parent->aux._11, adjusted._42 *= parent->aux._22, adjusted._43 *= parent->aux._33;
+      matrix_multiply(world, parent->local, adjusted);
+      matrix_multiply(world, world, parent->world);
+      aux = parent->local;
+    } else if (inherit_mode == 1) {
+      world = parent->world, aux = parent->aux;
+    } else if (inherit_mode == 2) {
+      matrix_multiply(world, local, parent->world), aux = parent->aux;
+    }
+    if (on_update) on_update(user);
+    for (PlainNode* c = first_child; c; c = c->next_sibling) c->dirty = 1;
+    dirty = 0;
+    return 1;
+  }
+  int update_tree() {
+    int result = update_world(false);
+    for (PlainNode* c = first_child; c; c = c->next_sibling) result |= c->update_tree();
+    return result;
+  }
+};
+
+// One forest of each kind, kept in step. Some nodes' callbacks invalidate
+// another node of their forest (as an owner moving something from its
+// callback would), once at a time.
+struct Forests {
+  static constexpr int kNodes = 48;
+  TransformNode kept[kNodes];
+  PlainNode plain[kNodes];
+  struct Hook {
+    Forests* forests;
+    int index;
+    bool is_plain;
+    int calls = 0;
+  };
+  Hook kept_hooks[kNodes], plain_hooks[kNodes];
+  int knock_on[kNodes];  // the node a callback invalidates, or -1
+  bool in_callback = false;
+
+  static void on_update(void* user) {
+    Hook& h = *static_cast<Hook*>(user);
+    ++h.calls;
+    Forests& f = *h.forests;
+    const int target = f.knock_on[h.index];
+    if (target < 0 || f.in_callback) return;
+    f.in_callback = true;
+    if (h.is_plain)
+      f.plain[target].invalidate();
+    else
+      f.kept[target].invalidate();
+    f.in_callback = false;
+  }
+
+  explicit Forests(std::mt19937& rng) {
+    for (int i = 0; i < kNodes; ++i) {
+      kept_hooks[i] = {this, i, false};
+      plain_hooks[i] = {this, i, true};
+      kept[i].set_callback(&kept_hooks[i], on_update);
+      plain[i].on_update = on_update, plain[i].user = &plain_hooks[i];
+      const int mode = int(rng() % 6);  // mostly plain products
+      kept[i].inherit_mode = plain[i].inherit_mode = mode < 4 ? 0 : mode - 3;
+      knock_on[i] = rng() % 8 == 0 ? int(rng() % kNodes) : -1;
+    }
+  }
+  ~Forests() {
+    for (int i = kNodes - 1; i >= 0; --i) {
+      while (kept[i].first_child) kept[i].first_child->detach();
+      kept[i].detach();
+    }
+  }
+  bool is_below(int node, int maybe_ancestor) const {
+    for (const PlainNode* n = &plain[node]; n; n = n->parent)
+      if (n == &plain[maybe_ancestor]) return true;
+    return false;
+  }
+  int index_of(const PlainNode* n) const { return n ? int(n - plain) : -1; }
+  int index_of(const TransformNode* n) const { return n ? int(n - kept) : -1; }
+};
+
+Matrix4 random_local(std::mt19937& rng) {
+  Matrix4 m = scale(float(1 + rng() % 3));
+  m._41 = float(int(rng() % 21) - 10), m._42 = float(int(rng() % 21) - 10), m._43 = float(int(rng() % 21) - 10);
+  return m;
+}
+
+}  // namespace
+
+// Random edits and asks on a forest with kept answers and on a plain one:
+// every result, matrix, flag and callback count the same after each step.
+TEST(TransformNode, KeptAnswersGiveWhatThePlainRecursionGives) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    Forests f(rng);
+    constexpr int n = Forests::kNodes;
+    for (int i = 1; i < n; ++i)
+      if (rng() % 5 != 0) {
+        const int p = int(rng() % unsigned(i));  // earlier nodes only: no cycle
+        f.kept[i].set_parent(&f.kept[p]);
+        f.plain[i].set_parent(&f.plain[p]);
+      }
+    for (int step = 0; step < 600; ++step) {
+      const int a = int(rng() % n);
+      int got = 0, want = 0;
+      switch (rng() % 8) {
+        case 0:
+        case 1: {
+          const Matrix4 m = random_local(rng);
+          f.kept[a].local = f.plain[a].local = m;
+          f.kept[a].invalidate();
+          f.plain[a].invalidate();
+          break;
+        }
+        case 2: {
+          const int p = int(rng() % (n + 4));
+          if (p >= n) {
+            f.kept[a].detach();
+            f.plain[a].set_parent(nullptr);
+          } else if (!f.is_below(p, a)) {
+            f.kept[a].set_parent(&f.kept[p]);
+            f.plain[a].set_parent(&f.plain[p]);
+          }
+          break;
+        }
+        case 3: {
+          // The tree of a root.
+          int r = a;
+          while (f.plain[r].parent) r = f.index_of(f.plain[r].parent);
+          got = f.kept[r].update_tree(), want = f.plain[r].update_tree();
+          break;
+        }
+        case 4:
+          got = f.kept[a].update_world(false), want = f.plain[a].update_world(false);
+          break;
+        default:
+          got = f.kept[a].update_world(true), want = f.plain[a].update_world(true);
+          break;
+      }
+      ASSERT_EQ(got, want) << "seed " << seed << " step " << step << " node " << a;
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(f.kept[i].world, f.plain[i].world) << "seed " << seed << " step " << step << " node " << i;
+        ASSERT_EQ(f.kept[i].aux, f.plain[i].aux) << "seed " << seed << " step " << step << " node " << i;
+        ASSERT_EQ(f.kept[i].dirty, f.plain[i].dirty) << "seed " << seed << " step " << step << " node " << i;
+        ASSERT_EQ(f.kept_hooks[i].calls, f.plain_hooks[i].calls) << "seed " << seed << " step " << step;
+        ASSERT_EQ(f.index_of(f.kept[i].parent), f.index_of(f.plain[i].parent));
+        ASSERT_EQ(f.index_of(f.kept[i].first_child), f.index_of(f.plain[i].first_child));
+      }
+    }
+  }
 }
 
 TEST(TransformNode, CallbackRunsOnInvalidateAndOnRecompute) {

@@ -13,6 +13,7 @@
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
+#include "mesh/actor_switches.h"
 #include "mesh/anim_def.h"
 #include "mesh/bone_tree.h"
 #include "mesh/model_set.h"
@@ -302,6 +303,22 @@ TEST_F(DemoDrawing, ACrowdLooksTheSameBatchedAndOneByOne) {
   // Four models of 20 actors each, two batches of at most two materials.
   EXPECT_GE(single_draws, 120u);
   EXPECT_LE(batched_draws, 16u);
+
+  // Bodies whose bones alone were posed ahead (as the street's heads ask)
+  // still draw their new pose, alone and batched: the skin follows when
+  // the body is drawn.
+  for (bool batched : {false, true}) {
+    now += 500;
+    for (size_t i = 0; i < crowd.size(); i += 2) crowd[i]->pose_bones(view.handle());
+    const std::vector<u32> bones_first = draw(batched);
+    for (size_t i = 0; i < crowd.size(); i += 2) {
+      crowd[i]->pose_stale = 1;
+      crowd[i]->update_pose(view.handle());
+    }
+    const std::vector<u32> posed_first = draw(false);
+    EXPECT_NE(posed_first, single);  // the walk went on
+    EXPECT_EQ(bones_first, posed_first) << (batched ? "batched" : "one by one");
+  }
 }
 
 // A crowd far off draws the people's farthest level (two boxes a body, a
@@ -384,6 +401,44 @@ TEST_F(DemoDrawing, AFarCrowdDrawsItsFarLevelBatchedAndTheNearestLooksAsBefore) 
   EXPECT_LT(far.triangles * 2, plain.triangles);
   // Still a figure a person: about as many pixels as the full models.
   EXPECT_GT(covered(far.pixels) * 2, covered(plain.pixels));
+
+  // Far off, a body poses only the bones its far skin and its head need:
+  // bones left holding nothing (a zero matrix) change no pixel.
+  // A thing held on the last bone, which the far skin does not use, is
+  // carried as before.
+  const Matrix4 nothing(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  TransformNode held;
+  Matrix4 held_at[2];
+  held.set_parent(&crowds[1][0]->plane->bones[crowds[1][0]->plane->node_count - 1]);
+  auto far_frame = [&](u8 needed_only, i32* left) {
+    pose_far_bones_only = needed_only;
+    now += 300;
+    for (size_t i = 0; i < crowds[1].size(); i += 2) {
+      Actor& body = *crowds[1][i];
+      body.pose_stale = 1;
+      for (i32 b = 0; b < body.plane->node_count; ++b) {
+        body.plane->bones[b].local = nothing;
+        body.plane->bones[b].invalidate();
+      }
+    }
+    const Drawn d = draw(1, true);
+    held.invalidate();
+    held_at[needed_only ? 0 : 1] = held.world_matrix();
+    pose_far_bones_only = 1;
+    *left = 0;
+    for (i32 b = 0; b < crowds[1][0]->plane->node_count; ++b) *left += crowds[1][0]->plane->bones[b].local == nothing;
+    return d;
+  };
+  i32 left_needed = 0, left_all = 0;
+  const Drawn needed = far_frame(1, &left_needed);
+  now -= 300;
+  const Drawn every = far_frame(0, &left_all);
+  EXPECT_GT(left_needed, left_all + crowds[1][0]->plane->node_count / 2);
+  EXPECT_EQ(needed.pixels, every.pixels);
+  EXPECT_GT(covered(needed.pixels) * 2, covered(plain.pixels));
+  EXPECT_EQ(held_at[0], held_at[1]);
+  EXPECT_NE(held_at[0], nothing);
+  held.detach();
 }
 
 TEST_F(DemoDrawing, TheTreeSpriteTurnsItsFramesToTheCamera) {
