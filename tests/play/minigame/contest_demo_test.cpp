@@ -68,7 +68,7 @@ bool chosen_is(const CookCont& c, const char* code) {
 
 // Seeds picked on the demo content: the contest's draws depend on it (a
 // change to the chefs' models or the arena moved them), so a change may need others.
-constexpr u32 kWinSeed = 21, kLoseSeed = 14;
+constexpr u32 kWinSeed = 25, kLoseSeed = 14;
 
 u32 demo_clock = 0;
 u32 read_demo_clock() { return demo_clock; }
