@@ -68,8 +68,9 @@ choose() {  # tree, names...
   done
 }
 
-# A program's name matches its shards too (play_panels_1of4).
-pattern_of() { echo "^($(IFS='|'; echo "$*"))(_[0-9]+of[0-9]+)?\$"; }
+# A program's name matches its shards too (play_panels_1of4), and
+# play_minigame its contest demo's entries.
+pattern_of() { echo "^($(IFS='|'; echo "$*"))(_[0-9]+of[0-9]+|_contest_(win|lose))?\$"; }
 
 # The targets of the tests, once each; kvdata builds the demo data that
 # several programs need (ctest adds that fixture by itself).

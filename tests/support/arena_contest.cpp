@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/mouse.h"
 #include "app/sys.h"
 #include "game/game.h"
 #include "game/tables/game_play_res.h"
@@ -70,9 +71,14 @@ float contest_books() {
 float books_before = 0;
 
 // A quick press at a point, spread over the frames the step is ready in.
+// Each press goes down more than a double click's time after the last: a
+// press soon after another counts as its second click, which is no quick
+// press (the stage's tour and teams are hurried by single ones).
 struct Presser {
   i32 phase = 0;
   u32 at = 0;
+  bool pressed = false;
+  u32 down_clock = 0;
   // True once the press is done; call it every frame until then.
   bool press(i32 x, i32 y) {
     switch (phase) {
@@ -83,8 +89,9 @@ struct Presser {
         phase = 1, at = flow.since;
         return false;
       case 1:
-        if (flow.since < at + 2) return false;
+        if (flow.since < at + 2 || (pressed && flow_clock - down_clock <= Mouse::kDoubleClickMs)) return false;
         plat::input_feed::mouse_button(0, true, flow_clock);
+        pressed = true, down_clock = flow_clock;
         phase = 2, at = flow.since;
         return false;
       default:

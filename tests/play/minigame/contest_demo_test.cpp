@@ -69,7 +69,7 @@ bool chosen_is(const CookCont& c, const char* code) {
 // Seeds picked on the demo content: the contest's draws depend on it (a
 // change to the chefs' models, the arena or the stage the contest is set up
 // in moved them), so a change may need others.
-constexpr u32 kWinSeed = 10, kLoseSeed = 1;
+constexpr u32 kWinSeed = 5, kLoseSeed = 3;
 
 u32 demo_clock = 0;
 u32 read_demo_clock() { return demo_clock; }
@@ -290,14 +290,25 @@ DemoBooks ContestDemo::play(u32 seed, bool mini_games, float skill) {
   EXPECT_FALSE(cook_cont_reg_panel.is_visible());
   EXPECT_FLOAT_EQ(company->month_totals[kDemoPrizeIncome], -500.0f) << "the fee";
 
-  // The tour and the teams, each hurried by a quick press.
+  // The tour and the teams, each hurried by a quick press: a single click,
+  // the presses further apart than a double click (a press soon after
+  // another at the same point counts as its second click, which hurries
+  // nothing).
+  u32 last_press = demo_clock - Mouse::kDoubleClickMs;
+  i32 presses = 0;
   EXPECT_TRUE(run_until([&] {
     if (c->step == 14) return true;
     // On the stage above the panels, whatever the screen's size.
-    if (c->step == 6 || c->step == 9 || c->step == 11 || c->step == 12)
+    if ((c->step == 6 || c->step == 9 || c->step == 11 || c->step == 12) &&
+        demo_clock - last_press > Mouse::kDoubleClickMs) {
+      last_press = demo_clock;
       click(screen_layout.width / 2, screen_layout.height * 5 / 12);
+      ++presses;
+    }
     return false;
   })) << "the stage reaches the round";
+  // The opening tour, then each team on its walk: one press each.
+  EXPECT_LE(presses, 1 + 1 + c->get_def()->team_count()) << "a quick press hurries the tour and each team";
 
   u16 recipes[2] = {};
   float ratings_before[2] = {};
