@@ -331,6 +331,71 @@ struct Spot {
   i32 cx = -1, cy = -1, sx = -1, sy = -1;
 };
 
+ItemPlace place_of(i16 record, i32 dir, i32 x, i32 y) {
+  ItemPlace p;
+  p.item_class = item_res[record].item_class;
+  p.item_type = item_res[record].type;
+  p.item_id = record;
+  p.direction = i8(dir);
+  p.x1 = i16(x), p.y1 = i16(y);
+  p.x2 = i16(x + item_res[record].get_width(dir) - 1), p.y2 = i16(y + item_res[record].get_height(dir) - 1);
+  return p;
+}
+
+// Whether, with the piece set down there, a person can still walk between
+// the places where the room's pieces (the new one, the door's inside) are
+// used: the placing rules keep each such place free, but not the way to
+// it, and a cook shut out of his cooktop never cooks its dishes.
+bool uses_stay_reachable(const Floor& storey, u16 room, const ItemPlace* mine) {
+  const i32 w = storey.grid_width, h = storey.grid_height;
+  auto open = [&](i32 px, i32 py) {
+    if (px < 0 || py < 0 || px + 1 >= w || py + 1 >= h) return false;
+    for (i32 cx = px; cx <= px + 1; ++cx)
+      for (i32 cy = py; cy <= py + 1; ++cy)
+        if (storey.get_room_at(cx, cy) != room ||
+            (mine && cx >= mine->x1 && cx <= mine->x2 && cy >= mine->y1 && cy <= mine->y2))
+          return false;
+    return storey.check_area(px, py, px + 1, py + 1, true);
+  };
+  std::vector<std::pair<i32, i32>> uses;
+  auto add_uses = [&](const ItemPlace& p) {
+    const ItemInfo& info = item_res[p.item_id];
+    for (i32 slot = 0; slot < ItemInfo::kUseSlots; ++slot) {
+      i32 bx = 0, by = 0, bdir = 0;
+      if ((info.use_dx[slot] || info.use_dy[slot]) && p.find_use_cell(ItemPlace::kPlain, 2, 2, bx, by, bdir, 0, slot) &&
+          open(bx, by))
+        uses.emplace_back(bx, by);
+    }
+  };
+  if (mine) add_uses(*mine);
+  for (i32 i = 1; i <= storey.item_count(); ++i)
+    if (Item* other = storey.get_item2(i)) {
+      ItemPlace p;
+      other->get_place(p);
+      add_uses(p);
+    }
+  if (uses.empty()) return true;
+  std::vector<u8> seen(size_t(w * h), 0);
+  std::vector<std::pair<i32, i32>> todo{uses[0]};
+  seen[size_t(uses[0].second * w + uses[0].first)] = 1;
+  while (!todo.empty()) {
+    const auto [px, py] = todo.back();
+    todo.pop_back();
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const i32 nx = px + dx, ny = py + dy;
+      if (!open(nx, ny) || seen[size_t(ny * w + nx)]) continue;
+      seen[size_t(ny * w + nx)] = 1;
+      todo.emplace_back(nx, ny);
+    }
+  }
+  return std::all_of(uses.begin(), uses.end(), [&](const auto& u) { return seen[size_t(u.second * w + u.first)]; });
+}
+
+// The founding road fills a small new kitchen: its pieces go in rows from
+// the far wall up, each where the others stay within reach. (The month
+// road keeps the first free column of the Copper Pot's large kitchen.)
+bool fill_kitchen_from_far_wall = false;
+
 Spot free_spot(bool is_set, i16 record) {
   Floor* storey = city_view.get_floor();
   const u16 room = city_view.room;
@@ -338,11 +403,15 @@ Spot free_spot(bool is_set, i16 record) {
   // Inside a room the first column from its west wall, where a piece
   // blocks no way through.
   const i32 margin = room ? 0 : 3;  // a set stays off the storey's edge
+  const bool from_far_wall = fill_kitchen_from_far_wall && room && !is_set;
   for (i32 x = 1; storey && x + margin < storey->grid_width; ++x)
-    for (i32 y = 1; y + margin < storey->grid_height; ++y) {
+    for (i32 k = 1; k + margin < storey->grid_height; ++k) {
+      const i32 y = from_far_wall ? storey->grid_height - 1 - k : k;
       if (room && storey->get_room_at(x, y) != room) continue;
       const bool fits = is_set ? storey->can_place_item_set(record, 0, i16(x), i16(y))
                                : storey->can_place_item(record, city_view.item_dir, i16(x), i16(y));
+      const ItemPlace here = from_far_wall ? place_of(record, city_view.item_dir, x, y) : ItemPlace{};
+      if (fits && from_far_wall && !uses_stay_reachable(*storey, room, &here)) continue;
       if (fits && cell_on_screen(*storey, x, y, &s.sx, &s.sy)) return s.cx = x, s.cy = y, s;
     }
   return {};
@@ -1367,6 +1436,7 @@ int run_founding_road(bool refused) {
   // The refused founding: the copy of the data lacks a storey of the
   // steak house the building for sale offers.
   if (refused) std::filesystem::remove("FLX/STEAK33-22.BMR");
+  fill_kitchen_from_far_wall = true;
   plan_title_to_sandbox();
   if (refused) {
     plan_found(0, true);  // the first button is the Steakhouse's (class 1)
@@ -1388,6 +1458,12 @@ int run_founding_road(bool refused) {
           const std::vector<i32> missing = menu_tools_missing();
           flow.check(missing.empty(),
                      "the kitchen lacks tool type " + (missing.empty() ? std::string() : std::to_string(missing[0])));
+          // A cook reaches every piece: one shut in by the others leaves
+          // its dishes uncooked all day.
+          const Floor* storey = city_view.get_floor();
+          const u16 kitchen = storey ? kitchen_of(storey) : 0;
+          flow.check(kitchen && uses_stay_reachable(*storey, kitchen, nullptr),
+                     "a kitchen piece out of the cook's reach");
         });
     add_click_button(
         "the staff panel", [] { return &bar_button(BotBarIn::chef); },

@@ -405,6 +405,48 @@ TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGril
   EXPECT_EQ(occupier_array[writer->f.target_firm]->as_firm(), restaurant_named("The Copper Pot"));
 }
 
+// A campaign offers no generated chef, and its first two stages hire the
+// table's chefs Elsa Bramwell (The Copper Pot) and Arno Tollan (Treize \xE0
+// table): from stage 2 on the hiring list still offers the player a chef
+// of the table's own. Off until the table holds more hireable chefs: two
+// more rows shift what the founding road's sandbox day plays, and its
+// guests then pile up at the door unserved (not yet traced).
+TEST_F(CampaignStartTest, DISABLED_ScriptWorldTheSecondStageStillOffersAChefToHire) {
+  auto first = start_stage_script(1, 1);
+  run_frames(*first, 2);
+  ASSERT_NE(person("Elsa", "Bramwell"), nullptr);
+  // On to the next stage in the same world, as its Next button goes on.
+  game.stage = 2;
+  {
+    RecordingMinigameApi minigames;
+    SeamSwap<MinigameApi> swap{minigame_api, install_minigame_api, minigames};
+    game.setup_world();
+  }
+  ASSERT_STREQ(game.script_name, "HARBOUR2.TXT");
+  const std::vector<unsigned char> text = kvtest::read_file(std::string("SCRIPT/RPG/") + game.script_name);
+  ScriptStatementCompile second;
+  ASSERT_TRUE(second.compile(std::string(text.begin(), text.end()).c_str(), false)) << second.get_message().c_str();
+  run_frames(second, 2);
+  Firm* grill = restaurant_named(Tutorial::kRestaurant2);
+  ASSERT_NE(grill, nullptr);
+  UnitStaff* arno = person("Arno", "Tollan");
+  ASSERT_NE(arno, nullptr);
+  ASSERT_EQ(arno->get_firm(), grill);
+  staff_res.refresh_candidates(true);
+  const PlayerGroup* company = group_array[1]->as_player_group();
+  ASSERT_NE(company, nullptr);
+  // What the staff panel's hiring list takes into its chefs' group.
+  std::vector<std::string> offered;
+  for (i32 id = 1; id <= staff_res.count(); ++id) {
+    const StaffInfo& r = *staff_res[id];
+    if (r.role != kUnitChef || r.hired || !r.of_cuisine(grill->cuisine_class) || !company->is_staff_available(id))
+      continue;
+    offered.push_back(r.full_name);
+    EXPECT_LE(id, staff_res.table_count()) << r.full_name << ": a generated chef offered in a campaign";
+  }
+  EXPECT_FALSE(offered.empty()) << "no chef to hire at stage 2";
+}
+
 TEST_F(CampaignStartTest, ScriptWorldUpTheValleyChangesChefNameRecipesAndTheStage) {
   auto root = start_stage_script(2, 5);
   ASSERT_STREQ(game.script_name, "VALLEY1.TXT");
