@@ -305,6 +305,8 @@ TEST_F(PDetaiInTest, StarsDrawInHalfSteps) {
     bool half;
   };
   const Case cases[] = {{70, 3, true}, {0, 0, false}, {100, 5, false}, {90, 4, true}};
+  // The stars' pictures are the panel's: loaded once it has opened.
+  open_detail();
   for (const Case& c : cases) {
     panelstest::draw_frame([&] { draw_perf_stars(300, 300, c.rating, 12); });
     const u32 empty = pixel_of(290, 290);

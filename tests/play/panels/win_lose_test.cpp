@@ -563,7 +563,13 @@ TEST_F(EndScenario, TheDemoCampaignsLeadFromTheirFirstStageToTheirLast) {
       const ScenarioDef* def = campaign_res.get_current_scenario();
       ASSERT_NE(def, nullptr) << at;
       EXPECT_STRCASEEQ(game.script_name, def->script_name) << at;
-      EXPECT_GE(game.win_goal_count, 1) << at;
+      // A stage's goals come from its scenario, or from its script as it
+      // starts (campaign 2's fifth: the satisfaction its lesson's day reaches).
+      if (game.win_goal_count == 0) {
+        const std::vector<unsigned char> text = kvtest::read_file(std::string("SCRIPT/RPG/") + game.script_name);
+        EXPECT_NE(std::string(text.begin(), text.end()).find("\"add_end_condition\""), std::string::npos)
+            << at << ": no goal in the scenario or its script";
+      }
       for (i32 g = 0; g < game.win_goal_count; ++g) {
         const u16 name = game.win_goals[g].restaurant;
         if (name == 0) continue;
