@@ -42,6 +42,7 @@
 #include "scene/bmp_res.h"
 #include "scene/scene_sector.h"
 #include "support/back_buffer_pixel.h"
+#include "support/key_light_look.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
@@ -903,6 +904,11 @@ TEST_F(InterPreviewTest, ThePreviewSizesTurnsAndDrags) {
   InterIn& p = interior_panel;
   show_category(2, 3);
   ASSERT_NE(p.preview_actor, 0);
+  // Its key light lights the side the camera sees, no ambient light on
+  // (turned away it lit a tenth of the view).
+  const kvtest::KeyLightLook k = kvtest::key_light_look(
+      p.preview_scene, [&] { frame(); }, p.x1 + 19, p.y1 + 43, p.x1 + 106, p.y1 + 130);
+  EXPECT_GT(k.lit, k.area / 5) << "the key light lit " << k.lit << " of " << k.area;
   EXPECT_EQ(p.size_camera(200.0f, 300.0f), 300);
   EXPECT_EQ(p.size_camera(0.01f, 300.0f), 20);
   // The slow turn: 0.0003 rad a millisecond.
