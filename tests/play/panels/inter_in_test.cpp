@@ -904,10 +904,16 @@ TEST_F(InterPreviewTest, ThePreviewSizesTurnsAndDrags) {
   InterIn& p = interior_panel;
   show_category(2, 3);
   ASSERT_NE(p.preview_actor, 0);
+  {  // seen from the angle the view starts at, held still
+    Camera3D start;
+    p.preview_view->get_camera(&start);
+    start.h_dir = 0;
+    p.preview_view->set_camera(&start);
+  }
   // Its key light lights the side the camera sees, no ambient light on
   // (turned away it lit a tenth of the view).
   const kvtest::KeyLightLook k = kvtest::key_light_look(
-      p.preview_scene, [&] { frame(); }, p.x1 + 19, p.y1 + 43, p.x1 + 106, p.y1 + 130);
+      p.preview_scene, [&] { frame(0); }, p.x1 + 19, p.y1 + 43, p.x1 + 106, p.y1 + 130);
   EXPECT_GT(k.lit, k.area / 5) << "the key light lit " << k.lit << " of " << k.area;
   EXPECT_EQ(p.size_camera(200.0f, 300.0f), 300);
   EXPECT_EQ(p.size_camera(0.01f, 300.0f), 20);
