@@ -900,6 +900,34 @@ TEST_F(InterInfoTest, SwatchesOfFinishesAndRooms) {
   EXPECT_EQ(p.swatch, nullptr);
 }
 
+// An ambient light another scene left on (a preview switches its lights on
+// when it sets them up) does not light this preview's draw.
+TEST_F(InterPreviewTest, AnotherScenesAmbientLightLeavesThePreviewAsItWas) {
+  InterIn& p = interior_panel;
+  show_category(2, 3);
+  ASSERT_NE(p.preview_actor, 0);
+  // What the panels set up so far left on, out of the way while this runs.
+  const std::vector<Light3D*> left(Light3D::ambient_lights, Light3D::ambient_lights + Light3D::ambient_count);
+  for (Light3D* l : left) l->switch_off();
+  frame(0);
+  const auto view = [&] { return kvtest::back_buffer_pixels(p.x1 + 19, p.y1 + 43, p.x1 + 106, p.y1 + 130); };
+  const std::vector<u32> alone = view();
+  Light3D other;
+  other.set_type(Light3D::kAmbient);
+  other.color = ColorRGBA(255, 255, 255, 255);
+  other.switch_on();
+  ASSERT_TRUE(other.on_device);
+  frame(0);
+  const std::vector<u32> beside = view();
+  EXPECT_TRUE(other.on_device) << "the other scene's light is back on after the draw";
+  other.switch_off();
+  ASSERT_EQ(alone.size(), beside.size());
+  i32 changed = 0;
+  for (size_t i = 0; i < alone.size(); ++i) changed += alone[i] != beside[i];
+  EXPECT_EQ(changed, 0) << "pixels the other scene's ambient light changed";
+  for (Light3D* l : left) l->switch_on();
+}
+
 TEST_F(InterPreviewTest, ThePreviewSizesTurnsAndDrags) {
   InterIn& p = interior_panel;
   show_category(2, 3);
