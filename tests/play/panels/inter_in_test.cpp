@@ -42,6 +42,7 @@
 #include "scene/bmp_res.h"
 #include "scene/scene_sector.h"
 #include "support/back_buffer_pixel.h"
+#include "support/key_light_look.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
@@ -899,10 +900,49 @@ TEST_F(InterInfoTest, SwatchesOfFinishesAndRooms) {
   EXPECT_EQ(p.swatch, nullptr);
 }
 
+// An ambient light another scene left on (a preview switches its lights on
+// when it sets them up) does not light this preview's draw.
+TEST_F(InterPreviewTest, AnotherScenesAmbientLightLeavesThePreviewAsItWas) {
+  InterIn& p = interior_panel;
+  show_category(2, 3);
+  ASSERT_NE(p.preview_actor, 0);
+  // What the panels set up so far left on, out of the way while this runs.
+  const std::vector<Light3D*> left(Light3D::ambient_lights, Light3D::ambient_lights + Light3D::ambient_count);
+  for (Light3D* l : left) l->switch_off();
+  frame(0);
+  const auto view = [&] { return kvtest::back_buffer_pixels(p.x1 + 19, p.y1 + 43, p.x1 + 106, p.y1 + 130); };
+  const std::vector<u32> alone = view();
+  Light3D other;
+  other.set_type(Light3D::kAmbient);
+  other.color = ColorRGBA(255, 255, 255, 255);
+  other.switch_on();
+  ASSERT_TRUE(other.on_device);
+  frame(0);
+  const std::vector<u32> beside = view();
+  EXPECT_TRUE(other.on_device) << "the other scene's light is back on after the draw";
+  other.switch_off();
+  ASSERT_EQ(alone.size(), beside.size());
+  i32 changed = 0;
+  for (size_t i = 0; i < alone.size(); ++i) changed += alone[i] != beside[i];
+  EXPECT_EQ(changed, 0) << "pixels the other scene's ambient light changed";
+  for (Light3D* l : left) l->switch_on();
+}
+
 TEST_F(InterPreviewTest, ThePreviewSizesTurnsAndDrags) {
   InterIn& p = interior_panel;
   show_category(2, 3);
   ASSERT_NE(p.preview_actor, 0);
+  {  // seen from the angle the view starts at, held still
+    Camera3D start;
+    p.preview_view->get_camera(&start);
+    start.h_dir = 0;
+    p.preview_view->set_camera(&start);
+  }
+  // Its key light lights the side the camera sees, no ambient light on
+  // (turned away it lit a tenth of the view).
+  const kvtest::KeyLightLook k = kvtest::key_light_look(
+      p.preview_scene, [&] { frame(0); }, p.x1 + 19, p.y1 + 43, p.x1 + 106, p.y1 + 130);
+  EXPECT_GT(k.lit, k.area / 5) << "the key light lit " << k.lit << " of " << k.area;
   EXPECT_EQ(p.size_camera(200.0f, 300.0f), 300);
   EXPECT_EQ(p.size_camera(0.01f, 300.0f), 20);
   // The slow turn: 0.0003 rad a millisecond.

@@ -31,6 +31,7 @@
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/key_light_look.h"
 #include "ui/panel_actor_list.h"
 #include "ui/ui_test_util.h"
 #include "view/city_view.h"
@@ -663,6 +664,26 @@ TEST_F(ItemDetailTest, ItemDetailPreviewFitsTurnsAndDraws) {
   EXPECT_GT(lit, 10);
   p.close();
   EXPECT_TRUE(p.preview_actor_ids.empty());
+}
+
+// The key light lights the stove on the side the camera sees: with no
+// ambient light on at all, it still lights much of the item's picture.
+TEST_F(ItemDetailTest, ItemDetailPreviewsKeyLightLightsTheCamerasSide) {
+  IDetaiIn& p = item_detail_panel;
+  const i32 stove = make_item("STOVE1");
+  ASSERT_NE(stove, 0);
+  open(IDetaiIn::PANE_ITEM, stove);
+  frame();
+  {  // seen from the angle the view starts at, held still
+    Camera3D start;
+    p.preview_view->get_camera(&start);
+    start.h_dir = 0;
+    p.preview_view->set_camera(&start);
+  }
+  const kvtest::KeyLightLook k = kvtest::key_light_look(
+      p.preview_scene, [&] { frame(0); }, 30, 80, 220, 220);
+  EXPECT_GT(k.lit, k.area / 20) << k.lit << " of " << k.area;
+  p.close();
 }
 
 // ---- the recipe research report ---------------------------------------------------

@@ -26,6 +26,7 @@
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/key_light_look.h"
 #include "ui/panel_actor_list.h"
 #include "ui/ui_test_util.h"
 #include "view/city_view.h"
@@ -227,6 +228,16 @@ TEST_F(PDetaiInTest, OpensOnTheStageWithItsPicture) {
     return out;
   };
   const std::vector<u32> with_stage = samples();
+  {  // seen from the angle the view starts at, held still
+    Camera3D start;
+    p.preview_view->get_camera(&start);
+    start.h_dir = 0;
+    p.preview_view->set_camera(&start);
+  }
+  // Its key light lights the stage, no ambient light on.
+  const kvtest::KeyLightLook k = kvtest::key_light_look(
+      p.preview_scene, [&] { frame(0); }, p.x1 + 24, p.y1 + 44, p.x1 + 215, p.y1 + 147);
+  EXPECT_GT(k.lit, k.area / 20) << "the key light lit " << k.lit << " of " << k.area;
   p.remove_preview_actors();
   frame();
   const std::vector<u32> without = samples();

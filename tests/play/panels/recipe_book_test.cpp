@@ -34,6 +34,7 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
 #include "support/back_buffer_pixel.h"
+#include "support/key_light_look.h"
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "ui/ui_test_util.h"
@@ -367,6 +368,10 @@ TEST_F(RecipeBookDrawing, TheDishIsDrawnFromItsModelInTheColoursOfItsParts) {
     const i32 X = book().x1, Y = book().y1;
     const auto view = [&] { return kvtest::back_buffer_pixels(X + 15, Y + 205, X + 265, Y + 345); };
     const std::vector<u32> with = view();
+    // Its key light lights the dish, no ambient light on.
+    const kvtest::KeyLightLook k = kvtest::key_light_look(
+        book().scene, [&] { frame(0); }, X + 15, Y + 205, X + 265, Y + 345);
+    EXPECT_GT(k.lit, 300) << code << ": the key light lit " << k.lit << " of " << k.area;
     dish_preview::remove(book().actors.get(), book().scene, book().dish_actor);
     frame(0);
     const std::vector<u32> without = view();

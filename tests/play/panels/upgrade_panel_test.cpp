@@ -29,6 +29,7 @@
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/key_light_look.h"
 #include "ui/panel_actor_list.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
@@ -590,6 +591,20 @@ TEST_F(UpgradePreviews, BothViewsDrawTheirModelsOnBlackWithThePointerLines) {
   EXPECT_GT(lit_pixels(UgExtIn::kBuildingView), 100);
   EXPECT_EQ(kvtest::back_buffer_pixel(UgExtIn::kBuildingView[0] + 1, UgExtIn::kBuildingView[1] + 1), 0u);
   EXPECT_EQ(kvtest::back_buffer_pixel(UgExtIn::kUpgradeView[2] - 1, UgExtIn::kUpgradeView[3] - 1), 0u);
+  // Each view's key light lights the side its camera sees, no ambient light
+  // on (turned away it lit about a seventh of the upgrade's view and an eighth
+  // of the building's).
+  struct View {
+    Scene* scene;
+    const i16* r;
+    i32 part;
+  };
+  for (const View& v :
+       {View{&ug().upgrade_scene, UgExtIn::kUpgradeView, 8}, View{&ug().building_scene, UgExtIn::kBuildingView, 5}}) {
+    const kvtest::KeyLightLook k = kvtest::key_light_look(
+        *v.scene, [&] { frame(); }, v.r[0], v.r[1], v.r[2], v.r[3]);
+    EXPECT_GT(k.lit, k.area / v.part) << "the key light lit " << k.lit << " of " << k.area;
+  }
   // The upgrade turns a hundredth of a radian a frame at a fixed tilt.
   Camera3D turning;
   ug().upgrade_view->get_camera(&turning);

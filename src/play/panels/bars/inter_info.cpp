@@ -292,7 +292,7 @@ void InterIn::set_preview_lights() {
   preview_scene.clear(kBounds);
   if (Light3D* key = preview_scene.add_light()) {
     key->set_type(Light3D::kDirectional);
-    key->theta = key->phi = kPi / 4;
+    key->yaw = key->pitch = kPi / 4;  // its direction; theta/phi are a spot's cone
     key->intensity = 1.0f;
     key->color = ColorRGBA(255, 255, 255, 255);
     key->switch_on();

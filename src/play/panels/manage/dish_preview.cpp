@@ -35,7 +35,7 @@ void reset_scene(Scene& scene, float pitch) {
     l->set_type(Light3D::kDirectional);
     l->intensity = 1.0f;
     l->color = ColorRGBA(255, 255, 255, 255);
-    l->theta = l->phi = pitch;
+    l->yaw = l->pitch = pitch;  // its direction; theta/phi are a spot's cone
     l->switch_on();
   }
   if (Light3D* l = scene.add_light()) {

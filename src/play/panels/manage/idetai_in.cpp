@@ -414,7 +414,7 @@ void IDetaiIn::build_preview() {
   preview_scene.clear(kBounds);
   if (Light3D* key = preview_scene.add_light()) {
     key->set_type(Light3D::kDirectional);
-    key->theta = key->phi = kIdPi / 4;
+    key->yaw = key->pitch = kIdPi / 4;  // its direction; theta/phi are a spot's cone
     key->intensity = 1.0f;
     key->color = ColorRGBA(255, 255, 255, 255);
     key->switch_on();

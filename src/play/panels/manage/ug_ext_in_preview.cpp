@@ -74,8 +74,9 @@ void ug_reset_scene(Scene& s) {
   s.clear(kBounds);
   if (Light3D* key = s.add_light()) {
     key->set_type(Light3D::kDirectional);
-    key->theta = UgExtIn::kStartYaw;
-    key->phi = UgExtIn::kStartPitch;
+    // Its direction angles; theta/phi are a spot light's cone.
+    key->yaw = UgExtIn::kStartYaw;
+    key->pitch = UgExtIn::kStartPitch;
     key->intensity = 1.0f;
     key->color = kUgWhite;
     key->switch_on();

@@ -32,7 +32,7 @@ void PDetaiIn::set_preview_lights() {
   preview_scene.clear(kBounds);
   if (Light3D* key = preview_scene.add_light()) {
     key->set_type(Light3D::kDirectional);
-    key->theta = key->phi = 0.7853982f;
+    key->yaw = key->pitch = 0.7853982f;  // its direction; theta/phi are a spot's cone
     key->intensity = 1.0f;
     key->color = ColorRGBA(255, 255, 255, 255);
     key->switch_on();
