@@ -9,6 +9,7 @@
 
 #include "scene/light3d.h"
 #include "scene/scene.h"
+#include "scene/view3d.h"
 #include "support/back_buffer_pixel.h"
 
 namespace kvtest {
@@ -17,6 +18,15 @@ struct KeyLightLook {
   i32 lit = 0;   // pixels the key light changed
   i32 area = 0;  // pixels of the area
 };
+
+// The preview seen from the angle its view starts at, held still: a
+// turning preview is at whatever angle an earlier test left it.
+inline void face_start_angle(View3D& view) {
+  Camera3D start;
+  view.get_camera(&start);
+  start.h_dir = 0;
+  view.set_camera(&start);
+}
 
 inline KeyLightLook key_light_look(Scene& scene, const std::function<void()>& draw, i32 x1, i32 y1, i32 x2, i32 y2) {
   std::vector<Light3D*> others(Light3D::ambient_lights, Light3D::ambient_lights + Light3D::ambient_count);

@@ -435,6 +435,9 @@ TEST_F(StoreyPictureTest, TheStoreyDrawnBeforeTheGroundGivesThePictureOfTheGroun
     show_walls(k.walls);
     frame_from(cx, cy, 0, k.turn, k.tilt, k.dist);
     city_view.pre_render_chain();
+    // A frame of this view first, so the pair compared both follow one of
+    // it (not whatever light and device state an earlier test's scene left).
+    world_view3d.render_frame(1);
     std::vector<u32> frames[2];
     u64 ground_filled[2] = {};
     for (u8 first : {u8(0), u8(1)}) {

@@ -932,12 +932,7 @@ TEST_F(InterPreviewTest, ThePreviewSizesTurnsAndDrags) {
   InterIn& p = interior_panel;
   show_category(2, 3);
   ASSERT_NE(p.preview_actor, 0);
-  {  // seen from the angle the view starts at, held still
-    Camera3D start;
-    p.preview_view->get_camera(&start);
-    start.h_dir = 0;
-    p.preview_view->set_camera(&start);
-  }
+  kvtest::face_start_angle(*p.preview_view);
   // Its key light lights the side the camera sees, no ambient light on
   // (turned away it lit a tenth of the view).
   const kvtest::KeyLightLook k = kvtest::key_light_look(

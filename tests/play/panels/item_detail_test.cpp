@@ -674,12 +674,7 @@ TEST_F(ItemDetailTest, ItemDetailPreviewsKeyLightLightsTheCamerasSide) {
   ASSERT_NE(stove, 0);
   open(IDetaiIn::PANE_ITEM, stove);
   frame();
-  {  // seen from the angle the view starts at, held still
-    Camera3D start;
-    p.preview_view->get_camera(&start);
-    start.h_dir = 0;
-    p.preview_view->set_camera(&start);
-  }
+  kvtest::face_start_angle(*p.preview_view);
   const kvtest::KeyLightLook k = kvtest::key_light_look(
       p.preview_scene, [&] { frame(0); }, 30, 80, 220, 220);
   EXPECT_GT(k.lit, k.area / 20) << k.lit << " of " << k.area;

@@ -228,12 +228,7 @@ TEST_F(PDetaiInTest, OpensOnTheStageWithItsPicture) {
     return out;
   };
   const std::vector<u32> with_stage = samples();
-  {  // seen from the angle the view starts at, held still
-    Camera3D start;
-    p.preview_view->get_camera(&start);
-    start.h_dir = 0;
-    p.preview_view->set_camera(&start);
-  }
+  kvtest::face_start_angle(*p.preview_view);
   // Its key light lights the stage, no ambient light on.
   const kvtest::KeyLightLook k = kvtest::key_light_look(
       p.preview_scene, [&] { frame(0); }, p.x1 + 24, p.y1 + 44, p.x1 + 215, p.y1 + 147);
