@@ -373,28 +373,18 @@ void Scene::clear_sector_pass_counts() {
 
 void Scene::render_sector_pass(View3D* view, i32 pass, i32 group, i32 mode) {
   const i32 n = visible_sectors.size();
-  // With the flag, the opaque meshes of the sectors of negative priority (a
-  // storey's, sorted after the city's ground) go first: the ground they
-  // cover is then rejected by depth instead of filled and drawn over.
-  const bool before_first = pass == 1 && group == 0 && view->interior_meshes_first;
-  for (i32 round = before_first ? 0 : 1; round < 2; ++round)
-    for (i32 k = 0; k < n; ++k) {
-      SceneSector* s = visible_sectors[pass == 2 ? n - 1 - k : k];
-      if (before_first && (s->priority < 0) != (round == 0)) continue;
-      render_sector(*s, view, pass, group, mode);
-    }
-}
-
-void Scene::render_sector(SceneSector& s, View3D* view, i32 pass, i32 group, i32 mode) {
-  if (group != 0 && mode == 2 && s.group_count(group) == 0) return;
-  draw_sector(*this, s, view, [&] {
-    if (group == 0) {
-      s.render(*view, pass, 0, SceneSector::kAllMaterials, mode == 1);
-      s.render(*view, pass, 0, 0, mode == 1);
-    } else {
-      s.render(*view, pass, group, 0, mode == 1);
-    }
-  });
+  for (i32 k = 0; k < n; ++k) {
+    SceneSector* s = visible_sectors[pass == 2 ? n - 1 - k : k];
+    if (group != 0 && mode == 2 && s->group_count(group) == 0) continue;
+    draw_sector(*this, *s, view, [&] {
+      if (group == 0) {
+        s->render(*view, pass, 0, SceneSector::kAllMaterials, mode == 1);
+        s->render(*view, pass, 0, 0, mode == 1);
+      } else {
+        s->render(*view, pass, group, 0, mode == 1);
+      }
+    });
+  }
 }
 
 // ---------------------------------------------------------------------------
