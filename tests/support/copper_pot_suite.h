@@ -39,6 +39,7 @@
 #include "world/food/recipe_array.h"
 #include "world/traffic/traffic_links.h"
 #include "world/traffic/visitor.h"
+#include "world/staff/unit_staff.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
 #include "world/traffic/walker.h"
@@ -187,6 +188,19 @@ class CopperPotServiceSuite : public CopperPotSuite {
     recipe_array.deinit();
     staff_attrib = saved_attrib_;
     CopperPotSuite::TearDown();
+  }
+  // A member of staff of skill 50 made by the storey at a free spot of the
+  // room (0: anywhere), in the model class named (null: the demo's person).
+  Unit& staff_in_room(Floor& f, i32 type, u16 room, const char* model = nullptr) {
+    i32 x = 0, y = 0;
+    EXPECT_TRUE(f.find_random_spot(x, y, room));
+    Unit& u = person(f, type, x, y);
+    if (model) {
+      u.f.look.model_class = u16(model_res.search_class(model));
+      u.choose_anim_set();
+    }
+    u.as_staff()->staff.skill = 50;
+    return u;
   }
 
  private:

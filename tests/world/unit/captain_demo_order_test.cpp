@@ -109,18 +109,9 @@ class CaptainDemoOrderTest : public kvtest::CopperPotServiceSuite {
       if (room_array[hall.get_room(i)]->kind == Room::kKitchen) return hall.get_room(i);
     return 0;
   }
-  // A member of staff of skill 50 at a free spot of the room (0: anywhere).
+  // On the restaurant's ground storey.
   Unit& staff(i32 type, u16 room, const char* model = nullptr) {
-    Floor& hall = *pot->get_floor(1);
-    i32 x = 0, y = 0;
-    EXPECT_TRUE(hall.find_random_spot(x, y, room));
-    Unit& u = person(hall, type, x, y);
-    if (model) {
-      u.f.look.model_class = u16(model_res.search_class(model));
-      u.choose_anim_set();
-    }
-    u.as_staff()->staff.skill = 50;
-    return u;
+    return staff_in_room(*pot->get_floor(1), type, room, model);
   }
   // Each guest's meal states while it is in the restaurant, once in a row.
   struct MealStates {

@@ -98,19 +98,7 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
     CopperPotServiceSuite::TearDown();
   }
 
-  // A member of staff of skill 50 made by the storey at a free spot of the
-  // room (0: anywhere).
-  Unit& staff(Floor& f, i32 type, u16 room, const char* model) {
-    i32 x = 0, y = 0;
-    EXPECT_TRUE(f.find_random_spot(x, y, room));
-    Unit& u = person(f, type, x, y);
-    if (model) {
-      u.f.look.model_class = u16(model_res.search_class(model));
-      u.choose_anim_set();
-    }
-    u.as_staff()->staff.skill = 50;
-    return u;
-  }
+  Unit& staff(Floor& f, i32 type, u16 room, const char* model) { return staff_in_room(f, type, room, model); }
 
   // The staff (a chef and a porter in the kitchen, a captain and a waiter
   // in the hall),
