@@ -10,6 +10,7 @@
 #include "world/city/city_array.h"
 #include "world/firm/floor.h"
 #include "world/firm/floor_array.h"
+#include "world/firm/pop_rank.h"
 #include "world/food/food_menu_fixture.h"
 #include "world/traffic/visitor.h"
 #include "world/unit/unit_array.h"
@@ -22,6 +23,8 @@ class CustomerTest : public foodtest::MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     register_customer_class();
+    // No ranking of recipes that an earlier test's day left behind.
+    pop_rank.deinit();
     saved_clock_ = clock_settings;
     saved_minute_ = game_clock.minute;
     // Breakfast 6-10, lunch 11-14, afternoon tea 14-17, dinner 17-22.
@@ -53,6 +56,7 @@ class CustomerTest : public foodtest::MenuTest {
       city_res[c->city_res_id].country_id = saved_country_;
     }
     unit_array.clear();
+    pop_rank.deinit();
     register_unit_class(kUnitCustomer, nullptr);
     visitor_array.deinit();
     floor_array.deinit();

@@ -25,8 +25,6 @@ class CustomerMealChoiceTest : public CustomerTest {
   }
   void SetUp() override {
     CustomerTest::SetUp();
-    // No ranking of recipes a demo test's day left behind.
-    pop_rank.deinit();
     for (i32 t = 1; t <= 5; ++t) dish_of_type[t] = add_dish_of_type(t, 10);
     menu_of(*firm).add_beverage(tea, beverage_res[tea].price);
     menu_of(*firm).add_beverage(beer, beverage_res[beer].price);
