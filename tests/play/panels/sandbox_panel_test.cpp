@@ -84,6 +84,30 @@ class SandboxSetUpTest : public PanelsTest {
   void click(i32 x, i32 y) {
     panelstest::click_frames(input, x, y, [this] { frame(); });
   }
+  // The preview with the chef at `position` drawn at the title's clock
+  // (none run yet), then without it: the chef's look against the rest of
+  // the picture; `with` gets the picture with the chef.
+  kvtest::FigureLook chef_look(i16 position, std::vector<u32>* with) {
+    SandBoxP& s = sand_box_panel;
+    const u32 kept_clock = sys.game_ms;
+    sys.game_ms = 0;
+    const i32 x1 = SandBoxP::kPreviewX, y1 = SandBoxP::kPreviewY, x2 = kW - 1, y2 = kH - 31;
+    s.chef_position = position;
+    s.build_preview();
+    input.quiet();
+    frame();
+    *with = kvtest::back_buffer_pixels(x1, y1, x2, y2);
+    Actor* chef = (*s.preview_actors)[s.chef_slot];
+    kvtest::FigureLook f{};
+    if (chef) {
+      s.preview_scene.remove_actor(chef);
+      frame();
+      f = kvtest::figure_look(kvtest::back_buffer_pixels(x1, y1, x2, y2), *with, x2 - x1 + 1);
+    }
+    EXPECT_NE(chef, nullptr);
+    sys.game_ms = kept_clock;
+    return f;
+  }
   void click_button(const Button2D& b) { click(b.x1 + 5, b.y1 + 5); }
   void right_click(i32 x, i32 y) {
     input.press(x, y, 1);
@@ -545,30 +569,17 @@ TEST_F(SandboxSetUpTest, SandboxPreviewTheChefClipStartsAtARandomPointEachChange
 TEST_F(SandboxSetUpTest, SandboxPreviewEachChefShowsAHeadAboveTheShouldersInColour) {
   SandBoxP& s = sand_box_panel;
   ASSERT_GE(s.chef_models.size(), 2u);
-  // The title's game clock before any game has run.
-  const u32 kept_clock = sys.game_ms;
-  sys.game_ms = 0;
-  const i32 x1 = SandBoxP::kPreviewX, y1 = SandBoxP::kPreviewY, x2 = kW - 1, y2 = kH - 31;
   std::vector<u32> last;
   for (size_t i = 1; i <= s.chef_models.size(); ++i) {
     SCOPED_TRACE(i);
-    s.chef_position = i16(i);
-    s.build_preview();
-    input.quiet();
-    frame();
-    const std::vector<u32> with = kvtest::back_buffer_pixels(x1, y1, x2, y2);
-    Actor* chef = (*s.preview_actors)[s.chef_slot];
-    ASSERT_NE(chef, nullptr);
-    s.preview_scene.remove_actor(chef);
-    frame();
-    const kvtest::FigureLook f = kvtest::figure_look(kvtest::back_buffer_pixels(x1, y1, x2, y2), with, x2 - x1 + 1);
+    std::vector<u32> with;
+    const kvtest::FigureLook f = chef_look(i16(i), &with);
     EXPECT_TRUE(f.whole()) << f.describe();
     EXPECT_NE(with, last) << "the same figure as the chef before";
     last = with;
   }
   s.chef_position = 1;
   s.build_preview();
-  sys.game_ms = kept_clock;
 }
 
 // The picture's own lights light the chef: with no other scene's ambient
@@ -579,22 +590,10 @@ TEST_F(SandboxSetUpTest, SandboxPreviewTheChefIsLitByThePicturesOwnLights) {
   ASSERT_GE(s.chef_models.size(), 1u);
   std::vector<Light3D*> others(Light3D::ambient_lights, Light3D::ambient_lights + Light3D::ambient_count);
   for (Light3D* l : others) l->switch_off();
-  const u32 kept_clock = sys.game_ms;
-  sys.game_ms = 0;
-  const i32 x1 = SandBoxP::kPreviewX, y1 = SandBoxP::kPreviewY, x2 = kW - 1, y2 = kH - 31;
-  s.chef_position = 1;
-  s.build_preview();
-  input.quiet();
-  frame();
-  const std::vector<u32> with = kvtest::back_buffer_pixels(x1, y1, x2, y2);
-  Actor* chef = (*s.preview_actors)[s.chef_slot];
-  ASSERT_NE(chef, nullptr);
-  s.preview_scene.remove_actor(chef);
-  frame();
-  const kvtest::FigureLook f = kvtest::figure_look(kvtest::back_buffer_pixels(x1, y1, x2, y2), with, x2 - x1 + 1);
+  std::vector<u32> with;
+  const kvtest::FigureLook f = chef_look(1, &with);
   EXPECT_TRUE(f.whole()) << f.describe();
   s.build_preview();
-  sys.game_ms = kept_clock;
   for (Light3D* l : others) l->switch_on();
 }
 
