@@ -201,8 +201,7 @@ void leave_process(Unit& u) {
       }
     }
     // A zone that others fill has no block to walk to, but one who stands
-    // in it already has arrived: failing here, it would start to leave
-    // again and again while it held one of the blocks itself.
+    // in it already has arrived.
     const i32 cx = u.cell_x(), cy = u.cell_y();
     if (cx >= x1 && cx < x2 && cy >= y1 && cy < y2) return report(u, true);
   }
@@ -221,12 +220,12 @@ void leave_done(Unit& u, i16 success) {
         t.state = kWalkOut;
       return;
     case kWalkOut:
-      if (success) {
-        score_visit(u);
-        u.finish_task(1);
-      } else {
-        u.finish_task(0);
-      }
+      // Scored either way: the restaurant then takes the guest out where
+      // it stands. Unscored, a guest that found the zone full started to
+      // leave again for ever, and guests that block each other's way to
+      // the zone never got out.
+      score_visit(u);
+      u.finish_task(success ? 1 : 0);
       return;
     default:
       u.finish_task(success ? 1 : 0);

@@ -408,10 +408,8 @@ TEST_F(CampaignStartTest, ScriptWorldTheSecondKitchenHiresLendsAndRewardsTheGril
 // A campaign offers no generated chef, and its first two stages hire the
 // table's chefs Elsa Bramwell (The Copper Pot) and Arno Tollan (Treize \xE0
 // table): from stage 2 on the hiring list still offers the player a chef
-// of the table's own. Off until the table holds more hireable chefs: two
-// more rows shift what the founding road's sandbox day plays, and its
-// guests then pile up at the door unserved (not yet traced).
-TEST_F(CampaignStartTest, DISABLED_ScriptWorldTheSecondStageStillOffersAChefToHire) {
+// of the table's own.
+TEST_F(CampaignStartTest, ScriptWorldTheSecondStageStillOffersAChefToHire) {
   auto first = start_stage_script(1, 1);
   run_frames(*first, 2);
   ASSERT_NE(person("Elsa", "Bramwell"), nullptr);

@@ -1,8 +1,8 @@
 // Customers of The Copper Pot of the built demo data, stepped by the
 // restaurant frame by frame at 16 ms: one climbs to the gents upstairs,
 // uses toilet and basin and comes down again; one leaves through the door
-// zone, kept running while the zone is blocked, and is taken out by the
-// restaurant once there; four at a table of four eat, talk and celebrate.
+// zone and is taken out by the restaurant, once, whether a block of the
+// zone was free or not; four at a table of four eat, talk and celebrate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,14 +152,10 @@ TEST_F(CustomerDemoTasksTest, CustomerTasksDemoRestroomUpstairsAndBackDown) {
   EXPECT_TRUE(orders.count(ORDER_USE_STAIR_DOWN));
 }
 
-TEST_F(CustomerDemoTasksTest, CustomerTasksDemoLeaveRetriesWhileTheZoneIsBlockedThenIsTakenOut) {
+TEST_F(CustomerDemoTasksTest, CustomerTasksDemoLeaveIsTakenOutOnceWithTheZoneBlockedOrFree) {
   Floor& ground = *pot->get_floor(1);
   i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   ASSERT_TRUE(pot->get_door_waiting_area(x1, y1, x2, y2));
-  i32 x = 0, y = 0;
-  ASSERT_TRUE(ground.find_random_spot(x, y, 0));
-  UnitCustomer& c = customer(ground, x, y);
-  const u16 recno = u16(c.f.record_no);
   const i32 samples = pot->satisfaction_samples;
   // Past the last admission a customer without a task chooses to leave.
   game_clock.minute = float(pot->last_admission_time + 1);
@@ -167,24 +163,33 @@ TEST_F(CustomerDemoTasksTest, CustomerTasksDemoLeaveRetriesWhileTheZoneIsBlocked
   std::vector<u8> saved;
   for (i32 j = y1; j <= y2; ++j)
     for (i32 i = x1; i <= x2; ++i) saved.push_back(ground.cell_code(i, j));
-  ground.block_cells(i16(x1), i16(y1), i16(x2), i16(y2));
-  i32 leaves = 0;
-  u32 last = 0;
-  run(c, [&] {
-    if (c.f.task.task == kLeave && last != kLeave) ++leaves;
-    last = c.f.task.task;
-    return leaves >= 3;
-  });
-  EXPECT_GE(leaves, 3);  // started again after each failure
-  EXPECT_FALSE(c.is_removed());
-  EXPECT_EQ(pot->satisfaction_samples, samples);
-  size_t k = 0;
-  for (i32 j = y1; j <= y2; ++j)
-    for (i32 i = x1; i <= x2; ++i) ground.set_cells(i16(i), i16(j), i16(i), i16(j), saved[k++]);
-  run(c, [&] { return unit_array[recno] == nullptr; });
-  EXPECT_EQ(unit_array[recno], nullptr);  // taken out in the zone
-  EXPECT_EQ(pot->satisfaction_samples, samples + 1);
-  EXPECT_TRUE(orders.count(ORDER_MOVE));
+  for (const bool blocked : {true, false}) {
+    if (blocked) ground.block_cells(i16(x1), i16(y1), i16(x2), i16(y2));
+    i32 x = 0, y = 0;
+    ASSERT_TRUE(ground.find_random_spot(x, y, 0));
+    const u16 recno = u16(customer(ground, x, y).f.record_no);
+    orders.clear();
+    // Read through the record number: the restaurant takes the unit out.
+    i32 leaves = 0;
+    u32 last = 0;
+    run(*UnitCustomer::of(recno), [&] {
+      const Unit* u = unit_array[recno];
+      if (!u) return true;
+      if (u->f.task.task == kLeave && last != kLeave) ++leaves;
+      last = u->f.task.task;
+      return false;
+    });
+    // A zone held by others (arriving guests, or leavers in each other's
+    // way) no longer keeps the guest starting to leave again for ever.
+    EXPECT_EQ(unit_array[recno], nullptr) << blocked;
+    EXPECT_EQ(leaves, 1) << blocked;
+    EXPECT_EQ(pot->satisfaction_samples, samples + (blocked ? 1 : 2));
+    EXPECT_EQ(orders.count(ORDER_MOVE), blocked ? 0u : 1u);  // into the zone when it is free
+    size_t k = 0;
+    if (blocked)
+      for (i32 j = y1; j <= y2; ++j)
+        for (i32 i = x1; i <= x2; ++i) ground.set_cells(i16(i), i16(j), i16(i), i16(j), saved[k++]);
+  }
 }
 
 // Four customers who came in at the door and sat down at a table of four:

@@ -107,24 +107,34 @@ TEST_F(CustomerTasksTest, CustomerTasksEnterMovesOntoTheMainStorey) {
   }
 }
 
-TEST_F(CustomerTasksTest, CustomerTasksLeaveScoresOnceInTheZoneAndRetriesWithoutIt) {
+TEST_F(CustomerTasksTest, CustomerTasksLeaveScoresOnceAndGetsTheGuestOutEvenWhenTheZoneIsFull) {
   Floor& f = ground();
-  UnitCustomer& c = add_customer(f, 4, 4);
-  // No door: no zone, the walk out fails without a score or the flag.
-  c.set_task(kLeave, 0);
-  step(c);  // GO_FLOOR(1) pushed
-  ASSERT_EQ(c.f.task.task, kGoFloor);
-  step(c);
-  step(c);  // on storey 1 at once
-  ASSERT_EQ(c.f.task.task, kLeave);
-  EXPECT_EQ(c.f.task.state, 22);
-  step(c);
-  EXPECT_EQ(c.f.task.task, 0u);
-  EXPECT_FALSE(c.is_removed());
-  EXPECT_EQ(firm->satisfaction_samples, 0);
+  i32 scored = 0;
+  // Up to the walk out: GO_FLOOR(1) pushed and done at once on storey 1.
+  auto to_walk_out = [&](UnitCustomer& c) {
+    c.set_task(kLeave, 0);
+    for (i32 i = 0; i < 3; ++i) step(c);
+    ASSERT_EQ(c.f.task.task, kLeave);
+    ASSERT_EQ(c.f.task.state, 22);
+  };
+  // Whatever the walk out's result, the visit counts once and the guest
+  // is flagged for the restaurant to take out: a guest left unflagged
+  // started to leave again for ever.
+  auto gone = [&](UnitCustomer& c, const char* what) {
+    ++scored;
+    EXPECT_TRUE(c.is_removed()) << what;
+    EXPECT_EQ(c.f.task.task, 0u) << what;
+    EXPECT_EQ(firm->satisfaction_samples, scored) << what;
+  };
 
-  // With a door facing 0 the customer walks to a free block of its zone
-  // and is scored and flagged once, when it has arrived.
+  // No door, so no zone: the walk out fails and the guest still goes.
+  UnitCustomer& doorless = add_customer(f, 4, 4);
+  to_walk_out(doorless);
+  step(doorless);
+  gone(doorless, "no door");
+
+  // With a door facing 0 the guest walks to a free block of its zone,
+  // unflagged until it arrives.
   Item tpl;
   tpl.init(id_of("DOOR1"), 0, 5, 0);
   tpl.floor_recno = f.floor_recno;
@@ -132,40 +142,33 @@ TEST_F(CustomerTasksTest, CustomerTasksLeaveScoresOnceInTheZoneAndRetriesWithout
   i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   ASSERT_TRUE(firm->get_door_waiting_area(x1, y1, x2, y2));
   f.open_cells(i16(x1), i16(y1), i16(x2), i16(y2));
-  c.set_task(kLeave, 0);
-  for (i32 i = 0; i < 3; ++i) step(c);
-  step(c);
-  ASSERT_EQ(c.f.cur_order.order, ORDER_MOVE);
-  EXPECT_GE(c.f.cur_order.x, x1);
-  EXPECT_LT(c.f.cur_order.x, x2);
-  EXPECT_GE(c.f.cur_order.y, y1);
-  EXPECT_LT(c.f.cur_order.y, y2);
-  EXPECT_FALSE(c.is_removed());
-  c.order_done(1);
-  EXPECT_TRUE(c.is_removed());
-  EXPECT_EQ(firm->satisfaction_samples, 1);
-  EXPECT_EQ(c.f.task.task, 0u);
+  for (i16 result : {1, 0}) {
+    UnitCustomer& c = add_customer(f, 6, 6);
+    to_walk_out(c);
+    step(c);
+    ASSERT_EQ(c.f.cur_order.order, ORDER_MOVE);
+    EXPECT_GE(c.f.cur_order.x, x1);
+    EXPECT_LT(c.f.cur_order.x, x2);
+    EXPECT_GE(c.f.cur_order.y, y1);
+    EXPECT_LT(c.f.cur_order.y, y2);
+    EXPECT_FALSE(c.is_removed());
+    c.order_done(result);
+    gone(c, result ? "arrived" : "the walk failed on the way");
+  }
 
-  // A walk that fails on the way is neither scored nor flagged.
-  UnitCustomer& d = add_customer(f, 6, 6);
-  d.set_task(kLeave, 0);
-  for (i32 i = 0; i < 4; ++i) step(d);
-  ASSERT_EQ(d.f.cur_order.order, ORDER_MOVE);
-  d.order_done(0);
-  EXPECT_FALSE(d.is_removed());
-  EXPECT_EQ(firm->satisfaction_samples, 1);
-
-  // With every block of the zone held, one who stands in it has arrived;
-  // one outside it fails and tries again later.
+  // Every block of the zone held (arriving guests stand there): one who
+  // stands in it has arrived, and one beside it, its way blocked, gets
+  // out too instead of starting to leave again.
   f.block_cells(i16(x1), i16(y1), i16(x2), i16(y2));
   UnitCustomer& in_zone = add_customer(f, x1 + 1, y1 + 1);
-  d.set_task(kLeave, 0);
-  in_zone.set_task(kLeave, 0);
-  for (i32 i = 0; i < 4; ++i) step(d), step(in_zone);
-  EXPECT_FALSE(d.is_removed());
-  EXPECT_TRUE(in_zone.is_removed());
-  EXPECT_EQ(in_zone.f.task.task, 0u);
-  EXPECT_EQ(firm->satisfaction_samples, 2);
+  to_walk_out(in_zone);
+  step(in_zone);
+  gone(in_zone, "in the full zone");
+  UnitCustomer& beside = add_customer(f, x2 + 1, y1);
+  to_walk_out(beside);
+  step(beside);
+  EXPECT_NE(beside.f.cur_order.order, ORDER_MOVE);
+  gone(beside, "beside the full zone");
 }
 
 TEST_F(CustomerTasksTest, CustomerTasksSitTalkPlaysByArgumentAndClearsThePartner) {
