@@ -328,6 +328,19 @@ class WalkerArray {
   void destroy(u32 recno, bool unlist);
   void home_or_delete(Visitor& v);
 
+  // Per record, the walker's last move and delay as its last move in
+  // process left them, the walker not done: until then its move returns at
+  // once, so the pass reads these in place of the walker, which lies apart
+  // in memory. A delay of 0 knows nothing: the walker is looked at. Only
+  // the walker's move sets the two (and its init, just after add).
+  struct MoveDue {
+    u32 last = 0, delay = 0;
+  };
+  std::vector<MoveDue> due_;
+  void forget_due(u32 recno) {
+    if (recno < due_.size()) due_[recno] = {};
+  }
+
   ObjectArray<Walker> walkers_;
   bool bulk_removal_ = false;
   std::vector<u32> done_;
