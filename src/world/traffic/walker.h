@@ -120,6 +120,14 @@ class Walker : public WorldObject {
   // 0..3, computed once and cached in the flags.
   i32 formation_slot();
   void formation_offset(float& out_x, float& out_y, float heading_degrees);
+  // The same for the walker of visitor `v`, whose party's leader as
+  // formation_offset finds it is given.
+  void formation_offset_with(const Visitor* v, const Visitor* leader, float& out_x, float& out_y,
+                             float heading_degrees);
+  // The leader formation_offset finds for follower `m` of this leader:
+  // a member of the leader's own party has the leader's, `party_leader`
+  // (the leader's visitor's get_party_leader), without a walk of the party.
+  const Visitor* member_leader(const Visitor* own, const Visitor* party_leader, const Visitor* m) const;
   void update_members();
   void centre_formation();
   // The table entry (a, b) of a party size 1..4, a slot and a variant 0..2.
