@@ -339,8 +339,9 @@ class WalkerArray {
   // Per record, the walker's last move and delay as its last move in
   // process left them, the walker not done: until then its move returns at
   // once, so the pass reads these in place of the walker, which lies apart
-  // in memory. A delay of 0 knows nothing: the walker is looked at. Only
-  // the walker's move sets the two (and its init, just after add).
+  // in memory; can_remove reads the delay there too. A delay of 0 knows
+  // nothing: the walker is looked at. Only the walker's move sets the two
+  // (and its init, just after add).
   struct MoveDue {
     u32 last = 0, delay = 0;
   };

@@ -313,7 +313,9 @@ u32 WalkerArray::send_to_restaurant(u16 firm, u32 visitor) {
 
 bool WalkerArray::can_remove(u32 recno) const {
   // Every test is without effect, so the walker's own fields go first:
-  // most walkers fail on them without a look at their visitor.
+  // most walkers fail on them without a look at their visitor. A delay the
+  // walker's last move left (the packed copy) fails without a look at it.
+  if (recno < due_.size() && due_[recno].delay && due_[recno].delay <= kRemovableDelay) return false;
   const Walker* w = walkers_.get(i32(recno));
   if (!w || w->f.kind == Walker::kFollower || w->f.entering || w->f.update_delay <= kRemovableDelay) return false;
   if (!city_array[w->f.city]) return false;
