@@ -394,12 +394,16 @@ int main(int argc, char** argv) {
   WalkerEmitterArray::prepare_spawn_lookup(*city.get_city_map());
   std::printf("spawn lookup built with the city's roads: %.3f ms\n", street_cpu_ms() - load_start);
 
+  // A phase named on the command line runs alone (for a profile): "sizes",
+  // "speeds", "turns" or "often" (the 500 updates a second alone).
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto runs_phase = [&](const char* name) { return only.empty() || only == name; };
   const double seconds = smoke ? 0.2 : 10;
   const i32 sizes[3] = {100, 1000, smoke ? 2000 : 10000};
   std::printf("\n  %-22s %8s %8s %12s %12s %10s %10s\n", "", "walkers", "cars", "ms/sim s", "us/entity s", "worst ms",
               "first ms");
   double per_entity[2][3] = {};
-  for (i32 whole = 0; whole < 2; ++whole)
+  for (i32 whole = 0; whole < 2 && runs_phase("sizes"); ++whole)
     for (i32 k = 0; k < 3; ++k) {
       const i32 n = sizes[k];
       const i32 cars = whole ? n / 6 : 0, walkers = n - cars;
@@ -422,6 +426,7 @@ int main(int argc, char** argv) {
   const i32 full_walkers = smoke ? 1000 : 10000, full_cars = smoke ? 200 : 2000;
   set_demand(kDemand);
   for (const i16 speed : {i16(1), i16(8)}) {
+    if (!runs_phase("speeds")) break;
     // The run against the aim is the median of three: on a shared machine
     // one run can meet another program's burst.
     std::vector<StreetRun> runs;
@@ -451,7 +456,7 @@ int main(int argc, char** argv) {
   // list of a piece walked), then the shell's 500 updates a second against
   // 60: in turns, the median of the pairs' ratios, as the machine's speed
   // drifts.
-  {
+  if (runs_phase("turns") || only == "often") {
     const double pair_seconds = smoke ? 0.2 : 2;
     const int warm = (smoke ? 2 : 10) * 60;
     const auto run = [&](bool plain, u32 hz) {
@@ -468,7 +473,7 @@ int main(int argc, char** argv) {
     std::vector<double> fast, plain, often, plain_ratio, often_ratio;
     for (int pair = 0; pair < (smoke ? 1 : 3); ++pair) {
       fast.push_back(run(false, 60));
-      plain.push_back(run(true, 60));
+      plain.push_back(only == "often" ? fast.back() : run(true, 60));
       often.push_back(run(false, 500));
       plain_ratio.push_back(plain.back() / fast.back());
       often_ratio.push_back(often.back() / fast.back());
@@ -484,21 +489,23 @@ int main(int argc, char** argv) {
   }
   set_demand(0);
 
-  spawn_search_figures(city);
+  if (only.empty()) {
+    spawn_search_figures(city);
 
-  // The hour change from the busy weight to the quiet one sends four in five
-  // home at once.
-  game_clock.minute = 12 * 60 + 50;
-  measure(city, full_walkers, 0, 1, 0);
-  const i32 before = i32(city.walkers.size());
-  double hour_frame = 0;
-  while (game_clock.minute < 13 * 60 + 1) {
-    const double t0 = street_cpu_ms();
-    street_frame(city, 1);
-    hour_frame = std::max(hour_frame, street_cpu_ms() - t0);
+    // The hour change from the busy weight to the quiet one sends four in five
+    // home at once.
+    game_clock.minute = 12 * 60 + 50;
+    measure(city, full_walkers, 0, 1, 0);
+    const i32 before = i32(city.walkers.size());
+    double hour_frame = 0;
+    while (game_clock.minute < 13 * 60 + 1) {
+      const double t0 = street_cpu_ms();
+      street_frame(city, 1);
+      hour_frame = std::max(hour_frame, street_cpu_ms() - t0);
+    }
+    std::printf("  hour change: %d walkers to %zu, worst frame %.3f ms (aim under 50)\n", before, city.walkers.size(),
+                hour_frame);
   }
-  std::printf("  hour change: %d walkers to %zu, worst frame %.3f ms (aim under 50)\n", before, city.walkers.size(),
-              hour_frame);
 
   clear_streets(city);
   unit_array.clear();

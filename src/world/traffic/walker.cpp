@@ -228,25 +228,48 @@ i32 Walker::formation_slot() {
   return slot;
 }
 
+namespace {
+
+// The party's leader as a walker's formation takes it: the visitor itself
+// when it has none.
+const Visitor* formation_leader(const Visitor* v) {
+  const Visitor* leader = v ? v->get_party_leader() : nullptr;
+  return leader ? leader : v;
+}
+
+}  // namespace
+
 void Walker::formation_offset(float& out_x, float& out_y, float heading_degrees) {
+  const Visitor* v = get_visitor();
+  formation_offset_with(v, formation_leader(v), out_x, out_y, heading_degrees);
+}
+
+void Walker::formation_offset_with(const Visitor* v, const Visitor* leader, float& out_x, float& out_y,
+                                   float heading_degrees) {
   const double h = double(heading_degrees) * M_PI / 180.0;
   const float u = float(kSpacing * std::cos(h));
   const float w = float(kSpacing * std::sin(h));
-  const Visitor* v = get_visitor();
-  const Visitor* leader = v ? v->get_party_leader() : nullptr;
-  if (!leader) leader = v;
   const i32 variant = leader ? i32(leader->f.record_no % 3) : 0;
   i8 a = 9, b = 9;
-  formation_entry(party_size(), formation_slot(), variant, a, b);
+  formation_entry(v && v->party ? i32(v->party->member_count) : 1, formation_slot(), variant, a, b);
   out_x = out_y = 0;
   if (a == -1) out_x += u / 2, out_y += w / 2;
   if (a == 1) out_x -= u / 2, out_y -= w / 2;
   if (b == -1) out_x += -w, out_y += u;
 }
 
+const Visitor* Walker::member_leader(const Visitor* own, const Visitor* party_leader, const Visitor* m) const {
+  // get_party_leader walks the party it names: the same party, the same
+  // leader.
+  if (party_leader && m && m->f.in_party && m->party == own->party) return party_leader;
+  return formation_leader(m);
+}
+
 void Walker::update_members() {
+  const Visitor* own = get_visitor();
+  const Visitor* party_leader = own ? own->get_party_leader() : nullptr;
   float lx = 0, ly = 0;
-  formation_offset(lx, ly, 0);
+  formation_offset_with(own, party_leader ? party_leader : own, lx, ly, 0);
   for (i32 i = 1; i <= follower_count(); ++i) {
     Walker* m = get_follower(i);
     if (!m) continue;
@@ -254,7 +277,8 @@ void Walker::update_members() {
     m->set_angle_x(angle_x);
     m->set_anim_state(f.anim_state);
     float fx = 0, fy = 0;
-    m->formation_offset(fx, fy, 0);
+    const Visitor* mv = m->get_visitor();
+    m->formation_offset_with(mv, member_leader(own, party_leader, mv), fx, fy, 0);
     m->set_position(x - lx + fx, y - ly + fy, z);
     m->f.wait_start = f.wait_start;
   }

@@ -120,6 +120,14 @@ class Walker : public WorldObject {
   // 0..3, computed once and cached in the flags.
   i32 formation_slot();
   void formation_offset(float& out_x, float& out_y, float heading_degrees);
+  // The same for the walker of visitor `v`, whose party's leader as
+  // formation_offset finds it is given.
+  void formation_offset_with(const Visitor* v, const Visitor* leader, float& out_x, float& out_y,
+                             float heading_degrees);
+  // The leader formation_offset finds for follower `m` of this leader:
+  // a member of the leader's own party has the leader's, `party_leader`
+  // (the leader's visitor's get_party_leader), without a walk of the party.
+  const Visitor* member_leader(const Visitor* own, const Visitor* party_leader, const Visitor* m) const;
   void update_members();
   void centre_formation();
   // The table entry (a, b) of a party size 1..4, a slot and a variant 0..2.
@@ -327,6 +335,20 @@ class WalkerArray {
   // del without the city list; the caller compacts the list once.
   void destroy(u32 recno, bool unlist);
   void home_or_delete(Visitor& v);
+
+  // Per record, the walker's last move and delay as its last move in
+  // process left them, the walker not done: until then its move returns at
+  // once, so the pass reads these in place of the walker, which lies apart
+  // in memory; can_remove reads the delay there too. A delay of 0 knows
+  // nothing: the walker is looked at. Only the walker's move sets the two
+  // (and its init, just after add).
+  struct MoveDue {
+    u32 last = 0, delay = 0;
+  };
+  std::vector<MoveDue> due_;
+  void forget_due(u32 recno) {
+    if (recno < due_.size()) due_[recno] = {};
+  }
 
   ObjectArray<Walker> walkers_;
   bool bulk_removal_ = false;

@@ -87,6 +87,7 @@ u32 WalkerArray::add(u16 city) {
   if (c && c->walkers.size() >= kCityWalkerLimit) return 0;
   Walker* w = new Walker();
   const u32 recno = u32(walkers_.add(w));
+  forget_due(recno);
   w->f.record_no = recno;
   w->proxy.walker = recno;
   w->f.city = city;
@@ -105,6 +106,7 @@ void WalkerArray::destroy(u32 recno, bool unlist) {
   w->leave_door_queue();
   w->deinit();
   walkers_.remove(i32(recno));
+  forget_due(recno);
   delete w;
 }
 
@@ -126,6 +128,7 @@ void WalkerArray::deinit() {
   walkers_.slots().clear(1);
   flagged_.clear();
   done_.clear();
+  due_.clear();
 }
 
 void WalkerArray::process() {
@@ -133,7 +136,12 @@ void WalkerArray::process() {
   // A walker is done once marked, and marked only before its turn here or
   // through note_done: the ones found done after their turn and the ones
   // noted are every walker a second pass over all would find.
+  const bool kept = !visitor_array.plain_passes;
+  const u32 now = sys.game_ms;
+  if (kept && due_.size() <= size_t(walkers_.size())) due_.resize(size_t(walkers_.size()) + 1);
   for (i32 n = walkers_.size(); n >= 1; --n) {
+    // Not due: its move would return at once, and it is not done.
+    if (kept && due_[size_t(n)].delay && now - due_[size_t(n)].last < due_[size_t(n)].delay) continue;
     // The walkers lie apart in memory: the fields each turn reads first are
     // fetched a few walkers ahead.
     if (n > kFetchAhead)
@@ -144,7 +152,10 @@ void WalkerArray::process() {
     Walker* w = walkers_.get(n);
     if (!w) continue;
     if (!w->is_done()) w->process_move();
-    if (const Walker* now = walkers_.get(n); now && now->is_done()) done_.push_back(u32(n));
+    if (const Walker* after = walkers_.get(n); after && after->is_done())
+      done_.push_back(u32(n));
+    else if (kept && after && size_t(n) < due_.size())
+      due_[size_t(n)] = {after->f.last_update, after->f.update_delay};
   }
   if (done_.empty()) return;
   // One compaction per city keeps the lists' order at linear cost.
@@ -302,7 +313,9 @@ u32 WalkerArray::send_to_restaurant(u16 firm, u32 visitor) {
 
 bool WalkerArray::can_remove(u32 recno) const {
   // Every test is without effect, so the walker's own fields go first:
-  // most walkers fail on them without a look at their visitor.
+  // most walkers fail on them without a look at their visitor. A delay the
+  // walker's last move left (the packed copy) fails without a look at it.
+  if (recno < due_.size() && due_[recno].delay && due_[recno].delay <= kRemovableDelay) return false;
   const Walker* w = walkers_.get(i32(recno));
   if (!w || w->f.kind == Walker::kFollower || w->f.entering || w->f.update_delay <= kRemovableDelay) return false;
   if (!city_array[w->f.city]) return false;

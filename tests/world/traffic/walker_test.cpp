@@ -110,6 +110,41 @@ TEST_F(WalkerTest, MembersFollowTheLeaderAndTheFormationIsCentred) {
   EXPECT_FLOAT_EQ(lead.f.shift[2], 0);
 }
 
+// Each member stands at its own formation offset from the leader's, as
+// formation_offset finds it, whatever party a follower's visitor names: its
+// own, none (it left), or a party of three whose leader's number gives
+// another variant.
+TEST_F(WalkerTest, MembersStandAtTheirOwnFormationOffsetsWhateverPartyTheyName) {
+  for (const i16 type : {2, 3, 4})
+    for (const int odd : {0, 1, 2}) {
+      std::vector<Walker*> w, other;
+      Walker& lead = party_walkers(number, type, &w);
+      for (Walker* m : w) m->formation_slot();  // kept from the party as it formed
+      Visitor& last = visitor(w.back()->f.visitor);
+      VisitorParty* const own_party = last.party;
+      if (odd == 1) last.f.in_party = 0;
+      if (odd == 2) {
+        for (i32 tries = 0; tries < 6 && (other.empty() || other[0]->f.visitor % 3 == w[0]->f.visitor % 3); ++tries) {
+          other.clear();
+          visitor_array.add(number);  // the next leader one number further
+          party_walkers(number, 3, &other);
+        }
+        ASSERT_NE(other[0]->f.visitor % 3, w[0]->f.visitor % 3);
+        last.party = visitor(other[0]->f.visitor).party;
+      }
+      lead.set_position(1000, 2000, 5);
+      lead.update_members();
+      const auto [lx, ly] = offset_of(lead);
+      for (size_t i = 1; i < w.size(); ++i) {
+        const auto [fx, fy] = offset_of(*w[i]);
+        EXPECT_EQ(w[i]->x, 1000 - lx + fx) << type << " " << odd << " " << i;
+        EXPECT_EQ(w[i]->y, 2000 - ly + fy) << type << " " << odd << " " << i;
+      }
+      last.f.in_party = 1;
+      last.party = own_party;
+    }
+}
+
 // On the game clock, as the view plays the clip: the system timer made
 // the clip start hours ahead of the frames that draw it, and two runs of one
 // seed part.
