@@ -31,6 +31,9 @@ bench_home="$(mktemp -d)"
 trap 'rm -rf "$bench_home"' EXIT
 export HOME="$bench_home" XDG_RUNTIME_DIR="$bench_home"
 unset XDG_DOCUMENTS_DIR XDG_CONFIG_HOME
+# Each program's output is kept for the list of aims at the end.
+logs="$bench_home/logs"
+mkdir -p "$logs"
 failed=()
 for b in "${benches[@]}"; do
   echo
@@ -41,11 +44,45 @@ for b in "${benches[@]}"; do
     status=1
     continue
   fi
-  scripts/bench-run.sh build-bench/data "build-bench/$b" "$@" || {
+  run_status=0
+  scripts/bench-run.sh build-bench/data "build-bench/$b" "$@" 2>&1 | tee "$logs/$b.txt" || run_status=1
+  # A short set-up fails the run even where the program's own exit missed it:
+  # its figures measure something smaller than they say. A missed aim does
+  # not (the machine is shared); it is listed below.
+  if [ "$run_status" -ne 0 ] || grep -q "SET-UP SHORT" "$logs/$b.txt"; then
     echo "bench: $b failed" >&2
     failed+=("$b")
     status=1
-  }
+  fi
 done
+
+# Every line that states an aim or a short set-up, program by program, with
+# its verdict: the programs print their aims in their own words, so a line
+# that gives neither "met" nor "missed" is listed as it stands.
+echo
+echo "== Aims"
+met=0
+missed=0
+open=0
+for b in "${benches[@]}"; do
+  [ -f "$logs/$b.txt" ] || continue
+  while IFS= read -r line; do
+    text="$(echo "$line" | sed -e 's/^ *//')"
+    if echo "$text" | grep -qi "set-up short"; then
+      verdict="SET-UP SHORT"
+    elif echo "$text" | grep -qiwE "missed|misses|miss|not met|unmet"; then
+      verdict="missed"
+      missed=$((missed + 1))
+    elif echo "$text" | grep -qiwE "met"; then
+      verdict="met"
+      met=$((met + 1))
+    else
+      verdict="-"
+      open=$((open + 1))
+    fi
+    printf '%-14s %-28s %s\n' "$verdict" "${b#bench_}" "$text"
+  done < <(grep -a -E "[Aa][Ii][Mm]|SET-UP SHORT" "$logs/$b.txt" | grep -a -v -E "^ *(measures|\[|Run on)" || true)
+done
+echo "aims: $met met, $missed missed, $open with no verdict printed"
 [ ${#failed[@]} -eq 0 ] || echo "bench: ${#failed[@]} of ${#benches[@]} failed: ${failed[*]}" >&2
 exit "$status"
