@@ -57,32 +57,9 @@ for b in "${benches[@]}"; do
 done
 
 # Every line that states an aim or a short set-up, program by program, with
-# its verdict: the programs print their aims in their own words, so a line
-# that gives neither "met" nor "missed" is listed as it stands.
+# its verdict (scripts/bench-aims.py).
 echo
 echo "== Aims"
-met=0
-missed=0
-open=0
-for b in "${benches[@]}"; do
-  [ -f "$logs/$b.txt" ] || continue
-  while IFS= read -r line; do
-    text="$(echo "$line" | sed -e 's/^ *//')"
-    if echo "$text" | grep -qi "set-up short"; then
-      verdict="SET-UP SHORT"
-    elif echo "$text" | grep -qiwE "missed|misses|miss|not met|unmet"; then
-      verdict="missed"
-      missed=$((missed + 1))
-    elif echo "$text" | grep -qiwE "met"; then
-      verdict="met"
-      met=$((met + 1))
-    else
-      verdict="-"
-      open=$((open + 1))
-    fi
-    printf '%-14s %-28s %s\n' "$verdict" "${b#bench_}" "$text"
-  done < <(grep -a -E "[Aa][Ii][Mm]|SET-UP SHORT" "$logs/$b.txt" | grep -a -v -E "^ *(measures|\[|Run on)" || true)
-done
-echo "aims: $met met, $missed missed, $open with no verdict printed"
+python3 scripts/bench-aims.py "$logs" "${benches[@]}" || status=1
 [ ${#failed[@]} -eq 0 ] || echo "bench: ${#failed[@]} of ${#benches[@]} failed: ${failed[*]}" >&2
 exit "$status"
