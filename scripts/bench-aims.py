@@ -4,8 +4,8 @@
 Reads each program's output (LOG_FOLDER/PROGRAM.txt, in the order given) and
 prints every line that states an aim or a short set-up, with its verdict:
 "met" or "missed" where the line says so; where it gives the figure and the
-aim ("0.16 (aim at most 1.5)", "12.3 ms (aim under 50)") the verdict is read
-from the two numbers and marked "met*" or "missed*"; "-" where neither can
+aim ("0.16 (aim at most 1.5)", "12.3 ms (aim under 50)", "(aim at most 2)
+a / b = 1.2") the verdict is read from the two numbers and marked "met*" or "missed*"; "-" where neither can
 be read. A benchmark that ended with an error (measured nothing) is listed as
 "not measured".
 Usage: bench-aims.py LOG_FOLDER PROGRAM ...
@@ -20,10 +20,12 @@ ANSI = re.compile(r"\x1b\[[0-9;]*m")
 # integer is a count or an index, not the figure.
 UNIT = r"(?:x real time|frames a second|GiB/s|MB/s|ms|us|ns|s|x|%)"
 FIGURE = r"(?<![0-9.,])(-?[0-9][0-9,]*\.[0-9]+\s*" + UNIT + r"?|-?[0-9][0-9,]*\s*" + UNIT + r")"
-AIM = r"\s*\((?:the )?aims?:?\s*(at most|under|below|at least|over|above)\s*(-?[0-9][0-9,]*(?:\.[0-9]+)?)"
+AIM = r"\s*\((?:[^()]*;\s*)?(?:the )?aims?:?\s*(at most|under|below|at least|over|above)\s*(-?[0-9][0-9,]*(?:\.[0-9]+)?)"
 READ = re.compile(FIGURE + AIM)
+# "what (CPU ms; aim at most 1.5)   a / b = ratio": the ratio after the aim.
+RATIO_AFTER = re.compile(r"\((?:[^()]*;\s*)?aims?:?\s*(at most|under|below|at least|over|above)\s*(-?[0-9][0-9,]*(?:\.[0-9]+)?)\)\s+[^()]*=\s*(-?[0-9][0-9,]*(?:\.[0-9]+)?)\s*$")
 # Asides in brackets other than the aim's, dropped before the figure is read.
-ASIDE = re.compile(r"\((?!(?:the )?aims?\b)[^()]*\)\s*")
+ASIDE = re.compile(r"\((?![^()]*\baims?\b)[^()]*\)\s*")
 
 
 def number(text):
@@ -39,8 +41,12 @@ def verdict(line):
     if re.search(r"\bmet\b", lower):
         return "met"
     m = READ.search(ASIDE.sub("", line))
-    if m:
-        figure, how, aim = number(m.group(1)), m.group(2), number(m.group(3))
+    after = RATIO_AFTER.search(line)
+    if m or after:
+        if m:
+            figure, how, aim = number(m.group(1)), m.group(2), number(m.group(3))
+        else:
+            figure, how, aim = number(after.group(3)), after.group(1), number(after.group(2))
         low = how in ("at most", "under", "below")
         ok = (figure <= aim) if how == "at most" else (figure < aim) if low else (figure >= aim if how == "at least" else figure > aim)
         return "met*" if ok else "missed*"
@@ -70,7 +76,7 @@ def main():
             print(f"{v:<14} {name:<24} {line}")
     order = ["met", "met*", "missed", "missed*", "-", "not measured", "SET-UP SHORT"]
     print("aims: " + ", ".join(f"{counts.get(k, 0)} {k}" for k in order))
-    print("(* read from the figure before the aim; - the line gives no figure to read)")
+    print("(* read from the figure next to the aim; - no figure to read on the line)")
 
 
 if __name__ == "__main__":
