@@ -3,7 +3,9 @@
 # runs each benchmark in a copy of the data folder of its own
 # (scripts/bench-run.sh), as the game runs in its data folder. Arguments go
 # to every benchmark (e.g. --benchmark_filter=...).
-# KV_JOBS limits the parallel build jobs (default: every processor).
+# KV_JOBS limits the parallel build jobs (default: every processor);
+# KV_BENCHES names the programs to build and run (default: every one), e.g.
+# KV_BENCHES="game_clock gfx_quads".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -12,9 +14,19 @@ if [ ! -f build-bench/build.ninja ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON
 fi
 benches=()
-for src in bench/*.cpp; do
-  benches+=("bench_$(basename "$src" .cpp)")
-done
+if [ -n "${KV_BENCHES:-}" ]; then
+  for name in $KV_BENCHES; do
+    if [ ! -f "bench/$name.cpp" ]; then
+      echo "bench: no program bench/$name.cpp" >&2
+      exit 1
+    fi
+    benches+=("bench_$name")
+  done
+else
+  for src in bench/*.cpp; do
+    benches+=("bench_$(basename "$src" .cpp)")
+  done
+fi
 # Keep going past a benchmark that fails to build: every failure is reported
 # (the programs are linked afresh, so an old one cannot stand in).
 status=0
