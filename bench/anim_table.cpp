@@ -87,7 +87,12 @@ int main(int argc, char** argv) {
   std::printf("\n");
   ratio("anim/order_name", "anim/plain_order_name");
   ratio("anim/step_script", "anim/plain_step");
+  // The aim on CPU time: on a shared machine the wall clock counts the time
+  // other programs ran.
+  if (const double x = reporter.cpu_times["anim/order_name"], y = reporter.cpu_times["anim/plain_order_name"];
+      x > 0 && y > 0)
+    kvbench::report_aim("order name / plain table index, CPU", x / y, 4.9, true, 1);
   benchmark::Shutdown();
   cust_anim_res.deinit();
-  return 0;
+  return kvbench::exit_status();
 }

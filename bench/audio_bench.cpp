@@ -179,6 +179,18 @@ static void BM_PlainChannelScan(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainChannelScan);
 
-KV_BENCHMARK_MAIN(
-    "CPU seconds per second of music from the synthesiser, and the sound manager's per-frame update against a plain "
-    "scan of the same channels (BM_PlainChannelScan)");
+int main(int argc, char** argv) {
+  install_seams();
+  benchmark::AddCustomContext("measures",
+                              "CPU seconds per second of music from the synthesiser, and the sound manager's per-frame "
+                              "update against a plain scan of the same channels (BM_PlainChannelScan)");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  kvbench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (const double x = reporter.cpu_times["BM_CityFrameUpdate"], y = reporter.cpu_times["BM_PlainChannelScan"];
+      x > 0 && y > 0)
+    kvbench::report_aim("city view update / plain channel scan, CPU", x / y, 1.85, true);
+  benchmark::Shutdown();
+  return kvbench::exit_status();
+}

@@ -38,6 +38,15 @@ inline bool expect_setup(const char* what, double got, double want, double share
   setup_failed() = true;
   return false;
 }
+// One aim's line with its verdict ("met" or "missed"), which scripts/bench.sh
+// lists at the end of a run. A missed aim does not fail the program: the
+// machine is shared, so the figure is reported, not judged.
+inline bool report_aim(const char* what, double figure, double aim, bool at_most, int places = 2) {
+  const bool met = at_most ? figure <= aim : figure >= aim;
+  std::printf("  %s: %.*f (aim %s %g): %s\n", what, places, figure, at_most ? "at most" : "at least", aim,
+              met ? "met" : "missed");
+  return met;
+}
 inline int exit_status(int status = 0) { return setup_failed() ? 1 : status; }
 
 inline double min_time(double seconds) { return smoke() ? 1e-9 : seconds; }

@@ -67,7 +67,7 @@ void write_types() {
   }
 }
 
-void find_linear(benchmark::State& state) {
+void find_index(benchmark::State& state) {
   for (auto _ : state) {
     i64 sum = 0;
     for (const std::string& n : object_names) sum += map_item_res.find(n.c_str());
@@ -152,11 +152,12 @@ void load_facade_model(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   install_seams();
-  benchmark::AddCustomContext("measures",
-                              "map item type lookups by name (linear, as the game does) against a hash, and the "
-                              "facade build against loading a model of the same triangles (ratios at the end)");
+  benchmark::AddCustomContext(
+      "measures",
+      "map item type lookups by name (the game's index of folded names) against a hash, and the "
+      "facade build against loading a model of the same triangles (ratios at the end)");
   write_types();
-  benchmark::RegisterBenchmark("find/linear", find_linear)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("find/index", find_index)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("find/hashed", find_hashed)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("facade/build", build_facade)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("facade/model", load_facade_model)->Unit(benchmark::kMicrosecond);
@@ -164,11 +165,13 @@ int main(int argc, char** argv) {
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\ngame time / plain time (above 1: the plain alternative is faster)\n");
-  reporter.print_ratio("find of 20,000 names over 500 types (ms)", "find/linear", "find/hashed");
+  reporter.print_ratio("find of 20,000 names over 500 types (ms)", "find/index", "find/hashed");
   reporter.print_ratio("200-part facade built vs model loaded (us)", "facade/build", "facade/model");
+  if (const double x = reporter.cpu_times["find/index"], y = reporter.cpu_times["find/hashed"]; x > 0 && y > 0)
+    kvbench::report_aim("find / hash lookup of the same names, CPU", x / y, 35.6, true);
   map_item_res.deinit();
   facade().clear();
   fs::remove_all(work_dir);
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

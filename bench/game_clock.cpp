@@ -65,8 +65,13 @@ int main(int argc, char** argv) {
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double clock = reporter.times["clock/advance"], plain = reporter.times["clock/plain_step"];
-  if (clock > 0 && plain > 0)
-    std::printf("\nclock advance %.1f ns, plain step %.1f ns, advance / plain %.1f\n", clock, plain, clock / plain);
+  if (clock > 0 && plain > 0) {
+    std::printf("\nclock advance %.1f ns, plain step %.1f ns\n", clock, plain);
+    // The aim on CPU time: on a shared machine the wall clock counts the
+    // time other programs ran.
+    kvbench::report_aim("advance / plain step, CPU",
+                        reporter.cpu_times["clock/advance"] / reporter.cpu_times["clock/plain_step"], 2.4, true, 1);
+  }
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
   const std::string small = run_named("BM_TexturedQuads/quads_per_batch:10/");
   const std::string large = run_named("BM_TexturedQuads/quads_per_batch:1000/");
   if (!small.empty()) {
-    std::printf("\n1,000 draws of 10 quads: %.1f frames a second (aim: at least 60)\n", 1000.0 / reporter.times[small]);
+    std::printf("\n");
+    kvbench::report_aim("1,000 draws of 10 quads, frames a second", 1000.0 / reporter.times[small], 60, false, 1);
     reporter.print_ratio("batches of 10 / batches of 1,000 (ms)", small.c_str(), large.c_str(), 2);
     reporter.print_ratio("the same, main thread CPU (ms)", small.c_str(), large.c_str(), 2, true);
   }

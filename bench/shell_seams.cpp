@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
   if (seams > 0 && table > 0 && unset > 0) {
     std::printf("\n63 steps (CPU ns): seams %.1f, table of the same steps %.1f, unset table %.1f\n", seams, table,
                 unset);
-    std::printf("  seams / table of the same steps %.2f (the dispatch)\n", seams / table);
+    kvbench::report_aim("seams / table of the same steps (the dispatch)", seams / table, 3.2, true);
     std::printf("  the steps' own work through the seams: %.1f ns a frame\n", seams - unset);
   }
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

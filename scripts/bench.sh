@@ -3,7 +3,9 @@
 # runs each benchmark in a copy of the data folder of its own
 # (scripts/bench-run.sh), as the game runs in its data folder. Arguments go
 # to every benchmark (e.g. --benchmark_filter=...).
-# KV_JOBS limits the parallel build jobs (default: every processor).
+# KV_JOBS limits the parallel build jobs (default: every processor);
+# KV_BENCHES names the programs to build and run (default: every one), e.g.
+# KV_BENCHES="game_clock gfx_quads".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -12,9 +14,19 @@ if [ ! -f build-bench/build.ninja ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON
 fi
 benches=()
-for src in bench/*.cpp; do
-  benches+=("bench_$(basename "$src" .cpp)")
-done
+if [ -n "${KV_BENCHES:-}" ]; then
+  for name in $KV_BENCHES; do
+    if [ ! -f "bench/$name.cpp" ]; then
+      echo "bench: no program bench/$name.cpp" >&2
+      exit 1
+    fi
+    benches+=("bench_$name")
+  done
+else
+  for src in bench/*.cpp; do
+    benches+=("bench_$(basename "$src" .cpp)")
+  done
+fi
 # Keep going past a benchmark that fails to build: every failure is reported
 # (the programs are linked afresh, so an old one cannot stand in).
 status=0
@@ -31,6 +43,9 @@ bench_home="$(mktemp -d)"
 trap 'rm -rf "$bench_home"' EXIT
 export HOME="$bench_home" XDG_RUNTIME_DIR="$bench_home"
 unset XDG_DOCUMENTS_DIR XDG_CONFIG_HOME
+# Each program's output is kept for the list of aims at the end.
+logs="$bench_home/logs"
+mkdir -p "$logs"
 failed=()
 for b in "${benches[@]}"; do
   echo
@@ -41,11 +56,22 @@ for b in "${benches[@]}"; do
     status=1
     continue
   fi
-  scripts/bench-run.sh build-bench/data "build-bench/$b" "$@" || {
+  run_status=0
+  scripts/bench-run.sh build-bench/data "build-bench/$b" "$@" 2>&1 | tee "$logs/$b.txt" || run_status=1
+  # A short set-up fails the run even where the program's own exit missed it:
+  # its figures measure something smaller than they say. A missed aim does
+  # not (the machine is shared); it is listed below.
+  if [ "$run_status" -ne 0 ] || grep -q "SET-UP SHORT" "$logs/$b.txt"; then
     echo "bench: $b failed" >&2
     failed+=("$b")
     status=1
-  }
+  fi
 done
+
+# Every line that states an aim or a short set-up, program by program, with
+# its verdict (scripts/bench-aims.py).
+echo
+echo "== Aims"
+python3 scripts/bench-aims.py "$logs" "${benches[@]}" || status=1
 [ ${#failed[@]} -eq 0 ] || echo "bench: ${#failed[@]} of ${#benches[@]} failed: ${failed[*]}" >&2
 exit "$status"
