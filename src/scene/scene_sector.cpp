@@ -186,6 +186,15 @@ const std::vector<SceneSector::PickSphere>& SceneSector::pick_spheres() const {
   if (spheres_at == TransformNode::changes && spheres_chain == chain_changes) return kept_spheres;
   kept_spheres.resize(actors.size());
   for (size_t i = 0; i < actors.size(); ++i) {
+    // The actors lie scattered: the next few are fetched while one is asked.
+    if (i + 8 < actors.size()) __builtin_prefetch(actors[i + 8]);
+    if (i + 4 < actors.size()) {
+      const Actor* ahead = actors[i + 4];
+      __builtin_prefetch(ahead->node);
+      __builtin_prefetch(ahead->def);
+      __builtin_prefetch(ahead->owner);
+      __builtin_prefetch(ahead->shared_nodes[0]);
+    }
     Actor* a = actors[i];
     PickSphere& e = kept_spheres[i];
     e.actor = a;
