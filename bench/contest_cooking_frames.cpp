@@ -14,6 +14,7 @@
 #include "bench_main.h"
 #include "core/camera3d.h"
 #include "core/misc.h"
+#include "gfx/sys3d.h"
 #include "play/minigame/cc_cks_in.h"
 #include "play/minigame/cook_cont.h"
 #include "play/minigame/cook_cont_def.h"
@@ -99,6 +100,9 @@ void stage_frames(benchmark::State& state, bool panel) {
     place_view.process();
     place_view.render_ordered();
     place_view.render();
+    // The renderer holds a frame's drawing until a fence: without one the
+    // bare frame only queued its drawing, and the panel's preview paid it.
+    plat::gfx_finish(sys3d.device);
   }
   cook_cont_cs_panel.show();
 }

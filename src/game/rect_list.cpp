@@ -211,11 +211,22 @@ bool RectList::all_inside(const Rect& r) const {
   return true;
 }
 
+// Adding r to a copy of the list would take r's overlap out of every
+// rectangle it meets (from the last, stopping at one that holds r with a
+// margin on every side) and append r: the area stays the same exactly when
+// those overlaps add up to r's area. Summed here without the copy.
 bool RectList::covers(const Rect& r, const RectList& list) {
-  RectList copy(list);
-  i64 before = copy.area();
-  copy.add(r);
-  return copy.area() == before;
+  if (r.empty()) return true;
+  i64 overlap = 0;
+  for (i32 i = list.count_; i >= 1; --i) {
+    const Rect& q = list.rects_[i - 1];
+    if (!Rect::overlaps(q, r)) continue;
+    const i64 w = i64(std::min(q.x2, r.x2)) - std::max(q.x1, r.x1) + 1;
+    const i64 h = i64(std::min(q.y2, r.y2)) - std::max(q.y1, r.y1) + 1;
+    overlap += w * h;
+    if (q.x1 < r.x1 && q.x2 > r.x2 && q.y1 < r.y1 && q.y2 > r.y2) break;
+  }
+  return overlap == r.area();
 }
 
 bool RectList::write(File& file) const {

@@ -47,6 +47,8 @@ void Actor::init() {
     node->local = identity_matrix;
     node->invalidate();
   }
+  // A new model gives a new sphere: kept spheres are asked again.
+  ++TransformNode::changes;
   if (multi_part)
     init_parts();
   else

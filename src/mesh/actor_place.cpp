@@ -105,6 +105,8 @@ void Actor::rebuild_rotation() {
 
 void Actor::set_scale(float s) {
   scale = s;
+  // The world sphere follows the scale: kept spheres are asked again.
+  ++TransformNode::changes;
   if (counts_as_no_scale(s)) {
     if (!scale_node) return;
     scale_node->local._11 = scale_node->local._22 = scale_node->local._33 = s;

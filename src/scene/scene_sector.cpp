@@ -181,6 +181,35 @@ const std::vector<Actor*>& SceneSector::actors_oldest_first() const {
   return ordered_actors;
 }
 
+const std::vector<SceneSector::PickSphere>& SceneSector::pick_spheres() const {
+  const std::vector<Actor*>& actors = actors_oldest_first();
+  if (spheres_at == TransformNode::changes && spheres_chain == chain_changes) return kept_spheres;
+  kept_spheres.resize(actors.size());
+  for (size_t i = 0; i < actors.size(); ++i) {
+    // The actors lie scattered: the next few are fetched while one is asked.
+    if (i + 8 < actors.size()) __builtin_prefetch(actors[i + 8]);
+    if (i + 4 < actors.size()) {
+      const Actor* ahead = actors[i + 4];
+      __builtin_prefetch(ahead->node);
+      __builtin_prefetch(ahead->def);
+      __builtin_prefetch(ahead->owner);
+      __builtin_prefetch(ahead->shared_nodes[0]);
+    }
+    Actor* a = actors[i];
+    PickSphere& e = kept_spheres[i];
+    e.actor = a;
+    e.fresh = a->def_mode != Actor::kSharedDef;
+    BoundSphere s;
+    a->get_bounding_sphere(s, 1);
+    e.x = s.center.x, e.y = s.center.y, e.z = s.center.z, e.radius = s.radius;
+  }
+  // Asking a sphere can bring nodes up to date, never invalidate them; the
+  // stamp is read after, so a callback that moved something is caught.
+  spheres_at = TransformNode::changes;
+  spheres_chain = chain_changes;
+  return kept_spheres;
+}
+
 // ---------------------------------------------------------------------------
 // Own lights
 

@@ -99,6 +99,18 @@ class SceneSector {
   // chain is unchanged, so the passes of a frame read an array instead of
   // chasing the scattered chain each time.
   const std::vector<Actor*>& actors_oldest_first() const;
+  // The world bounding sphere of each actor in actors_oldest_first order,
+  // so a pick scans one array instead of fetching every actor and its
+  // nodes. Kept while no transform anywhere
+  // changed (TransformNode::changes) and the chain is the same; an actor
+  // whose sphere follows something else (an anchor) is marked `fresh` and
+  // asked each time.
+  struct PickSphere {
+    Actor* actor;
+    float x, y, z, radius;
+    u32 fresh;
+  };
+  const std::vector<PickSphere>& pick_spheres() const;
 
   // ---- own lights ----
   Light3D* add_light();
@@ -187,6 +199,9 @@ class SceneSector {
   u32 chain_changes = 0;         // counts every link and unlink
   mutable u32 ordered_at = ~0u;  // chain_changes when ordered_actors was read
   mutable std::vector<Actor*> ordered_actors;
+  mutable u64 spheres_at = 0;       // TransformNode::changes when pick_spheres was filled
+  mutable u32 spheres_chain = ~0u;  // chain_changes then
+  mutable std::vector<PickSphere> kept_spheres;
   HeapArray<Light3D*> lights{kLightGrowth};
   u8 unlit = 0;
   u8 enabled = 0;

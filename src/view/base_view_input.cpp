@@ -403,38 +403,43 @@ Plane* BaseView::nearest_hit(const float* seg, float* hit, float* t_best, u32 ki
     if (Plane* own = sector->main_plane;
         own && (kind_bit(own) & kind_mask) && own->is_renderable() && own->intersect_ray(&t, seg, true))
       consider(own, t, m.sector, 0);
-    auto try_actor = [&](Actor* a, i32 rank) {
+    // The filters, then the visibility test (it steps fades), then the mesh.
+    auto try_candidate = [&](Actor* a, i32 rank) {
       if (a == skip || !a->plane) return;
       const i32 type = a->owner_type();
       if (type == 20) return;  // item companions never pick
       if (!(kind_bit(a->plane) & kind_mask) || !((1u << (u32(type) % 32u)) & owner_mask)) return;
-      // The cheap sphere test first: the same actors count, and only those
-      // the ray comes near take the view's visibility test.
-      BoundSphere sphere;
-      a->get_bounding_sphere(sphere, 1);
-      if (!segment_meets_sphere(seg, seg + 3, sphere)) return;
       if (!a->test_visible(view3d, 1)) return;
       if (a->plane->intersect_ray(&t, seg, true)) consider(a->plane, t, m.sector, rank);
     };
     if (plain_picks) {
-      // The list walk as first written: the chain, newest first.
+      // The list walk as first written: the chain, newest first, each
+      // actor's sphere worked out afresh after the filters.
       i32 rank = 0;
-      for (Actor* a = sector->get_first_actor(); a; a = a->get_prev_in_sector()) try_actor(a, ++rank);
+      for (Actor* a = sector->get_first_actor(); a; a = a->get_prev_in_sector()) {
+        ++rank;
+        if (a == skip || !a->plane) continue;
+        const i32 type = a->owner_type();
+        if (type == 20) continue;
+        if (!(kind_bit(a->plane) & kind_mask) || !((1u << (u32(type) % 32u)) & owner_mask)) continue;
+        BoundSphere sphere;
+        a->get_bounding_sphere(sphere, 1);
+        if (!segment_meets_sphere(seg, seg + 3, sphere)) continue;
+        if (!a->test_visible(view3d, 1)) continue;
+        if (a->plane->intersect_ray(&t, seg, true)) consider(a->plane, t, m.sector, rank);
+      }
       continue;
     }
-    // The same walk over the sector's kept array (oldest first, so read
-    // backwards): the actors' loads no longer wait on each other's links,
-    // and the next few are fetched while one is tested.
-    const std::vector<Actor*>& actors = sector->actors_oldest_first();
-    const i32 count = i32(actors.size());
+    // The same walk over the sector's kept spheres (oldest first, so read
+    // backwards): only the actors the ray comes near are fetched. The
+    // sphere test is pure, so testing it before the filters picks the same.
+    const std::vector<SceneSector::PickSphere>& spheres = sector->pick_spheres();
+    const i32 count = i32(spheres.size());
     for (i32 rank = 1; rank <= count; ++rank) {
-      if (rank + 4 <= count) {
-        const Actor* ahead = actors[size_t(count - rank - 4)];
-        __builtin_prefetch(ahead->node);
-        __builtin_prefetch(ahead->def);
-        __builtin_prefetch(ahead->owner);
-      }
-      try_actor(actors[size_t(count - rank)], rank);
+      const SceneSector::PickSphere& e = spheres[size_t(count - rank)];
+      BoundSphere sphere{{e.x, e.y, e.z}, e.radius};
+      if (e.fresh) e.actor->get_bounding_sphere(sphere, 1);
+      if (segment_meets_sphere(seg, seg + 3, sphere)) try_candidate(e.actor, rank);
     }
   }
   if (best) {

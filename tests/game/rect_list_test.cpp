@@ -77,6 +77,47 @@ TEST(RectList, AddKeepsCellsOnceAndCovers) {
   EXPECT_EQ(a.count(), 0);
 }
 
+// covers sums overlaps instead of adding to a copy: the same answers as the
+// copy, for lists made by add and for raw appends that overlap, with cells,
+// blocks, empty rectangles and rectangles strictly inside a member.
+TEST(RectList, CoversAnswersAsAddingToACopyDoes) {
+  auto by_copy = [](const Rect& r, const RectList& list) {
+    RectList copy(list);
+    const i64 before = copy.area();
+    copy.add(r);
+    return copy.area() == before;
+  };
+  u32 seed = 12345;
+  auto next = [&](i32 n) {
+    seed = seed * 1103515245u + 12345u;
+    return i32((seed >> 16) % u32(n));
+  };
+  auto some_rect = [&](i32 span, i32 most) {
+    const i32 x = next(span), y = next(span);
+    return Rect{i16(x), i16(y), i16(x + next(most)), i16(y + next(most))};
+  };
+  i32 covered = 0, not_covered = 0;
+  for (i32 trial = 0; trial < 400; ++trial) {
+    RectList list;
+    const bool raw = trial % 2 == 1;
+    for (i32 k = 0, n = 1 + next(12); k < n; ++k) {
+      const Rect q = some_rect(24, 10);
+      raw ? list.append(q) : list.add(q);
+    }
+    for (i32 k = 0; k < 30; ++k) {
+      Rect r = some_rect(30, k % 3 == 0 ? 1 : 6);
+      if (k == 29) r = Rect{5, 5, 4, 4};  // empty
+      const bool want = by_copy(r, list);
+      (want ? covered : not_covered) += 1;
+      ASSERT_EQ(RectList::covers(r, list), want) << "trial " << trial << " rect " << r.x1 << "," << r.y1 << "," << r.x2
+                                                 << "," << r.y2 << (raw ? " (appended)" : "");
+    }
+  }
+  // Both answers came up often.
+  EXPECT_GT(covered, 1000);
+  EXPECT_GT(not_covered, 1000);
+}
+
 TEST(RectList, AreaSumsBeyond32Bits) {
   RectList l(Rect{-32768, -32768, 32767, 32767});
   EXPECT_EQ(l.area(), i64(65536) * 65536);

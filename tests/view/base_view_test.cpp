@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -515,6 +516,7 @@ TEST_F(BaseViewTest, NearestSectorFirstPicksWhatTheListWalkPicks) {
   world_view3d.default_draw_distance = 100000;
   // A table of rays: a grid of screen points from cameras that look at
   // decor pieces, near and far, steep and low.
+  std::vector<Actor*> actors;
   std::vector<Vector3> targets;
   for (u32 number : city().decors) {
     Decor* d = decor_array[number];
@@ -524,38 +526,71 @@ TEST_F(BaseViewTest, NearestSectorFirstPicksWhatTheListWalkPicks) {
     if (!a || !a->plane || targets.size() >= 6) continue;
     BoundSphere s;
     a->get_bounding_sphere(s, 1);
+    actors.push_back(a);
     targets.push_back(s.center);
   }
   ASSERT_FALSE(targets.empty());
-  i32 rays = 0, hits = 0, actor_hits = 0;
-  for (size_t k = 0; k < targets.size(); ++k) {
-    Camera3D look = start;
-    look.x = targets[k].x, look.y = targets[k].y, look.z = targets[k].z;
-    look.v_dir = k % 2 ? 0.4f : 1.1f;
-    look.h_dir = 0.9f * float(k);
-    look.dist = k % 3 == 0 ? 300.0f : 1400.0f;
-    install(look);
-    for (i32 j = 0; j < 9; ++j)
-      for (i32 i = 0; i < 12; ++i) {
-        const i32 sx = screen_layout.view_x1 + 8 + i * (screen_layout.view_x2 - screen_layout.view_x1 - 16) / 11;
-        const i32 sy = screen_layout.view_y1 + 8 + j * (screen_layout.view_y2 - screen_layout.view_y1 - 16) / 8;
-        float hit[3] = {0, 0, 0}, plain_hit[3] = {0, 0, 0};
-        Plane* p = city_view.pick_actor(sx, sy, hit, ~0u, ~0u);
-        BaseView::plain_picks = true;
-        Plane* plain = city_view.pick_actor(sx, sy, plain_hit, ~0u, ~0u);
-        BaseView::plain_picks = false;
-        ++rays;
-        EXPECT_EQ(p, plain) << "ray " << rays << " at " << sx << "," << sy;
-        if (!p || p != plain) continue;
-        ++hits;
-        actor_hits += p->owner_actor() != nullptr;
-        EXPECT_EQ(std::memcmp(hit, plain_hit, sizeof hit), 0) << "ray " << rays;
+  // Each round's answers, so a round after a change shows it moved picks:
+  // the kept spheres must follow what moved them.
+  std::vector<const Plane*> answers;
+  // `change` comes after the round's first camera and a pick under it, so
+  // nothing else (a camera move) marks the kept spheres out of date.
+  auto round = [&](const char* what, std::vector<const Plane*>* out, const std::function<void()>& change) {
+    i32 rays = 0, hits = 0, actor_hits = 0;
+    for (size_t k = 0; k < targets.size(); ++k) {
+      Camera3D look = start;
+      look.x = targets[k].x, look.y = targets[k].y, look.z = targets[k].z;
+      look.v_dir = k % 2 ? 0.4f : 1.1f;
+      look.h_dir = 0.9f * float(k);
+      look.dist = k % 3 == 0 ? 300.0f : 1400.0f;
+      install(look);
+      if (k == 0 && change) {
+        float hit[3];
+        city_view.pick_actor((screen_layout.view_x1 + screen_layout.view_x2) / 2,
+                             (screen_layout.view_y1 + screen_layout.view_y2) / 2, hit, ~0u, ~0u);
+        change();
       }
+      for (i32 j = 0; j < 9; ++j)
+        for (i32 i = 0; i < 12; ++i) {
+          const i32 sx = screen_layout.view_x1 + 8 + i * (screen_layout.view_x2 - screen_layout.view_x1 - 16) / 11;
+          const i32 sy = screen_layout.view_y1 + 8 + j * (screen_layout.view_y2 - screen_layout.view_y1 - 16) / 8;
+          float hit[3] = {0, 0, 0}, plain_hit[3] = {0, 0, 0};
+          Plane* p = city_view.pick_actor(sx, sy, hit, ~0u, ~0u);
+          BaseView::plain_picks = true;
+          Plane* plain = city_view.pick_actor(sx, sy, plain_hit, ~0u, ~0u);
+          BaseView::plain_picks = false;
+          ++rays;
+          out->push_back(p);
+          EXPECT_EQ(p, plain) << what << ", ray " << rays << " at " << sx << "," << sy;
+          if (!p || p != plain) continue;
+          ++hits;
+          actor_hits += p->owner_actor() != nullptr;
+          EXPECT_EQ(std::memcmp(hit, plain_hit, sizeof hit), 0) << what << ", ray " << rays;
+        }
+    }
+    // The table meets the ground and the decor both.
+    EXPECT_GT(hits, rays / 2) << what;
+    EXPECT_GT(actor_hits, 0) << what;
+    EXPECT_LT(actor_hits, hits) << what;
+  };
+  round("still", &answers, nullptr);
+  // Between rounds the pieces move, mirror (a scale that inserts no node)
+  // and grow; each change alters some answers, and the picks follow it.
+  const std::vector<const char*> changes = {"moved", "mirrored", "grown"};
+  for (size_t c = 0; c < changes.size(); ++c) {
+    std::vector<const Plane*> now;
+    round(changes[c], &now, [&] {
+      for (Actor* a : actors) {
+        Vector3 at;
+        a->get_position(at);
+        if (c == 0) a->set_position_xyz(at.x + 24.0f, at.y - 16.0f, at.z);
+        if (c == 1) a->set_scale(-1.0f);
+        if (c == 2) a->set_scale(2.5f);
+      }
+    });
+    EXPECT_NE(now, answers) << changes[c] << " changed no answer";
+    answers = now;
   }
-  // The table meets the ground and the decor both.
-  EXPECT_GT(hits, rays / 2);
-  EXPECT_GT(actor_hits, 0);
-  EXPECT_LT(actor_hits, hits);
 }
 
 }  // namespace
