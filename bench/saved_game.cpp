@@ -140,7 +140,24 @@ void measure(const char* what, const std::string& saves, int runs) {
     writing.emplace_back(now_ms() - start, &s);
     sizes.emplace_back(w.size(), &s);
   }
+  // And of a load: releasing the running game, then each reader in file
+  // order (the markers stepped over).
+  const double release_start = now_ms();
+  game.deinit_ingame_data();
+  game.init_ingame_data();
+  const double releasing = now_ms() - release_start;
+  std::vector<std::pair<double, const SaveSection*>> reading;
+  {
+    ByteReader r(image.data(), image.size());
+    for (const SaveSection& s : game_save_sections()) {
+      r.skip(GameFile::kMarkerBytes);
+      const double start = now_ms();
+      if (!s.read(r) || !r.ok()) saved_game_give_up(std::string("section ") + s.name + " does not read");
+      reading.emplace_back(now_ms() - start, &s);
+    }
+  }
   std::sort(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(reading.begin(), reading.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::sort(writing.begin(), writing.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
   std::printf("saved game: %s at 12:00 (%zu sections), median of %d runs\n", what, sizes.size(), runs);
@@ -159,6 +176,11 @@ void measure(const char* what, const std::string& saves, int runs) {
   for (size_t i = 0; i < 5 && i < writing.size(); ++i)
     std::printf("    section %2d %-28s %9.2f ms\n", writing[i].second->number, writing[i].second->name,
                 writing[i].first);
+  std::printf("  %-44s %9.2f ms\n", "the running game released and made afresh", releasing);
+  std::printf("  the readers that take longest:\n");
+  for (size_t i = 0; i < 5 && i < reading.size(); ++i)
+    std::printf("    section %2d %-28s %9.2f ms\n", reading[i].second->number, reading[i].second->name,
+                reading[i].first);
   if (to_disk > kSaveAimMs) std::printf("  the save misses its aim\n");
   if (from_disk > kLoadAimMs) std::printf("  the load misses its aim\n");
 
