@@ -147,10 +147,15 @@ bool GameFile::save(const char* new_description) {
   // The entry takes the new header only once the file is written.
   GameFile made = *this;
   made.fill_header(new_description);
+  // The file is written while the sections are made, so that the disk
+  // works on the first pieces while the rest are made.
+  plat::AtomicFile file;
   ByteWriter w;
+  if (file.open(save_path_of(name).c_str()))
+    w.set_sink(kSavePiece, [&file](const u8* data, size_t n) { return file.write(data, n); });
   made.write_header(w);
   if (!write_all(w)) return false;
-  if (!plat::write_file_atomic(save_path_of(name).c_str(), w.data(), w.size())) {
+  if (!w.finish_sink() || !file.commit()) {
     game_file_array.record_error(save_error_text(11));
     return false;
   }
