@@ -1,6 +1,7 @@
 #pragma once
 // Little-endian fields of stored records and streams: the get/put functions
 // for fixed offsets, and a reader and writer that walk a byte range.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -230,7 +231,8 @@ class ByteWriter {
   }
   // Room for `n` more bytes, for a writer that knows its section's size:
   // one allocation in place of the doublings and their copies.
-  void reserve_more(size_t n) { bytes_.reserve(bytes_.size() + n); }
+  // (Behind a sink that drops its pieces, no more than two pieces.)
+  void reserve_more(size_t n) { bytes_.reserve(bytes_.size() + (keep_ ? n : std::min(n, 2 * sink_piece_))); }
   // `text` in a field of `n` bytes, cut to fit and zero-padded.
   void put_text(const std::string& text, size_t n) {
     size_t len = text.size() < n ? text.size() : n;
@@ -240,18 +242,20 @@ class ByteWriter {
   // Rewrites a 32-bit value written earlier (sizes and offsets known later;
   // not with a sink, which may have the bytes already).
   void patch_u32(size_t at, u32 v) {
-    if (at + 4 <= bytes_.size()) le::put(bytes_.data() + at, v);
+    if (at >= dropped_ && at - dropped_ + 4 <= bytes_.size()) le::put(bytes_.data() + (at - dropped_), v);
   }
 
   // A sink takes the bytes as they are written, in pieces of at least
   // `piece` bytes handed over at the next put (a file written while it is
-  // made); the writer keeps them all. finish_sink() hands over the rest and
-  // answers whether the sink took every piece (after a refusal it is given
-  // no more).
+  // made); the writer keeps them, or with `keep` false lets go of all it
+  // holds once a piece is handed (a large file made in a small buffer). finish_sink() hands over
+  // the rest and answers whether the sink took every piece (after a
+  // refusal it is given no more).
   using Sink = std::function<bool(const u8*, size_t)>;
-  void set_sink(size_t piece, Sink sink) {
+  void set_sink(size_t piece, Sink sink, bool keep = true) {
     sink_ = std::move(sink);
     sink_piece_ = piece ? piece : 1;
+    keep_ = keep;
     sunk_ = bytes_.size();
     sink_ok_ = true;
     sink_at_ = sunk_ + sink_piece_;
@@ -260,10 +264,13 @@ class ByteWriter {
     if (sink_) hand_to_sink();
     sink_ = nullptr;
     sink_at_ = kNoSink;
+    keep_ = true;
     return sink_ok_;
   }
 
-  size_t size() const { return bytes_.size(); }
+  // Every byte written, also those a sink dropped.
+  size_t size() const { return dropped_ + bytes_.size(); }
+  // The bytes held: all of them, but for those a sink dropped.
   const u8* data() const { return bytes_.data(); }
   u8* data() { return bytes_.data(); }
   const std::vector<u8>& bytes() const { return bytes_; }
@@ -276,12 +283,20 @@ class ByteWriter {
   }
   void hand_to_sink() {
     if (sink_ok_ && bytes_.size() > sunk_) sink_ok_ = sink_(bytes_.data() + sunk_, bytes_.size() - sunk_);
-    sunk_ = bytes_.size();
+    if (keep_) {
+      sunk_ = bytes_.size();
+    } else {
+      dropped_ += bytes_.size();
+      bytes_.clear();
+      sunk_ = 0;
+    }
     sink_at_ = sunk_ + sink_piece_;
   }
 
   std::vector<u8> bytes_;
   Sink sink_;
+  // Positions in bytes_: the next byte to hand over, the size that hands.
   size_t sink_at_ = kNoSink, sink_piece_ = 0, sunk_ = 0;
-  bool sink_ok_ = true;
+  size_t dropped_ = 0;
+  bool sink_ok_ = true, keep_ = true;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 TEST(ByteReader, TakesLittleEndianValuesAndFailsStickyPastTheEnd) {
@@ -67,19 +68,31 @@ TEST(ByteWriter, RoundTripsEveryWidthAndText) {
 }
 
 // A sink gets every byte once, in order, in pieces no smaller than asked
-// but the last; the writer keeps them all. A refused piece is the last one
-// handed, and the finish says so.
+// but the last; the writer keeps them all, or drops each piece handed. A
+// refused piece is the last one handed, and the finish says so.
 TEST(ByteWriter, ASinkTakesTheBytesInOrderAsTheyAreWritten) {
-  for (const size_t refuse_at : {size_t(0), size_t(2)}) {
+  ByteWriter plain;
+  plain.put_u8(9);
+  for (u32 i = 0; i < 7; ++i) {
+    plain.put_u16(u16(i));
+    plain.put_bytes("abc", 3);
+    std::memset(plain.put_space(2), int(i), 2);
+    plain.put_zeros(1);
+  }
+  for (const auto& [refuse_at, keep] : {std::pair{size_t(0), true}, std::pair{size_t(2), true},
+                                        std::pair{size_t(0), false}, std::pair{size_t(2), false}}) {
     ByteWriter w;
     w.put_u8(9);  // written before the sink: not handed over
     std::vector<u8> sunk;
     std::vector<size_t> pieces;
-    w.set_sink(5, [&](const u8* p, size_t n) {
-      pieces.push_back(n);
-      sunk.insert(sunk.end(), p, p + n);
-      return pieces.size() != refuse_at;
-    });
+    w.set_sink(
+        5,
+        [&](const u8* p, size_t n) {
+          pieces.push_back(n);
+          sunk.insert(sunk.end(), p, p + n);
+          return pieces.size() != refuse_at;
+        },
+        keep);
     for (u32 i = 0; i < 7; ++i) {
       w.put_u16(u16(i));
       w.put_bytes("abc", 3);
@@ -87,13 +100,15 @@ TEST(ByteWriter, ASinkTakesTheBytesInOrderAsTheyAreWritten) {
       w.put_zeros(1);
     }
     EXPECT_EQ(w.finish_sink(), refuse_at == 0);
-    ASSERT_EQ(w.size(), 1u + 7 * 8);
+    ASSERT_EQ(w.size(), plain.size());
+    if (keep) EXPECT_EQ(w.bytes(), plain.bytes());
+    if (!keep) EXPECT_TRUE(w.bytes().empty()) << "every byte handed is dropped";
     if (refuse_at) {
       EXPECT_EQ(pieces.size(), refuse_at) << "no piece after the refusal";
       continue;
     }
-    EXPECT_TRUE(std::equal(sunk.begin(), sunk.end(), w.bytes().begin() + 1));
-    EXPECT_EQ(sunk.size(), w.size() - 1);
+    EXPECT_TRUE(std::equal(sunk.begin(), sunk.end(), plain.bytes().begin() + 1));
+    EXPECT_EQ(sunk.size(), plain.size() - 1);
     for (size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_GE(pieces[i], 5u);
   }
 }

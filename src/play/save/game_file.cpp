@@ -148,11 +148,13 @@ bool GameFile::save(const char* new_description) {
   GameFile made = *this;
   made.fill_header(new_description);
   // The file is written while the sections are made, so that the disk
-  // works on the first pieces while the rest are made.
+  // works on the first pieces while the rest are made; the pieces written
+  // are dropped (the buffer stays small, no page of it new).
   plat::AtomicFile file;
   ByteWriter w;
   if (file.open(save_path_of(name).c_str()))
-    w.set_sink(kSavePiece, [&file](const u8* data, size_t n) { return file.write(data, n); });
+    w.set_sink(
+        kSavePiece, [&file](const u8* data, size_t n) { return file.write(data, n); }, false);
   made.write_header(w);
   if (!write_all(w)) return false;
   if (!w.finish_sink() || !file.commit()) {
