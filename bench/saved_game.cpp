@@ -5,14 +5,13 @@
 // keeps the running game in a memory snapshot). Printed: the median of each,
 // the file's size and its five largest sections, and the snapshot's share of
 // a load; beside the save, the disk's floor: the same number of bytes written
-// and synced as the save writes them, in turns with the saves. Aims: the save
+// and synced as the save writes them, in turns with the saves. The file
+// must hold the bytes written into memory and the load give back the world
+// saved (its checksum), or the program fails. Aims: the save
 // under 50 ms, the load under 100 ms. Then the same
 // at noon of the restaurant day's city of 50 restaurants.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +26,15 @@
 #include "core/save_folder.h"
 #include "game/game.h"
 #include "game/game_clock.h"
+#include "platform/file_io.h"
+#include "platform/local_time.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "play/save/save_sections.h"
 #include "support/demo_day.h"
 #include "support/demo_restaurant_data.h"
 #include "support/restaurant_city.h"
+#include "support/world_checksum.h"
 
 namespace {
 
@@ -74,21 +76,14 @@ double median_of(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-// The bytes written beside the target, synced and renamed over it.
+// The bytes written as a save writes them: beside the target in pieces,
+// each handed to the disk at once, synced and renamed over it.
 bool write_synced(const std::string& path, const u8* data, size_t n) {
-  const std::string part = path + ".tmp~";
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < n;) {
-    const ssize_t r = ::write(fd, data + done, n - done);
-    if (r < 0 && errno == EINTR) continue;
-    ok = r > 0;
-    if (ok) done += size_t(r);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  return ok && std::rename(part.c_str(), path.c_str()) == 0;
+  plat::AtomicFile file;
+  if (!file.open(path.c_str())) return false;
+  for (size_t at = 0; at < n; at += GameFile::kSavePiece)
+    if (!file.write(data + at, std::min(GameFile::kSavePiece, n - at))) return false;
+  return file.commit();
 }
 
 // The four timings, the file size and the largest sections of the running
@@ -98,6 +93,11 @@ void measure(const char* what, const std::string& saves, int runs) {
   std::snprintf(save_folder, sizeof save_folder, "%s", saves.c_str());
   game_file_array.init();
   const i32 entry = game_file_array.add("SAVE\\KV0000.SAV");
+  const kvtest::WorldChecksum saved_sum = kvtest::world_checksum();
+  // The clock's real-time count held still, so that every save writes the
+  // same bytes.
+  const u32 now = plat::calendar_seconds();
+  plat::set_calendar_seconds_source([now] { return now; });
   ByteWriter image;
   const double in_memory = median_ms(runs, [&] {
     image = ByteWriter();
@@ -117,6 +117,15 @@ void measure(const char* what, const std::string& saves, int runs) {
     floors_ms.push_back(now_ms() - start);
   }
   std::filesystem::remove(floor_path);
+  // The file written piece by piece holds its header, then the bytes of the
+  // game written into memory at once.
+  {
+    const std::string file = saves + "SAVE/KV0000.SAV";
+    std::vector<u8> bytes;
+    if (!plat::read_whole_file(file.c_str(), bytes) || bytes.size() != GameFile::kHeaderBytes + image.size() ||
+        !std::equal(image.data(), image.data() + image.size(), bytes.begin() + GameFile::kHeaderBytes))
+      saved_game_give_up("the file saved is not the game written into memory");
+  }
   const double to_disk = median_of(saves_ms), disk_floor = median_of(floors_ms);
   const double from_memory = median_ms(runs, [&] {
     game.deinit_ingame_data();
@@ -127,6 +136,8 @@ void measure(const char* what, const std::string& saves, int runs) {
   const double from_disk = median_ms(runs, [&] {
     if (!game_file_array.load_game(entry, 0)) saved_game_give_up(game_file_array.error_text());
   });
+  if (const kvtest::WorldChecksum loaded = kvtest::world_checksum(); !(loaded == saved_sum))
+    saved_game_give_up(std::string("the game loaded is not the game saved: ") + loaded.first_difference(saved_sum));
 
   // The sizes: the file, and its five largest sections.
   const auto file_size = std::filesystem::file_size(saves + "SAVE/KV0000.SAV");
@@ -140,7 +151,24 @@ void measure(const char* what, const std::string& saves, int runs) {
     writing.emplace_back(now_ms() - start, &s);
     sizes.emplace_back(w.size(), &s);
   }
+  // And of a load: releasing the running game, then each reader in file
+  // order (the markers stepped over).
+  const double release_start = now_ms();
+  game.deinit_ingame_data();
+  game.init_ingame_data();
+  const double releasing = now_ms() - release_start;
+  std::vector<std::pair<double, const SaveSection*>> reading;
+  {
+    ByteReader r(image.data(), image.size());
+    for (const SaveSection& s : game_save_sections()) {
+      r.skip(GameFile::kMarkerBytes);
+      const double start = now_ms();
+      if (!s.read(r) || !r.ok()) saved_game_give_up(std::string("section ") + s.name + " does not read");
+      reading.emplace_back(now_ms() - start, &s);
+    }
+  }
   std::sort(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(reading.begin(), reading.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::sort(writing.begin(), writing.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
   std::printf("saved game: %s at 12:00 (%zu sections), median of %d runs\n", what, sizes.size(), runs);
@@ -159,9 +187,15 @@ void measure(const char* what, const std::string& saves, int runs) {
   for (size_t i = 0; i < 5 && i < writing.size(); ++i)
     std::printf("    section %2d %-28s %9.2f ms\n", writing[i].second->number, writing[i].second->name,
                 writing[i].first);
+  std::printf("  %-44s %9.2f ms\n", "the running game released and made afresh", releasing);
+  std::printf("  the readers that take longest:\n");
+  for (size_t i = 0; i < 5 && i < reading.size(); ++i)
+    std::printf("    section %2d %-28s %9.2f ms\n", reading[i].second->number, reading[i].second->name,
+                reading[i].first);
   if (to_disk > kSaveAimMs) std::printf("  the save misses its aim\n");
   if (from_disk > kLoadAimMs) std::printf("  the load misses its aim\n");
 
+  plat::set_calendar_seconds_source({});
   game_file_array.clear();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Little-endian fields of stored records and streams: the get/put functions
 // for fixed offsets, and a reader and writer that walk a byte range.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -188,8 +190,11 @@ class ByteWriter {
  public:
   ByteWriter() = default;
 
-  void put_u8(u8 v) { bytes_.push_back(v); }
-  void put_i8(i8 v) { bytes_.push_back(u8(v)); }
+  void put_u8(u8 v) {
+    feed_sink();
+    bytes_.push_back(v);
+  }
+  void put_i8(i8 v) { put_u8(u8(v)); }
   void put_u16(u16 v) { put(v); }
   void put_i16(i16 v) { put(v); }
   void put_u32(u32 v) { put(v); }
@@ -201,43 +206,97 @@ class ByteWriter {
   // Any value le::put knows (also fixed arrays of them).
   template <typename T>
   void put(const T& v) {
+    feed_sink();
     size_t at = bytes_.size();
     bytes_.resize(at + sizeof(T));
     le::put(bytes_.data() + at, v);
   }
   void put_bytes(const void* data, size_t n) {
     if (!n) return;
+    feed_sink();
     const u8* p = static_cast<const u8*>(data);
     bytes_.insert(bytes_.end(), p, p + n);
   }
-  void put_zeros(size_t n) { bytes_.resize(bytes_.size() + n, 0); }
+  void put_zeros(size_t n) {
+    feed_sink();
+    bytes_.resize(bytes_.size() + n, 0);
+  }
   // `n` more bytes to be filled in place (a record's image written straight
   // into the buffer); the pointer holds until the next put.
   u8* put_space(size_t n) {
+    feed_sink();
     const size_t at = bytes_.size();
     bytes_.resize(at + n);
     return bytes_.data() + at;
   }
   // Room for `n` more bytes, for a writer that knows its section's size:
   // one allocation in place of the doublings and their copies.
-  void reserve_more(size_t n) { bytes_.reserve(bytes_.size() + n); }
+  // (Behind a sink that drops its pieces, no more than two pieces.)
+  void reserve_more(size_t n) { bytes_.reserve(bytes_.size() + (keep_ ? n : std::min(n, 2 * sink_piece_))); }
   // `text` in a field of `n` bytes, cut to fit and zero-padded.
   void put_text(const std::string& text, size_t n) {
     size_t len = text.size() < n ? text.size() : n;
     put_bytes(text.data(), len);
     put_zeros(n - len);
   }
-  // Rewrites a 32-bit value written earlier (sizes and offsets known later).
+  // Rewrites a 32-bit value written earlier (sizes and offsets known later;
+  // not with a sink, which may have the bytes already).
   void patch_u32(size_t at, u32 v) {
-    if (at + 4 <= bytes_.size()) le::put(bytes_.data() + at, v);
+    if (at >= dropped_ && at - dropped_ + 4 <= bytes_.size()) le::put(bytes_.data() + (at - dropped_), v);
   }
 
-  size_t size() const { return bytes_.size(); }
+  // A sink takes the bytes as they are written, in pieces of at least
+  // `piece` bytes handed over at the next put (a file written while it is
+  // made); the writer keeps them, or with `keep` false lets go of all it
+  // holds once a piece is handed (a large file made in a small buffer). finish_sink() hands over
+  // the rest and answers whether the sink took every piece (after a
+  // refusal it is given no more).
+  using Sink = std::function<bool(const u8*, size_t)>;
+  void set_sink(size_t piece, Sink sink, bool keep = true) {
+    sink_ = std::move(sink);
+    sink_piece_ = piece ? piece : 1;
+    keep_ = keep;
+    sunk_ = bytes_.size();
+    sink_ok_ = true;
+    sink_at_ = sunk_ + sink_piece_;
+  }
+  bool finish_sink() {
+    if (sink_) hand_to_sink();
+    sink_ = nullptr;
+    sink_at_ = kNoSink;
+    keep_ = true;
+    return sink_ok_;
+  }
+
+  // Every byte written, also those a sink dropped.
+  size_t size() const { return dropped_ + bytes_.size(); }
+  // The bytes held: all of them, but for those a sink dropped.
   const u8* data() const { return bytes_.data(); }
   u8* data() { return bytes_.data(); }
   const std::vector<u8>& bytes() const { return bytes_; }
   std::vector<u8> take() { return std::move(bytes_); }
 
  private:
+  static constexpr size_t kNoSink = ~size_t(0);
+  void feed_sink() {
+    if (bytes_.size() >= sink_at_) hand_to_sink();
+  }
+  void hand_to_sink() {
+    if (sink_ok_ && bytes_.size() > sunk_) sink_ok_ = sink_(bytes_.data() + sunk_, bytes_.size() - sunk_);
+    if (keep_) {
+      sunk_ = bytes_.size();
+    } else {
+      dropped_ += bytes_.size();
+      bytes_.clear();
+      sunk_ = 0;
+    }
+    sink_at_ = sunk_ + sink_piece_;
+  }
+
   std::vector<u8> bytes_;
+  Sink sink_;
+  // Positions in bytes_: the next byte to hand over, the size that hands.
+  size_t sink_at_ = kNoSink, sink_piece_ = 0, sunk_ = 0;
+  size_t dropped_ = 0;
+  bool sink_ok_ = true, keep_ = true;
 };

@@ -182,27 +182,51 @@ bool read_whole_file(const char* game_path, std::vector<u8>& out) {
 }
 
 bool write_file_atomic(const char* game_path, const void* data, size_t n) {
+  AtomicFile file;
+  return file.open(game_path) && file.write(data, n) && file.commit();
+}
+
+bool AtomicFile::open(const char* game_path) {
+  abort();
   if (!game_path || !*game_path) return false;
-  std::string target = host_path(game_path);
-  std::string tmp = target + ".tmp~";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (done < n) {
-    ssize_t r = ::write(fd, static_cast<const char*>(data) + done, n - done);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
+  target_ = host_path(game_path);
+  tmp_ = target_ + ".tmp~";
+  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ok_ = fd_ >= 0;
+  written_ = 0;
+  return ok_;
+}
+
+bool AtomicFile::write(const void* data, size_t n) {
+  if (fd_ < 0 || !ok_) return false;
+  const size_t start = written_;
+  for (size_t done = 0; done < n;) {
+    const ssize_t r = ::write(fd_, static_cast<const char*>(data) + done, n - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return ok_ = false;
     done += size_t(r);
   }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
+  written_ += n;
+  // The disk starts on the piece now, not at the sync.
+  if (n) ::sync_file_range(fd_, off_t(start), off_t(n), SYNC_FILE_RANGE_WRITE);
+  return true;
+}
+
+bool AtomicFile::commit() {
+  if (fd_ < 0) return false;
+  bool ok = ok_ && ::fsync(fd_) == 0;
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  ok = ok && std::rename(tmp_.c_str(), target_.c_str()) == 0;
+  if (!ok) ::unlink(tmp_.c_str());
   return ok;
+}
+
+void AtomicFile::abort() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(tmp_.c_str());
 }
 
 bool copy_file(const char* from, const char* to, bool fail_if_exists) {

@@ -73,6 +73,33 @@ bool remove_directory(const char* game_path);
 // Writes `data` to a temporary file beside `game_path` and renames it into
 // place, so that a failed write leaves the previous file untouched.
 bool write_file_atomic(const char* game_path, const void* data, size_t n);
+// The same, written piece by piece as the bytes are made: each piece is
+// handed to the disk at once, so that a large file's writing overlaps its
+// making and the sync at the end waits only for the last pieces. The file
+// takes the target's name at commit(); a writer dropped or aborted before
+// that removes its temporary file.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile() { abort(); }
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  bool open(const char* game_path);
+  // False once any write has failed (the later ones do nothing).
+  bool write(const void* data, size_t n);
+  // Synced, closed and renamed over the target; false leaves the target as
+  // it was.
+  bool commit();
+  void abort();
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = true;
+  size_t written_ = 0;
+  std::string target_, tmp_;
+};
 bool read_whole_file(const char* game_path, std::vector<u8>& out);
 
 // Folder listing: the pattern is a game path whose last component may hold

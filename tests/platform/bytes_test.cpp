@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 TEST(ByteReader, TakesLittleEndianValuesAndFailsStickyPastTheEnd) {
   const u8 data[] = {0x01, 0x02, 0x03, 0x04, 0xFE, 0xFF, 0x00, 0x00, 0x80, 0x3F, 0x7F};
   ByteReader r(data, sizeof data);
@@ -60,6 +65,52 @@ TEST(ByteWriter, RoundTripsEveryWidthAndText) {
   EXPECT_EQ(r.take_u32(), 77u);
   EXPECT_TRUE(r.ok());
   EXPECT_EQ(r.remaining(), 0u);
+}
+
+// A sink gets every byte once, in order, in pieces no smaller than asked
+// but the last; the writer keeps them all, or drops each piece handed. A
+// refused piece is the last one handed, and the finish says so.
+TEST(ByteWriter, ASinkTakesTheBytesInOrderAsTheyAreWritten) {
+  ByteWriter plain;
+  plain.put_u8(9);
+  for (u32 i = 0; i < 7; ++i) {
+    plain.put_u16(u16(i));
+    plain.put_bytes("abc", 3);
+    std::memset(plain.put_space(2), int(i), 2);
+    plain.put_zeros(1);
+  }
+  for (const auto& [refuse_at, keep] : {std::pair{size_t(0), true}, std::pair{size_t(2), true},
+                                        std::pair{size_t(0), false}, std::pair{size_t(2), false}}) {
+    ByteWriter w;
+    w.put_u8(9);  // written before the sink: not handed over
+    std::vector<u8> sunk;
+    std::vector<size_t> pieces;
+    w.set_sink(
+        5,
+        [&](const u8* p, size_t n) {
+          pieces.push_back(n);
+          sunk.insert(sunk.end(), p, p + n);
+          return pieces.size() != refuse_at;
+        },
+        keep);
+    for (u32 i = 0; i < 7; ++i) {
+      w.put_u16(u16(i));
+      w.put_bytes("abc", 3);
+      std::memset(w.put_space(2), int(i), 2);
+      w.put_zeros(1);
+    }
+    EXPECT_EQ(w.finish_sink(), refuse_at == 0);
+    ASSERT_EQ(w.size(), plain.size());
+    if (keep) EXPECT_EQ(w.bytes(), plain.bytes());
+    if (!keep) EXPECT_TRUE(w.bytes().empty()) << "every byte handed is dropped";
+    if (refuse_at) {
+      EXPECT_EQ(pieces.size(), refuse_at) << "no piece after the refusal";
+      continue;
+    }
+    EXPECT_TRUE(std::equal(sunk.begin(), sunk.end(), plain.bytes().begin() + 1));
+    EXPECT_EQ(sunk.size(), plain.size() - 1);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_GE(pieces[i], 5u);
+  }
 }
 
 TEST(LittleEndian, ThreeByteValuesLeaveTheFourthByteAlone) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/file_io.h"
 #include "platform/path.h"
 #include "support/test_support.h"
@@ -72,6 +74,21 @@ TEST(FileIo, OpenReadWriteSeekAndAtomicReplace) {
   EXPECT_EQ(kvtest::read_file(root + "/DATA.BIN"), (std::vector<unsigned char>{'x', 'y', 'z'}));
   // A write that cannot be made leaves the old file alone.
   EXPECT_FALSE(plat::write_file_atomic((root + "/missing/x.bin").c_str(), "1", 1));
+  // Written in pieces: the old file stays until the commit, and an aborted
+  // writer leaves it and no temporary file.
+  {
+    plat::AtomicFile piecewise;
+    ASSERT_TRUE(piecewise.open((root + "/data.bin").c_str()));
+    EXPECT_TRUE(piecewise.write("ab", 2) && piecewise.write("cd", 2));
+    EXPECT_EQ(kvtest::read_file(root + "/DATA.BIN").size(), 3u);
+    ASSERT_TRUE(piecewise.commit());
+    EXPECT_EQ(kvtest::read_file(root + "/DATA.BIN"), (std::vector<unsigned char>{'a', 'b', 'c', 'd'}));
+    plat::AtomicFile dropped;
+    ASSERT_TRUE(dropped.open((root + "/data.bin").c_str()));
+    EXPECT_TRUE(dropped.write("zz", 2));
+  }
+  EXPECT_EQ(kvtest::read_file(root + "/DATA.BIN").size(), 4u);
+  EXPECT_FALSE(std::filesystem::exists(root + "/DATA.BIN.tmp~") || std::filesystem::exists(root + "/data.bin.tmp~"));
 
   EXPECT_TRUE(plat::copy_file(path.c_str(), (root + "/copy.bin").c_str(), false));
   EXPECT_FALSE(plat::copy_file(path.c_str(), (root + "/copy.bin").c_str(), true));

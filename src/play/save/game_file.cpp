@@ -1,8 +1,14 @@
 // One saved game: its header, its save and its load.
 #include "play/save/game_file.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "app/sys.h"
 #include "core/err.h"
@@ -24,6 +30,82 @@
 std::string auto_save_name;
 
 namespace {
+
+// The pieces of a save written to its file on a thread of their own while
+// the next are made (the copy into the system's file cache is about as
+// long as the making). A piece is copied into one of a few buffers, taken
+// in turn; the thread writes them in the order given.
+class WriteBehind {
+ public:
+  explicit WriteBehind(plat::AtomicFile& file) : file_(file), thread_([this] { run(); }) {}
+  ~WriteBehind() { finish(); }
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // False once a write has failed.
+  bool put(const u8* data, size_t n) {
+    std::vector<u8> piece;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      freed_.wait(lock, [&] { return made_ < kBuffers || !spare_.empty() || failed_; });
+      if (failed_) return false;
+      if (spare_.empty()) {
+        ++made_;
+      } else {
+        piece = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    piece.assign(data, data + n);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(std::move(piece));
+    }
+    queued_.notify_one();
+    return true;
+  }
+  // Waits for every piece; true when all were written.
+  bool finish() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+      }
+      queued_.notify_one();
+      thread_.join();
+    }
+    return !failed_;
+  }
+
+ private:
+  static constexpr size_t kBuffers = 3;
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      queued_.wait(lock, [&] { return !queue_.empty() || done_; });
+      if (queue_.empty()) return;
+      std::vector<u8> piece = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      const bool written = failed_ ? false : file_.write(piece.data(), piece.size());
+      lock.lock();
+      failed_ = failed_ || !written;
+      piece.clear();
+      spare_.push_back(std::move(piece));
+      freed_.notify_one();
+    }
+  }
+
+  plat::AtomicFile& file_;
+  std::mutex mutex_;
+  std::condition_variable queued_, freed_;
+  std::deque<std::vector<u8>> queue_;
+  std::vector<std::vector<u8>> spare_;
+  size_t made_ = 0;
+  bool done_ = false, failed_ = false;
+  std::thread thread_;
+};
 
 constexpr const char* kCompanionExtension = ".AUT";
 constexpr u64 kLastFileTime = u64(std::numeric_limits<i64>::max());
@@ -147,10 +229,21 @@ bool GameFile::save(const char* new_description) {
   // The entry takes the new header only once the file is written.
   GameFile made = *this;
   made.fill_header(new_description);
+  // The file is written while the sections are made, so that the disk
+  // works on the first pieces while the rest are made; the pieces written
+  // are dropped (the buffer stays small, no page of it new).
+  plat::AtomicFile file;
   ByteWriter w;
+  std::optional<WriteBehind> behind;
+  if (file.open(save_path_of(name).c_str())) {
+    behind.emplace(file);
+    w.set_sink(
+        kSavePiece, [&behind](const u8* data, size_t n) { return behind->put(data, n); }, false);
+  }
   made.write_header(w);
   if (!write_all(w)) return false;
-  if (!plat::write_file_atomic(save_path_of(name).c_str(), w.data(), w.size())) {
+  const bool handed = w.finish_sink();
+  if (!handed || (behind && !behind->finish()) || !file.commit()) {
     game_file_array.record_error(save_error_text(11));
     return false;
   }

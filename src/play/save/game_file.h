@@ -31,6 +31,8 @@ class GameFile {
   static constexpr u32 kMarkerBytes = 6;
   // The largest file a load reads (or an LZW-packed one expands to).
   static constexpr size_t kMaxFileSize = size_t(256) << 20;
+  // The pieces a save hands to the disk while it is made.
+  static constexpr size_t kSavePiece = size_t(2) << 20;
   static constexpr const char* kAutoSave = "SAVE\\KVAUTO.SAV";
 
   GameFile() = default;

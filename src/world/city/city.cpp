@@ -156,12 +156,12 @@ void City::release_map() {
 
 bool City::is_map_loaded() const { return city_map_ && city_map_->initialised; }
 
-i32 City::build_from_map(u32 flags) {
+i32 City::build_from_map(u32 flags, bool keep_corners) {
   if (built_from_map || !city_map_) return 1;
   city_map_->city_no = city_no;
   city_map_->create_scene();
   for (i32 i = 1; i <= city_map_->node_count(); ++i) city_map_->get_node(i)->load_once(i32(flags));
-  if (flags & CityMapNode::kLoadTerrain) take_drawn_ground();
+  if ((flags & CityMapNode::kLoadTerrain) && !keep_corners) take_drawn_ground();
   roads::set_map_graph(*this, *city_map_);
   if (flags & 8) build_contents();
   built_from_map = 1;
@@ -809,8 +809,10 @@ bool City::rebuild_saved(ByteReader& r, const char* section) {
   roads::create_road_system(*this);
   roads::create_intersections(*this);
   load_map(0);
-  // The map's contents are the saved objects of the other sections.
-  build_from_map(u32(-1) & ~u32(CityMapNode::kLoadObjects));
+  // The map's contents are the saved objects of the other sections; the
+  // corners read are the drawn ground the city took when it was built (a
+  // ray down through the terrain for each: most of a load's time).
+  build_from_map(u32(-1) & ~u32(CityMapNode::kLoadObjects), true);
   if (!roads::read_saved_network(*this, r)) {
     err.message("%s, city %d: its road network does not read", section, city_no);
     return false;

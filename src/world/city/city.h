@@ -99,8 +99,10 @@ class City {
   i32 load_map(u32 reload);
   void release_map();
   // Once per city: the map's scene and every node loaded with the flags
-  // (CityMapNode load flags). Answers 1.
-  i32 build_from_map(u32 flags);
+  // (CityMapNode load flags); with the terrain, each corner takes the drawn
+  // ground unless `keep_corners` (a loaded city's saved corners are that
+  // already). Answers 1.
+  i32 build_from_map(u32 flags, bool keep_corners = false);
   // Each corner's height from the drawn terrain under it.
   void take_drawn_ground();
   void unbuild_from_map();

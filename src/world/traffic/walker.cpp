@@ -381,10 +381,12 @@ bool Walker::read_record(ByteReader& r, const PathNodes* graph) {
   if (!list.load(r) || list.element_size() != sizeof(u32)) return false;
   NodeStack* stack = nullptr;
   if (in.route_slot) {
-    // Routes run in the city's road graph, as they were found (the scene
-    // object under the walker has a graph of its own).
+    // Routes are found on the city's road graph (a loaded city's may be
+    // its own saved one, holding nodes the map's graph has not).
+    if (const City* c = graph ? nullptr : city_array[in.city]; c && c->road_system) graph = c->road_system->get_graph();
     if (!graph)
-      if (const City* c = city_array[in.city]; c && c->road_system) graph = c->road_system->get_graph();
+      if (const City* c = city_array[in.city]; c && c->get_city_map())
+        if (const CityMapNode* under = c->get_city_map()->find_object_at(s.x, s.y, s.z)) graph = under->path_nodes;
     if (!graph) return false;
     stack = new NodeStack();
     if (!stack->read(r, *graph)) {

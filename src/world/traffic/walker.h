@@ -163,8 +163,9 @@ class Walker : public WorldObject {
   void write_record(ByteWriter& w) const;
   // Refuses a kind outside 1..3, a cached formation slot above 4 or a
   // damaged follower list. The route follows when the block says so; it
-  // is read only with the graph the walker stands in (null: the graph of
-  // the scene object under it in its city; none refuses it).
+  // is read only with the graph the walker stands in (null: its city's
+  // road graph, else the graph of the scene object under it; none refuses
+  // it).
   bool read_record(ByteReader& r, const PathNodes* graph);
   // A walker read from a saved game made whole again: its look fitted to
   // the running model tables, its animation set and walk clip chosen anew,

@@ -20,6 +20,7 @@
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "platform/input/dik.h"
+#include "platform/local_time.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "play/save/save_sections.h"
@@ -338,7 +339,19 @@ TEST_F(SavedDemoDayTest, SavedDemoDaySaveLoadSaveGivesTheSameSections) {
   ASSERT_FALSE(HasFatalFailure());
   const std::vector<std::vector<u8>> before = sections();
   const std::vector<std::vector<u8>> units = savetest::unit_parts();
+  // The file, written piece by piece while it is made, holds the header
+  // and then the bytes of the whole game written into memory at once (the
+  // clock's real-time count held still between the two).
+  const u32 now = plat::calendar_seconds();
+  plat::set_calendar_seconds_source([now] { return now; });
+  ByteWriter plain;
+  const bool written = GameFile::write_all(plain);
   const i32 entry = save_here("noon");
+  plat::set_calendar_seconds_source({});
+  ASSERT_TRUE(written);
+  const std::vector<u8> file = kvtest::read_file(path("SAVE/KV0000.SAV"));
+  ASSERT_EQ(file.size(), GameFile::kHeaderBytes + plain.size());
+  EXPECT_TRUE(std::equal(plain.bytes().begin(), plain.bytes().end(), file.begin() + GameFile::kHeaderBytes));
   ASSERT_TRUE(load(entry)) << game_file_array.error_text();
   expect_same_sections(before, sections(), units);
 }

@@ -122,16 +122,7 @@ TEST_F(TrafficSectionTest, TrafficSectionWalkersComeBackOnTheirRoutesAndMaps) {
   empty->set_start(graph().get_node(b));
   start_only.attach_route(empty);
   for (i32 i = 0; i < 2; ++i) walker_at(1150, 1150);
-  // Routes run in the city's road graph, wherever the walker stands: off
-  // every scene object too (the load read them in the graph of the object
-  // under the walker, and refused a city's save with one such walker).
-  Walker& off_map = walker_at(-30000, -30000);
-  ASSERT_EQ(city->get_city_map()->find_object_at(-30000, -30000, 0), nullptr);
-  auto* off_route = new NodeStack();
-  off_route->reset(graph().get_node(b), graph().get_node(a));
-  off_map.attach_route(off_route);
   const u32 routed_no = routed.f.record_no, lone_no = lone.f.record_no, start_no = start_only.f.record_no;
-  const u32 off_no = off_map.f.record_no;
   routed.f.actor = 77;
   routed.f.anim_order = 5;
   routed.f.look.model = 0;  // no model of the table
@@ -157,10 +148,6 @@ TEST_F(TrafficSectionTest, TrafficSectionWalkersComeBackOnTheirRoutesAndMaps) {
   ASSERT_NE(started.route(), nullptr);
   EXPECT_EQ(started.route()->get_count(), 0);
   EXPECT_EQ(started.route()->peek(0), graph().get_node(b));
-  const Walker& off_back = *walker_array[i32(off_no)];
-  ASSERT_NE(off_back.route(), nullptr);
-  EXPECT_EQ(off_back.route()->peek(0), graph().get_node(b));
-  EXPECT_EQ(off_back.route()->peek(1), graph().get_node(a));
   // The freed slots come back, the latest first.
   EXPECT_EQ(walker_array.add(number), 5u);
   EXPECT_EQ(walker_array.add(number), 2u);

@@ -313,6 +313,33 @@ TEST_F(WalkerTest, SavedWalkerAndProxyRoundTrip) {
   EXPECT_FLOAT_EQ(p.z, 3);
 }
 
+// A loaded city walks on the road graph its save held, which may hold
+// nodes the map's own graph has not (a restaurant's street entry): a route
+// is read on that graph.
+TEST_F(WalkerTest, ASavedRouteReadsOnTheCitysRoadGraph) {
+  PathNodes own;
+  own.init();
+  while (own.get_node_count() < graph().get_node_count() + 2) own.add_node();
+  const i32 a = own.get_node_count() - 1, b = own.get_node_count();
+  roads::set_graph(*city, &own);
+  {
+    Walker w;
+    w.f.city = number;
+    w.f.kind = Walker::kSingle;
+    w.set_position(10, 20, 30);
+    NodeStack* route = new NodeStack();
+    route->reset(own.get_node(a), own.get_node(b));
+    w.attach_route(route);
+    ByteWriter out;
+    w.write_record(out);
+    Walker back;
+    ByteReader r(out.data(), out.size());
+    EXPECT_TRUE(back.read_record(r, nullptr));
+    EXPECT_TRUE(back.route() && back.route()->peek(0) == own.get_node(a) && back.route()->peek(1) == own.get_node(b));
+  }
+  net().set_graph(nullptr);
+}
+
 TEST_F(WalkerTest, SavedWalkerRefusesWhatWouldBeIndexed) {
   Walker& w = party_walkers(number, 0);
   ByteWriter out;
