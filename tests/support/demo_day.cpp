@@ -18,6 +18,7 @@
 #include "gfx/sys3d.h"
 #include "gfx/video_config.h"
 #include "play/panels/menus/sandbox_start.h"
+#include "support/quiet_progress.h"
 #include "view/city_view.h"
 #include "wiring.h"
 #include "world/city/city.h"
@@ -89,6 +90,9 @@ bool DemoDay::bring_up() {
   game_config.reset();
   if (loaded) game_seam().unload_gameplay_constants();
   game_config.clock_setting = kSingleDays;
+  // The load's progress frames are the loading screen's to show, not the
+  // day's: the tests that read them start the program as a player does.
+  QuietProgress quiet;
   if (!sys.init(nullptr)) {
     bring_up_error = "the system did not start";
     sys.deinit();
@@ -107,6 +111,7 @@ bool DemoDay::bring_up() {
 
 void DemoDay::bring_down() {
   if (!up) return;
+  QuietProgress quiet;
   game.deinit_ingame_data();
   game.unload_all_res();
   game.end();
@@ -148,6 +153,7 @@ bool DemoDay::start_world(u32 seed) {
   // clock an earlier run left would part two runs of one seed.
   demo_day_restart_frame_clock();
   // The sandbox start without its panel: a new world on the title city.
+  QuietProgress quiet;
   game.deinit_ingame_data();
   game.init_ingame_data();
   game.new_game();
@@ -263,6 +269,7 @@ i32 DemoDay::run(i32 max_frames) {
 }
 
 void DemoDay::stop() {
+  QuietProgress quiet;
   game.deinit_ingame_data();
   pot = nullptr;
 }

@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "support/demo_city.h"
 #include "support/demo_day.h"
+#include "support/quiet_progress.h"
 #include "support/recording_game_seams.h"
 #include "support/recording_seams.h"
 #include "support/test_support.h"
@@ -35,6 +36,7 @@ inline bool leave_demo_day_suite() {
 // The world of a campaign's stage set up as the campaign choice starts it;
 // the contest files it names go to a recording mini-game peer.
 inline void start_campaign_world(i16 campaign, i16 stage) {
+  QuietProgress quiet;
   game.deinit_ingame_data();
   game.campaign = campaign;
   game.stage = stage;

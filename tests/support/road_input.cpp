@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,8 +111,28 @@ int run_program(const std::string& shot_name, u32 frame_ms, std::function<void()
     return flow_clock.load();
   });
   u32 last_update = 0;
-  plat::set_wait_hook([&last_update, frame_ms](u32 ms) {
+  // With KV_ROAD_TALLY naming a file: the frames updated and drawn at each
+  // game speed and the steps that waited 100 frames or more at one, added
+  // to it (where a road's time goes; the drawn frames cost the most).
+  struct Tally {
+    u64 updates = 0, draws = 0;
+  };
+  std::map<i32, Tally> tally;
+  std::map<std::pair<i32, std::string>, u64> step_updates;
+  u32 last_draws = 0;
+  const bool keep_tally = std::getenv("KV_ROAD_TALLY") != nullptr;
+  plat::set_wait_hook([&, frame_ms](u32 ms) {
     flow_clock += std::max(ms, frame_ms);
+    if (keep_tally) {
+      Tally& t = tally[sys.speed];
+      if (sys.draw_count < last_draws) last_draws = 0;
+      t.draws += sys.draw_count - last_draws;
+      last_draws = sys.draw_count;
+      if (sys.update_count != last_update) {
+        ++t.updates;
+        if (flow.at < flow.steps.size()) ++step_updates[{sys.speed, flow.steps[flow.at].name}];
+      }
+    }
     if (sys.update_count != last_update) {
       last_update = sys.update_count;
       flow.frame();
@@ -122,6 +143,15 @@ int run_program(const std::string& shot_name, u32 frame_ms, std::function<void()
   argv.push_back(word.data());
   const int code = program_main(1, argv.data());
   plat::set_wait_hook({});
+  if (std::FILE* out = keep_tally ? std::fopen(std::getenv("KV_ROAD_TALLY"), "a") : nullptr) {
+    for (const auto& [speed, t] : tally)
+      std::fprintf(out, "%s: speed %d: %llu updates, %llu draws\n", shot_name.c_str(), speed,
+                   (unsigned long long)t.updates, (unsigned long long)t.draws);
+    for (const auto& [key, n] : step_updates)
+      if (n >= 100)
+        std::fprintf(out, "  speed %d: %llu updates at \"%s\"\n", key.first, (unsigned long long)n, key.second.c_str());
+    std::fclose(out);
+  }
   plat::set_time_source(nullptr);
   flow.on_failure = nullptr;
   return code;

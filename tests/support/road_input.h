@@ -58,7 +58,9 @@ inline constexpr u32 kRoadStartMs = 100000, kRoadFrameMs = 20;
 // `frame_ms`, whichever is longer; `on_time` (when given) runs
 // at every read of the clock on the calling thread (the file reader's
 // thread reads it too). On a failure the screen goes to
-// shot_folder() + "/" + `shot_name` + ".png". The program's exit code.
+// shot_folder() + "/" + `shot_name` + ".png". With KV_ROAD_TALLY naming a
+// file, the frames updated and drawn at each game speed go there. The
+// program's exit code.
 int run_program(const std::string& shot_name, u32 frame_ms = kRoadFrameMs, std::function<void()> on_time = {});
 
 // The centre of a button as the flow clicks it.

@@ -24,6 +24,7 @@
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
 #include "support/demo_city.h"
+#include "support/quiet_progress.h"
 #include "support/test_support.h"
 #include "support/title_start.h"
 #include "ui/widget_test_util.h"
@@ -46,10 +47,13 @@ class MiniGameTest : public ::testing::Test {
     up_ = false;
     if (!kvtest::enter_demo_data("minigame_panels")) return;
     install_seams();
+    // The panels' tests start at the title: its loading frames are not theirs.
+    kvtest::QuietProgress quiet;
     up_ = kvtest::start_at_title();
   }
   static void TearDownTestSuite() {
     if (up_) {
+      kvtest::QuietProgress quiet;
       game.deinit_ingame_data();
       game.unload_all_res();
       game.end();
