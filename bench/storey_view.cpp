@@ -7,6 +7,7 @@
 // the wall runs and merged tops against one quad per wall face and cell.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/sys.h"
@@ -27,6 +28,7 @@
 #include "gfx/video_config.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
+#include "scene/frame_passes.h"
 #include "scene/gfx_scene_link.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
@@ -146,6 +148,46 @@ void items_placed_every_frame(benchmark::State& state) {
   }
 }
 
+// The storey's frame as the city view draws it (the view's own camera on
+// the storey, the ground around the building in view): in the plain order
+// (the ground filled under the building and drawn over, the late sky drawn
+// where the ground already filled every pixel), with the storey's depth
+// written first, and with the sky also left out under the whole ground.
+void storey_frame(benchmark::State& state, u8 depth_first, u8 sky_skipped) {
+  city_view.interior_depth_first = depth_first;
+  city_view.sky_under_ground_skipped = sky_skipped;
+  for (auto _ : state) {
+    advance_storey_frame();
+    city_view.render_ordered();
+    city_view.render();
+    plat::gfx_finish(sys3d.device);
+  }
+  city_view.interior_depth_first = 1;
+  city_view.sky_under_ground_skipped = 1;
+}
+
+// One frame metered by pass: the ground's fragments, the depth written
+// first, and the sky's draws.
+struct StoreyPasses {
+  double ground = 0, depth_first = 0, sky_draws = 0;
+};
+
+StoreyPasses meter_storey_frame(u8 depth_first, u8 sky_skipped) {
+  city_view.interior_depth_first = depth_first;
+  city_view.sky_under_ground_skipped = sky_skipped;
+  plat::GfxPassMeter& meter = plat::gfx_pass_meter();
+  meter.clear();
+  meter.start(sys3d.device);
+  advance_storey_frame();
+  city_view.render_ordered();
+  city_view.render();
+  meter.stop();
+  city_view.interior_depth_first = 1;
+  city_view.sky_under_ground_skipped = 1;
+  return {double(meter.figures(int(FramePass::terrain)).samples),
+          double(meter.figures(int(FramePass::depth_first)).samples), double(meter.figures(int(FramePass::sky)).draws)};
+}
+
 void storey_meshes(benchmark::State& state) {
   for (auto _ : state) {
     city_view.refresh(1);
@@ -210,12 +252,34 @@ int main(int argc, char** argv) {
   city_view.build_interior_meshes();
   const WallCounts walls = count_wall_triangles(f);
   std::printf("storey: %d items, %d units, %d rooms\n", f.item_count(), f.unit_count(), f.room_count());
+  // The frames measure what they say: the depth first rejects ground, and
+  // the view's camera leaves the sky no pixel.
+  const StoreyPasses plain = meter_storey_frame(0, 0), first = meter_storey_frame(1, 0),
+                     skipped = meter_storey_frame(1, 1);
+  std::printf(
+      "storey frame: ground fragments %.0f plain, %.0f with the depth first (%.0f written first); sky draws "
+      "%.0f, %.0f left out under the ground\n",
+      plain.ground, first.ground, first.depth_first, first.sky_draws, skipped.sky_draws);
+  kvbench::expect_setup("the storey's depth written first", first.depth_first, 1);
+  kvbench::expect_setup("ground fragments the depth first saves", plain.ground - first.ground, 0.1 * plain.ground);
+  kvbench::expect_setup("the sky drawn in the plain frame", plain.sky_draws, 1);
+  kvbench::expect_setup("the sky left out under the ground (draws saved)", first.sky_draws - skipped.sky_draws,
+                        first.sky_draws);
 
   benchmark::RegisterBenchmark("storey/pre_render_items_units", storey_pre_render)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("storey/items_placed_once", items_placed_once)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("storey/items_placed_every_frame", items_placed_every_frame)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("storey/build_meshes", storey_meshes)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("storey/frame_plain", storey_frame, u8(0), u8(0))
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0));
+  benchmark::RegisterBenchmark("storey/frame_depth_first", storey_frame, u8(1), u8(0))
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0));
+  benchmark::RegisterBenchmark("storey/frame", storey_frame, u8(1), u8(1))
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0));
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -230,6 +294,20 @@ int main(int argc, char** argv) {
       std::printf("  %-48s %10lld / %10lld = %.3f\n", what, static_cast<long long>(a), static_cast<long long>(b),
                   double(a) / double(b));
   };
+  // The frame runs carry their minimum time in the name.
+  auto cpu_of = [&](const std::string& prefix) {
+    for (const auto& [run, ms] : reporter.cpu_times)
+      if (run.rfind(prefix, 0) == 0) return ms;
+    return 0.0;
+  };
+  const double plain_ms = cpu_of("storey/frame_plain/"), first_ms = cpu_of("storey/frame_depth_first/"),
+               both_ms = cpu_of("storey/frame/");
+  if (plain_ms > 0 && first_ms > 0 && both_ms > 0) {
+    std::printf("  %-48s %10.3f / %10.3f = %.3f\n", "storey frame, depth first / plain (CPU ms)", first_ms, plain_ms,
+                first_ms / plain_ms);
+    std::printf("  %-48s %10.3f / %10.3f = %.3f\n", "storey frame, and no sky / plain (CPU ms)", both_ms, plain_ms,
+                both_ms / plain_ms);
+  }
   ratio("wall runs and tops / a quad a face and cell", walls.runs + walls.tops, walls.faces + walls.top_cells);
   ratio("wall runs (five bands) / a quad a face", walls.runs, walls.faces);
   ratio("wall runs / five bands a face", walls.runs, walls.faces * 5);
@@ -244,5 +322,5 @@ int main(int argc, char** argv) {
   unit_array.clear();
   kvbench::close_demo_city_view(true);
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

@@ -124,7 +124,9 @@ void Scene::render(View3D* view) {
     render_free_actors(*this, view, 1);
     render_plane(overlay_plane, view, 1);
     if (show_occluders) render_plane(occluder_plane, view, 1);
-    if (sky_last) render_sky_at_far_depth(view);
+    // Under a whole ground filling the view no pixel is left to the sky.
+    if (sky_last && !(active_occluders == 0 && scene_render_state.kind10_planes && view->ground_fills_frustum()))
+      render_sky_at_far_depth(view);
     render_shadow_plane(shadow_plane, view, 2);
     render_sectors(view, 2);
     render_free_actors(*this, view, 2);
@@ -371,8 +373,29 @@ void Scene::clear_sector_pass_counts() {
   for (SceneSector* s : visible_sectors) s->clear_group_counts();
 }
 
+void Scene::render_interior_depth(View3D* view) {
+  IDirect3DDevice9* d = sys3d.device;
+  DWORD stencil = 1;
+  if (!d || view->reflection_mode || in_shadow_pass(view) || FAILED(d->GetRenderState(D3DRS_STENCILENABLE, &stencil)) ||
+      stencil)
+    return;
+  FramePassScope scope(FramePass::depth_first);
+  sys3d.depth_prepass = 1;
+  for (SceneSector* s : visible_sectors) {
+    if (s->priority >= 0) continue;
+    // Inside the sector's own set-up (clip planes, lights): the same vertex
+    // programs as its draw below, so the same depths.
+    draw_sector(*this, *s, view, [&] {
+      s->render(*view, 1, 0, SceneSector::kAllMaterials, false);
+      s->render(*view, 1, 0, 0, false);
+    });
+  }
+  sys3d.depth_prepass = 0;
+}
+
 void Scene::render_sector_pass(View3D* view, i32 pass, i32 group, i32 mode) {
   const i32 n = visible_sectors.size();
+  if (pass == 1 && group == 0 && view->interior_depth_first) render_interior_depth(view);
   for (i32 k = 0; k < n; ++k) {
     SceneSector* s = visible_sectors[pass == 2 ? n - 1 - k : k];
     if (group != 0 && mode == 2 && s->group_count(group) == 0) continue;

@@ -30,6 +30,7 @@
 #include "platform/gfx/d3d9.h"
 #include "platform/types.h"
 #include "core/camera3d.h"
+#include "scene/whole_ground.h"
 
 class Actor;
 class DrawReorder;
@@ -293,10 +294,24 @@ class View3D {
   // the ground while the actors are still being sent; otherwise the actors
   // come first and the ground hidden under them is rejected.
   u8 ground_first = 0;
+  // The opaque pass writes the depth of the meshes of the sectors of
+  // negative priority (a storey shown in the city: floors and walls, sorted
+  // after the ground) before the ground's, so the ground under the building
+  // is rejected instead of filled and drawn over. Only their opaque,
+  // depth-writing draws, through their own path, so their later draw meets
+  // equal depths and the picture stays that of the plain order.
+  u8 interior_depth_first = 0;
   // The sky goes after the opaque pass, only where nothing was drawn (the
   // depth still at the clear's far value): the ground covers most of it.
   // The world's view only; the panels' previews keep the sky first.
   u8 sky_last = 0;
+  // Where every ray of the frustum meets this whole ground before the far
+  // plane, no pixel keeps the clear's depth and the late sky, which passes
+  // only there, is left out.
+  WholeGround whole_ground;
+  // True when the frustum's every ray crosses the whole ground between the
+  // near and the far plane, from above.
+  bool ground_fills_frustum();
   u8 portal_walk = 0;
   SceneSector* camera_sector = nullptr;
   u8 sky_height_fixed = 0;

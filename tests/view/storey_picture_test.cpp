@@ -28,9 +28,12 @@
 #include "gfx/texture_fixture.h"
 #include "mesh/actor.h"
 #include "platform/math/mtk.h"
+#include "platform/gfx/d3d9.h"
+#include "scene/frame_passes.h"
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/recording_seams.h"
 #include "view/storey_fixture.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
@@ -413,5 +416,57 @@ TEST_F(StoreyPictureTest, TheScriptedCafesFloorShowsOverTheCitysGround) {
     const Rgb seen = rgb_of(pixel_at(float(storey->width()) * 16 * fx, float(storey->height()) * 16 * fy, 0));
     EXPECT_GT(seen.r, seen.g) << "at " << fx << "," << fy << ": " << seen.r << " " << seen.g << " " << seen.b;
     EXPECT_GT(seen.g, seen.b) << "at " << fx << "," << fy;
+  }
+}
+
+// The storey's floors' and walls' depth written before the city's ground,
+// so the ground under the building is rejected instead of filled, gives the
+// picture of the plain order: from above close and far (the ground around
+// the building in view), from the side with the walls on and off.
+TEST_F(StoreyPictureTest, TheStoreysDepthBeforeTheGroundGivesThePictureOfThePlainOrder) {
+  ASSERT_TRUE(world_view3d.is_ready());
+  // The clocks held still: a window's glass steps its texture effect with
+  // the frame clock, which a test's device seam may read from the timer.
+  RecordingGfxShellSeam still;
+  still.on_game_ms = [] { return 50000u; };
+  still.on_last_ms = [] { return 50000u; };
+  SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
+  const float cx = float(storey->width()) * 8, cy = float(storey->height()) * 8;
+  struct Case {
+    u8 walls;
+    float turn, tilt, dist;
+  };
+  const Case cases[] = {{2, 0, 1.5f, 700}, {2, 0.7f, 1.2f, 2500}, {2, 0.4f, 0.5f, 900}, {0, 2.2f, 0.35f, 1200}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& k = cases[i];
+    show_walls(k.walls);
+    frame_from(cx, cy, 0, k.turn, k.tilt, k.dist);
+    city_view.pre_render_chain();
+    // A frame of this view first, so the pair compared both follow one of
+    // it (not whatever light and device state an earlier test's scene left).
+    world_view3d.render_frame(1);
+    std::vector<u32> frames[2];
+    u64 ground[2] = {};
+    for (u8 first : {u8(0), u8(1)}) {
+      world_view3d.interior_depth_first = first;
+      plat::GfxPassMeter& meter = plat::gfx_pass_meter();
+      meter.clear();
+      meter.start(sys3d.device);
+      world_view3d.render_frame(1);
+      meter.stop();
+      ground[first] = meter.figures(int(FramePass::terrain)).samples;
+      frames[first] = kvtest::back_buffer_pixels(0, 0, kPictureW - 1, kPictureH - 1);
+    }
+    world_view3d.interior_depth_first = 0;
+    size_t differ = 0, drawn = 0;
+    for (size_t p = 0; p < frames[0].size(); ++p) {
+      differ += (frames[0][p] & 0xFFFFFF) != (frames[1][p] & 0xFFFFFF);
+      drawn += (frames[1][p] & 0xFFFFFF) != (kPictureClear & 0xFFFFFF);
+    }
+    EXPECT_EQ(differ, 0u) << "camera " << i;
+    EXPECT_GT(drawn, size_t(kPictureW * kPictureH / 2)) << "camera " << i;
+    if (k.tilt > 1) {
+      EXPECT_LT(ground[1] + 10000, ground[0]) << "camera " << i;
+    }
   }
 }
