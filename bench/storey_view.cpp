@@ -28,6 +28,7 @@
 #include "gfx/video_config.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
+#include "platform/math/mtk.h"
 #include "scene/frame_passes.h"
 #include "scene/gfx_scene_link.h"
 #include "scene/scene_sector.h"
@@ -148,33 +149,54 @@ void items_placed_every_frame(benchmark::State& state) {
   }
 }
 
-// The storey's frame as the city view draws it (the view's own camera on
-// the storey, the ground around the building in view): in the plain order
-// (the ground filled under the building and drawn over, the late sky drawn
-// where the ground already filled every pixel), with the storey's depth
-// written first, and with the sky also left out under the whole ground.
-void storey_frame(benchmark::State& state, u8 depth_first, u8 sky_skipped) {
-  city_view.interior_depth_first = depth_first;
-  city_view.sky_under_ground_skipped = sky_skipped;
+// Above the storey's middle, tilted, the ground around the building in
+// view; the other runs keep the view's own camera (items out of view: their
+// pre-render alone, never drawn, would pile up their shadows).
+struct StoreyCamera {
+  Camera3D was;
+  StoreyCamera() {
+    world_view3d.get_camera(&was);
+    const Floor& f = *floor_array[storey_recno];
+    Matrix4 m;
+    std::memcpy(&m, f.world_matrix, sizeof m);
+    D3DVECTOR at{float(f.width()) * 8, float(f.height()) * 8, 0};
+    point_transform(at, m);
+    Camera3D c;
+    c.x = at.x, c.y = at.y, c.z = at.z;
+    c.h_dir = 0.7f, c.v_dir = 1.4f, c.dist = 1600;
+    world_view3d.set_camera(&c);
+  }
+  // The visible flags the frames set stay until a frame clears them: the
+  // other runs start with none.
+  ~StoreyCamera() {
+    world_view3d.set_camera(&was);
+    for (i32 slot = 1; slot <= view_actor_list.size(); ++slot)
+      if (Actor* a = view_actor_list[slot]) a->visible = 0;
+  }
+};
+
+// The storey's frame as the city view draws it, looking down on the
+// storey with the ground around the building in view: in the plain order
+// (the ground filled under the building and drawn over) and with the
+// storey's meshes first. The storey stands by the map's corner, so the
+// late sky is drawn in both.
+void storey_frame(benchmark::State& state, u8 interior_first) {
+  StoreyCamera camera;
+  city_view.interior_first = interior_first;
   for (auto _ : state) {
     advance_storey_frame();
     city_view.render_ordered();
     city_view.render();
     plat::gfx_finish(sys3d.device);
   }
-  city_view.interior_depth_first = 1;
-  city_view.sky_under_ground_skipped = 1;
+  city_view.interior_first = 1;
 }
 
-// One frame metered by pass: the ground's fragments, the depth written
-// first, and the sky's draws.
-struct StoreyPasses {
-  double ground = 0, depth_first = 0, sky_draws = 0;
-};
-
-StoreyPasses meter_storey_frame(u8 depth_first, u8 sky_skipped) {
-  city_view.interior_depth_first = depth_first;
-  city_view.sky_under_ground_skipped = sky_skipped;
+// The ground's fragments of one frame (the storey's meshes are filed with
+// the ground's).
+double storey_frame_ground(u8 interior_first) {
+  StoreyCamera camera;
+  city_view.interior_first = interior_first;
   plat::GfxPassMeter& meter = plat::gfx_pass_meter();
   meter.clear();
   meter.start(sys3d.device);
@@ -182,10 +204,8 @@ StoreyPasses meter_storey_frame(u8 depth_first, u8 sky_skipped) {
   city_view.render_ordered();
   city_view.render();
   meter.stop();
-  city_view.interior_depth_first = 1;
-  city_view.sky_under_ground_skipped = 1;
-  return {double(meter.figures(int(FramePass::terrain)).samples),
-          double(meter.figures(int(FramePass::depth_first)).samples), double(meter.figures(int(FramePass::sky)).draws)};
+  city_view.interior_first = 1;
+  return double(meter.figures(int(FramePass::terrain)).samples);
 }
 
 void storey_meshes(benchmark::State& state) {
@@ -242,6 +262,8 @@ int main(int argc, char** argv) {
   }
   Floor& f = build_storey(*firm);
   city_view.wall_mode = 2;
+  // The game's world view draws the sky after the opaque pass.
+  world_view3d.sky_last = 1;
   sys.speed = 1;
   for (int i = 0; i < 3; ++i) {
     advance_storey_frame();
@@ -252,32 +274,21 @@ int main(int argc, char** argv) {
   city_view.build_interior_meshes();
   const WallCounts walls = count_wall_triangles(f);
   std::printf("storey: %d items, %d units, %d rooms\n", f.item_count(), f.unit_count(), f.room_count());
-  // The frames measure what they say: the depth first rejects ground, and
-  // the view's camera leaves the sky no pixel.
-  const StoreyPasses plain = meter_storey_frame(0, 0), first = meter_storey_frame(1, 0),
-                     skipped = meter_storey_frame(1, 1);
-  std::printf(
-      "storey frame: ground fragments %.0f plain, %.0f with the depth first (%.0f written first); sky draws "
-      "%.0f, %.0f left out under the ground\n",
-      plain.ground, first.ground, first.depth_first, first.sky_draws, skipped.sky_draws);
-  kvbench::expect_setup("the storey's depth written first", first.depth_first, 1);
-  kvbench::expect_setup("ground fragments the depth first saves", plain.ground - first.ground, 0.1 * plain.ground);
-  kvbench::expect_setup("the sky drawn in the plain frame", plain.sky_draws, 1);
-  kvbench::expect_setup("the sky left out under the ground (draws saved)", first.sky_draws - skipped.sky_draws,
-                        first.sky_draws);
+  // The frames measure what they say: the storey first rejects ground.
+  const double plain_ground = storey_frame_ground(0), first_ground = storey_frame_ground(1);
+  std::printf("storey frame: ground and storey fragments %.0f plain, %.0f with the storey first\n", plain_ground,
+              first_ground);
+  kvbench::expect_setup("ground fragments the storey first saves", plain_ground - first_ground, 0.1 * plain_ground);
 
   benchmark::RegisterBenchmark("storey/pre_render_items_units", storey_pre_render)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("storey/items_placed_once", items_placed_once)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("storey/items_placed_every_frame", items_placed_every_frame)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("storey/build_meshes", storey_meshes)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("storey/frame_plain", storey_frame, u8(0), u8(0))
+  benchmark::RegisterBenchmark("storey/frame_plain", storey_frame, u8(0))
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0));
-  benchmark::RegisterBenchmark("storey/frame_depth_first", storey_frame, u8(1), u8(0))
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(kvbench::min_time(2.0));
-  benchmark::RegisterBenchmark("storey/frame", storey_frame, u8(1), u8(1))
+  benchmark::RegisterBenchmark("storey/frame_storey_first", storey_frame, u8(1))
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0));
   benchmark::Initialize(&argc, argv);
@@ -300,14 +311,10 @@ int main(int argc, char** argv) {
       if (run.rfind(prefix, 0) == 0) return ms;
     return 0.0;
   };
-  const double plain_ms = cpu_of("storey/frame_plain/"), first_ms = cpu_of("storey/frame_depth_first/"),
-               both_ms = cpu_of("storey/frame/");
-  if (plain_ms > 0 && first_ms > 0 && both_ms > 0) {
-    std::printf("  %-48s %10.3f / %10.3f = %.3f\n", "storey frame, depth first / plain (CPU ms)", first_ms, plain_ms,
+  const double plain_ms = cpu_of("storey/frame_plain/"), first_ms = cpu_of("storey/frame_storey_first/");
+  if (plain_ms > 0 && first_ms > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.3f\n", "storey frame, storey first / plain (CPU ms)", first_ms, plain_ms,
                 first_ms / plain_ms);
-    std::printf("  %-48s %10.3f / %10.3f = %.3f\n", "storey frame, and no sky / plain (CPU ms)", both_ms, plain_ms,
-                both_ms / plain_ms);
-  }
   ratio("wall runs and tops / a quad a face and cell", walls.runs + walls.tops, walls.faces + walls.top_cells);
   ratio("wall runs (five bands) / a quad a face", walls.runs, walls.faces);
   ratio("wall runs / five bands a face", walls.runs, walls.faces * 5);

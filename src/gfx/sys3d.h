@@ -330,9 +330,6 @@ class Sys3D {
   // While set, every draw tests depth and writes none (a background drawn
   // late against the far depth, whatever its material asks).
   u8 far_depth_only = 0;
-  // While set, a mesh draw writes depth only and is left out unless it is
-  // opaque, writes depth and tests no alpha (PlaneDrawCall::draw).
-  u8 depth_prepass = 0;
   void set_stencil_enable(u32 v) { set_cached_render_state(RenderStateBlock::kStencilEnable, v); }
   void set_local_viewer(u32 v) { set_cached_render_state(RenderStateBlock::kLocalViewer, v); }
   void set_specular_enable(u32 v) { set_cached_render_state(RenderStateBlock::kSpecularEnable, v); }

@@ -380,38 +380,9 @@ void PlaneDrawCall::blend_constants() {
   }
 }
 
-namespace {
-
-// A draw of a depth pre-pass: only one whose own draw later writes the
-// same depth wherever it covers (no blend, no alpha test, no pixel shader
-// that could discard, depth tested and written, colour not masked).
-bool depth_prepass_draw_ok(IDirect3DDevice9* d) {
-  DWORD blend = 1, alpha_test = 1, z = 0, z_write = 0, mask = 0;
-  d->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
-  d->GetRenderState(D3DRS_ALPHATESTENABLE, &alpha_test);
-  d->GetRenderState(D3DRS_ZENABLE, &z);
-  d->GetRenderState(D3DRS_ZWRITEENABLE, &z_write);
-  d->GetRenderState(D3DRS_COLORWRITEENABLE, &mask);
-  IDirect3DPixelShader9* ps = nullptr;
-  d->GetPixelShader(&ps);
-  if (ps) ps->Release();
-  return !blend && !alpha_test && z && z_write && (mask & 0xF) == 0xF && !ps;
-}
-
-}  // namespace
-
 void PlaneDrawCall::draw(i32 t, i32 end, i32 lo, i32 hi) {
   if (end <= t) return;
   Sys3D& d = sys3d;
-  if (d.depth_prepass) {
-    if (!depth_prepass_draw_ok(d.device)) return;
-    d.set_color_write_enable(0);
-    d.depth_prepass = 0;
-    draw(t, end, lo, hi);
-    d.depth_prepass = 1;
-    d.set_color_write_enable(0xF);
-    return;
-  }
   if (!from_memory()) {
     d.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(lo), UINT(hi - lo + 1), UINT(3 * t), UINT(end - t));
     d.add_stat(0, u32(end - t));

@@ -4,9 +4,8 @@
 
 const char* frame_pass_name(FramePass pass) {
   static constexpr const char* kNames[] = {
-      "other",      "sky",         "terrain", "roads",     "buildings",           "actors",
-      "shadows",    "reflections", "water",   "particles", "full-screen effects", "2D",
-      "depth first"};
+      "other",   "sky",         "terrain", "roads",     "buildings",           "actors",
+      "shadows", "reflections", "water",   "particles", "full-screen effects", "2D"};
   static_assert(sizeof kNames / sizeof kNames[0] == size_t(FramePass::count));
   const size_t i = size_t(pass);
   return i < size_t(FramePass::count) ? kNames[i] : "?";
@@ -19,7 +18,7 @@ int frame_pass_holding_scopes = 0;
 
 bool frame_pass_holds(FramePass pass) {
   return pass == FramePass::shadows || pass == FramePass::reflections || pass == FramePass::effects ||
-         pass == FramePass::two_d || pass == FramePass::depth_first;
+         pass == FramePass::two_d;
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ enum class FramePass : u8 {
   particles,
   effects,
   two_d,
-  depth_first,  // depth-only draws ahead of the opaque pass
   count,
 };
 
@@ -26,9 +25,7 @@ const char* frame_pass_name(FramePass pass);
 // Files the draws of its lifetime under `pass`, then goes back to the pass
 // that was current (from no pass in particular, `other`, the work up to the
 // next pass stays with this one). Shadows, reflections, full-screen effects and 2D hold
-// everything drawn inside them (a reflection draws sky and terrain again),
-// as does the depth written first (a storey's floors, filed as terrain when
-// drawn for their colour).
+// everything drawn inside them (a reflection draws sky and terrain again).
 class FramePassScope {
  public:
   explicit FramePassScope(FramePass pass);

@@ -455,9 +455,9 @@ class CityView : public BaseView {
   std::unique_ptr<RenderTarget> render_target;
   u8 frame_prepared = 0;  // the pre-render chain ran for this frame
   u64 last_3d_draws = 0;  // the draw calls of the last frame's 3D scene
-  // With a storey shown, its floors' and walls' depth goes before the
-  // ground (View3D::interior_depth_first); 0 draws in the plain order.
-  u8 interior_depth_first = 1;
+  // With a storey shown, its floors and walls go before the ground
+  // (View3D::interior_first); 0 draws in the plain order.
+  u8 interior_first = 1;
   // The late sky left out where the city's whole ground fills the view
   // (View3D::whole_ground); 0 always draws it.
   u8 sky_under_ground_skipped = 1;

@@ -294,7 +294,7 @@ void CityView::render_3d() {
   constexpr u64 kBusyFrameDraws = 300;
   view3d->ground_first = !get_floor() && last_3d_draws >= kBusyFrameDraws;
   // Inside, the storey's floor covers the ground under the building.
-  view3d->interior_depth_first = get_floor() ? interior_depth_first : 0;
+  view3d->interior_first = get_floor() ? interior_first : 0;
   const u64 draws_before = plat::gfx_stats(sys3d.device).draw_calls;
   if (game_config.hdr_enabled) {
     hdr_effect.set_exposure(game_config.hdr_param1);
@@ -306,7 +306,7 @@ void CityView::render_3d() {
     view3d->render_frame(1);
   }
   view3d->ground_first = 0;
-  view3d->interior_depth_first = 0;
+  view3d->interior_first = 0;
   // Another scene may be drawn through the view next.
   view3d->whole_ground.known = 0;
   last_3d_draws = plat::gfx_stats(sys3d.device).draw_calls - draws_before;

@@ -419,11 +419,12 @@ TEST_F(StoreyPictureTest, TheScriptedCafesFloorShowsOverTheCitysGround) {
   }
 }
 
-// The storey's floors' and walls' depth written before the city's ground,
-// so the ground under the building is rejected instead of filled, gives the
-// picture of the plain order: from above close and far (the ground around
-// the building in view), from the side with the walls on and off.
-TEST_F(StoreyPictureTest, TheStoreysDepthBeforeTheGroundGivesThePictureOfThePlainOrder) {
+// The storey's floors and walls drawn before the city's ground, and the
+// ground after them only where it is nearer, so that the ground under the
+// building is rejected instead of filled, give the picture of the plain
+// order: from above close and far (the ground around the building in
+// view), from the side with the walls on and off.
+TEST_F(StoreyPictureTest, TheStoreyDrawnBeforeTheGroundGivesThePictureOfThePlainOrder) {
   ASSERT_TRUE(world_view3d.is_ready());
   // The clocks held still: a window's glass steps its texture effect with
   // the frame clock, which a test's device seam may read from the timer.
@@ -448,7 +449,7 @@ TEST_F(StoreyPictureTest, TheStoreysDepthBeforeTheGroundGivesThePictureOfThePlai
     std::vector<u32> frames[2];
     u64 ground[2] = {};
     for (u8 first : {u8(0), u8(1)}) {
-      world_view3d.interior_depth_first = first;
+      world_view3d.interior_first = first;
       plat::GfxPassMeter& meter = plat::gfx_pass_meter();
       meter.clear();
       meter.start(sys3d.device);
@@ -457,7 +458,7 @@ TEST_F(StoreyPictureTest, TheStoreysDepthBeforeTheGroundGivesThePictureOfThePlai
       ground[first] = meter.figures(int(FramePass::terrain)).samples;
       frames[first] = kvtest::back_buffer_pixels(0, 0, kPictureW - 1, kPictureH - 1);
     }
-    world_view3d.interior_depth_first = 0;
+    world_view3d.interior_first = 0;
     size_t differ = 0, drawn = 0;
     for (size_t p = 0; p < frames[0].size(); ++p) {
       differ += (frames[0][p] & 0xFFFFFF) != (frames[1][p] & 0xFFFFFF);
