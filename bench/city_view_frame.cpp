@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "app/hardware_rating.h"
 #include "app/seams/panel_seam.h"
@@ -81,14 +80,6 @@ void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
     plat::gfx_finish(sys3d.device);
   }
   note_synthetic_crowd(record);
-}
-
-// The same frame with the late sky always drawn, also where the city's
-// whole ground leaves it no pixel.
-void sky_always_frame(benchmark::State& state, i32 record, Camera3D camera) {
-  city_view.sky_under_ground_skipped = 0;
-  view_frame(state, record, camera);
-  city_view.sky_under_ground_skipped = 1;
 }
 
 // The same frame with every model at its nearest detail (the view's fixed
@@ -224,10 +215,6 @@ void register_city(const std::string& name, i32 record, const Camera3D& camera) 
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0))
       ->UseRealTime();
-  benchmark::RegisterBenchmark((name + "/frame_sky_always").c_str(), sky_always_frame, record, camera)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(kvbench::min_time(2.0))
-      ->UseRealTime();
   benchmark::RegisterBenchmark((name + "/plain_render_frame").c_str(), plain_frame, record, camera)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0))
@@ -246,12 +233,6 @@ double real_time_of(const kvbench::RatioReporter& reporter, const std::string& p
   return 0;
 }
 
-double cpu_time_of(const kvbench::RatioReporter& reporter, const std::string& prefix) {
-  for (const auto& [run, ms] : reporter.cpu_times)
-    if (run.rfind(prefix, 0) == 0) return ms;
-  return 0;
-}
-
 void print_figures(kvbench::RatioReporter& reporter, const std::string& name, const char* aim) {
   const double frame_ms = real_time_of(reporter, name + "/frame/");
   const double plain_ms = real_time_of(reporter, name + "/plain_render_frame/");
@@ -260,15 +241,6 @@ void print_figures(kvbench::RatioReporter& reporter, const std::string& name, co
   if (frame_ms > 0 && plain_ms > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "view frame / plain render_frame (ms)", frame_ms, plain_ms,
                 frame_ms / plain_ms);
-  const double sky_always_ms = real_time_of(reporter, name + "/frame_sky_always/");
-  if (frame_ms > 0 && sky_always_ms > 0)
-    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "frame, sky left out / always drawn (ms)", frame_ms, sky_always_ms,
-                frame_ms / sky_always_ms);
-  const double frame_cpu = cpu_time_of(reporter, name + "/frame/"),
-               sky_always_cpu = cpu_time_of(reporter, name + "/frame_sky_always/");
-  if (frame_cpu > 0 && sky_always_cpu > 0)
-    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "frame, sky left out / always drawn (CPU ms)", frame_cpu,
-                sky_always_cpu, frame_cpu / sky_always_cpu);
   reporter.print_ratio("pre-render, every one / stride (CPU us)", (name + "/pre_render_every").c_str(),
                        (name + "/pre_render_stride").c_str(), 2, true);
   const double pre_ms = reporter.cpu_times[name + "/pre_render_stride"] / 1000.0;
@@ -369,13 +341,6 @@ int main(int argc, char** argv) {
                           small ? 100 : 2000);
     kvbench::expect_setup("the synthetic city's pedestrians through its frames", double(synthetic_fewest_walkers),
                           small ? 200 : 10000);
-  }
-  // The frames with the sky left out measure it only over a ground the
-  // view knows to be whole.
-  for (const auto& [label, record] : {std::pair{"the demo city's whole ground", demo_record},
-                                      std::pair{"the synthetic city's whole ground", synthetic_record}}) {
-    show_city_settled(record, record == demo_record ? demo_camera : synthetic_camera);
-    kvbench::expect_setup(label, city_view.whole_ground.known, 1);
   }
   kvbench::close_demo_city_view(true);
   benchmark::Shutdown();

@@ -124,9 +124,7 @@ void Scene::render(View3D* view) {
     render_free_actors(*this, view, 1);
     render_plane(overlay_plane, view, 1);
     if (show_occluders) render_plane(occluder_plane, view, 1);
-    // Under a whole ground filling the view no pixel is left to the sky.
-    if (sky_last && !(active_occluders == 0 && scene_render_state.kind10_planes && view->ground_fills_frustum()))
-      render_sky_at_far_depth(view);
+    if (sky_last) render_sky_at_far_depth(view);
     render_shadow_plane(shadow_plane, view, 2);
     render_sectors(view, 2);
     render_free_actors(*this, view, 2);

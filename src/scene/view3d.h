@@ -30,7 +30,6 @@
 #include "platform/gfx/d3d9.h"
 #include "platform/types.h"
 #include "core/camera3d.h"
-#include "scene/whole_ground.h"
 
 class Actor;
 class DrawReorder;
@@ -304,13 +303,6 @@ class View3D {
   // depth still at the clear's far value): the ground covers most of it.
   // The world's view only; the panels' previews keep the sky first.
   u8 sky_last = 0;
-  // Where every ray of the frustum meets this whole ground before the far
-  // plane, no pixel keeps the clear's depth and the late sky, which passes
-  // only there, is left out.
-  WholeGround whole_ground;
-  // True when the frustum's every ray crosses the whole ground between the
-  // near and the far plane, from above.
-  bool ground_fills_frustum();
   u8 portal_walk = 0;
   SceneSector* camera_sector = nullptr;
   u8 sky_height_fixed = 0;

@@ -97,31 +97,6 @@ void View3D::update_frustum() {
   }
 }
 
-bool View3D::ground_fills_frustum() {
-  const WholeGround& g = whole_ground;
-  if (!g.known || camera.type != Camera3D::kPerspective || !(update_matrices(), true)) return false;
-  // Kept off the rectangle's edges and the far plane by a margin: the
-  // drawing's clipping and rounding are not this arithmetic's.
-  constexpr float kEdge = 8.0f, kFarShare = 0.98f;
-  // A corner ray runs from its near corner (t 0) to its far corner (t 1);
-  // the rays between fill the convex hull of the four, so the points where
-  // they reach the ground's top and bottom heights lie within the hulls of
-  // the corners' points, and their depths between the corners' depths.
-  for (int i = 0; i < 4; ++i) {
-    const Vector3& a = corners[i];
-    const Vector3& b = corners[i + 4];
-    const float dz = b.z - a.z;
-    if (!(dz < 0) || !(a.z > g.z_hi)) return false;
-    for (const float h : {g.z_hi, g.z_lo}) {
-      const float t = (h - a.z) / dz;
-      if (!(t <= kFarShare)) return false;
-      const float x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
-      if (!(x >= g.x1 + kEdge && x <= g.x2 - kEdge && y >= g.y1 + kEdge && y <= g.y2 - kEdge)) return false;
-    }
-  }
-  return true;
-}
-
 i32 View3D::test_sphere(const D3DVECTOR& centre, float radius) {
   update_matrices();
   i32 result = kInside;

@@ -13,7 +13,6 @@
 #include "core/camera3d.h"
 #include "game/game_clock.h"
 #include "game/world_object.h"
-#include "scene/whole_ground.h"
 #include "view/base_view.h"
 #include "view/cam_man.h"
 #include "view/city_editor.h"
@@ -458,16 +457,6 @@ class CityView : public BaseView {
   // With a storey shown, its floors and walls go before the ground
   // (View3D::interior_first); 0 draws in the plain order.
   u8 interior_first = 1;
-  // The late sky left out where the city's whole ground fills the view
-  // (View3D::whole_ground); 0 always draws it.
-  u8 sky_under_ground_skipped = 1;
-  // The ground's extent as last measured, and of which scene and sectors.
-  WholeGround whole_ground;
-  const Scene* whole_ground_scene = nullptr;
-  i32 whole_ground_sectors = -1;
-  // Measures the scene's terrain meshes: their rectangle, heights, and
-  // whether their opaque triangles cover the rectangle once.
-  void measure_whole_ground(const Scene& scene);
   u8 terrain_pass = 0;
   // The sectors the view made: each walled room's (a room without walls
   // uses its storey's) and each city's object sectors, in the order made.

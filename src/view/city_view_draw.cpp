@@ -3,10 +3,6 @@
 // layers, the hover help and the ambient sound.
 #include "view/city_view_draw.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
 #include "api/panels_api.h"
 #include "app/seams/panel_seam.h"
 #include "app/seams/place_view_seam.h"
@@ -22,7 +18,6 @@
 #include "scene/light_sys.h"
 #include "scene/render_target.h"
 #include "scene/scene.h"
-#include "scene/scene_sector.h"
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "ui/dlg_sys.h"
@@ -222,69 +217,8 @@ void CityView::render_ordered() {
   }
 }
 
-namespace {
-
-constexpr i32 kTerrainKind = 10;  // the owner kind of the terrain's meshes
-
-}  // namespace
-
-void CityView::measure_whole_ground(const Scene& scene) {
-  whole_ground_scene = &scene;
-  whole_ground_sectors = scene.get_sector_count();
-  WholeGround g;
-  double area = 0;
-  bool any = false, whole = true;
-  for (i32 n = 1; n <= scene.get_sector_count() && whole; ++n) {
-    const SceneSector* s = scene.get_sector(n);
-    const Plane* p = s ? s->main_plane : nullptr;
-    if (!p || p->owner_kind != kTerrainKind) continue;
-    i32 stride = 0;
-    const u8* v = p->get_vertex_data(&stride);
-    // Other levels of detail or primitives than triangles could leave
-    // cracks; a sector switched off leaves a hole.
-    if (!s->enabled || !v || stride < 12 || p->lod(1) || p->mixed_primitives || p->triangle_count <= 0 ||
-        !p->triangles || !p->triangle_materials || !p->materials) {
-      whole = false;
-      break;
-    }
-    for (i32 t = 0; t < p->triangle_count; ++t) {
-      const u16 m = p->triangle_materials[t];
-      float c[3][3];
-      for (int k = 0; k < 3; ++k) {
-        const u16 i = p->triangles[size_t(t) * 3 + size_t(k)];
-        if (i >= p->vertex_count) {
-          whole = false;
-          break;
-        }
-        std::memcpy(c[k], v + size_t(i) * size_t(stride), sizeof c[k]);
-        g.x1 = any ? std::min(g.x1, c[k][0]) : c[k][0], g.x2 = any ? std::max(g.x2, c[k][0]) : c[k][0];
-        g.y1 = any ? std::min(g.y1, c[k][1]) : c[k][1], g.y2 = any ? std::max(g.y2, c[k][1]) : c[k][1];
-        g.z_lo = any ? std::min(g.z_lo, c[k][2]) : c[k][2], g.z_hi = any ? std::max(g.z_hi, c[k][2]) : c[k][2];
-        any = true;
-      }
-      if (!whole) break;
-      // Only the opaque pass's triangles write the depth the sky tests.
-      if (m >= p->material_count || p->materials[m].pass != 1) continue;
-      area += std::abs(double(c[1][0] - c[0][0]) * double(c[2][1] - c[0][1]) -
-                       double(c[2][0] - c[0][0]) * double(c[1][1] - c[0][1])) /
-              2;
-    }
-  }
-  // The opaque triangles' ground areas add up to the rectangle's: no hole
-  // and no overlap (each point under exactly one).
-  const double rect = double(g.x2 - g.x1) * double(g.y2 - g.y1);
-  g.known = whole && any && rect > 0 && std::abs(area - rect) <= rect * 1e-5 ? 1 : 0;
-  whole_ground = g;
-}
-
 void CityView::render_3d() {
   if (!view3d || !view3d->is_ready()) return;
-  if (Scene* scene = view3d->scene; scene && sky_under_ground_skipped) {
-    if (scene != whole_ground_scene || scene->get_sector_count() != whole_ground_sectors) measure_whole_ground(*scene);
-    view3d->whole_ground = whole_ground;
-  } else {
-    view3d->whole_ground.known = 0;
-  }
   // Seen from outside, the ground fills most of the frame and the buildings
   // little of it: drawn first, it is filled while the rest is sent. That
   // pays only when much is sent after it (a busy street); with few draws the
@@ -307,8 +241,6 @@ void CityView::render_3d() {
   }
   view3d->ground_first = 0;
   view3d->interior_first = 0;
-  // Another scene may be drawn through the view next.
-  view3d->whole_ground.known = 0;
   last_3d_draws = plat::gfx_stats(sys3d.device).draw_calls - draws_before;
 }
 

@@ -25,7 +25,6 @@
 #include "scene/billboard.h"
 #include "scene/light_sys.h"
 #include "scene/scene_render_state.h"
-#include "scene/frame_passes.h"
 #include "scene/view3d.h"
 #include "platform/math/mtk.h"
 #include "support/back_buffer_pixel.h"
@@ -401,55 +400,6 @@ TEST_F(CityPictureTest, TheSkyDrawnLastGivesThePictureOfTheSkyDrawnFirst) {
         10000)
         << k.minute << " " << k.h_dir;
   }
-}
-
-// Where the city's whole ground fills the view, the late sky is left out
-// and the picture is the one with it drawn: straight down and tilted over
-// the town, down over the map's corner with the ground's edge in view (the
-// sky shows past it), and over the horizon (drawn).
-TEST_F(CityPictureTest, TheSkyLeftOutUnderAWholeGroundGivesThePictureWithIt) {
-  RecordingGfxShellSeam still;
-  still.on_game_ms = [] { return 50000u; };
-  still.on_last_ms = [] { return 50000u; };
-  SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
-  struct Case {
-    float x, y, h_dir, v_dir, dist;
-    int left_out;  // 1 the sky is left out, 0 drawn, -1 either
-  };
-  // As the game's world view draws it.
-  const u8 sky_last_was = world_view3d.sky_last;
-  world_view3d.sky_last = 1;
-  const Case cases[] = {{4096, 4096, 0, 1.5707f, 1500, 1},
-                        {4096, 4096, 0.6f, 1.0f, 2500, -1},
-                        {300, 300, 3.9f, 0.9f, 2500, 0},
-                        {4096, 4096, 0, 0.05f, 3000, 0}};
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const Case& k = cases[i];
-    Camera3D c;
-    c.x = k.x, c.y = k.y, c.z = 0;
-    c.h_dir = k.h_dir, c.v_dir = k.v_dir, c.dist = k.dist;
-    world_view3d.set_camera(&c);
-    std::vector<CityRgb> frames[2];
-    u64 sky_draws[2] = {};
-    for (u8 skipped : {u8(0), u8(1)}) {
-      city_view.sky_under_ground_skipped = skipped;
-      plat::GfxPassMeter& meter = plat::gfx_pass_meter();
-      meter.clear();
-      meter.start(sys3d.device);
-      draw();
-      meter.stop();
-      sky_draws[skipped] = meter.figures(int(FramePass::sky)).draws;
-      frames[skipped] = grab();
-    }
-    city_view.sky_under_ground_skipped = 1;
-    size_t differ = 0;
-    for (size_t p = 0; p < frames[0].size(); ++p) differ += !(frames[0][p] == frames[1][p]);
-    EXPECT_EQ(differ, 0u) << "camera " << i;
-    EXPECT_GT(sky_draws[0], 0u) << "camera " << i;
-    if (k.left_out >= 0) EXPECT_EQ(sky_draws[1] == 0, k.left_out == 1) << "camera " << i << ": " << sky_draws[1];
-    EXPECT_TRUE(city_view.whole_ground.known) << "camera " << i;
-  }
-  world_view3d.sky_last = sky_last_was;
 }
 
 // A car stands on its wheels along its heading, 200 long: seen from above,
