@@ -283,7 +283,8 @@ int main(int argc, char** argv) {
   std::printf("rated: preset %d, city detail %d (quality level %u), water %d, effects %d, view effects %d, hdr %d\n",
               game_config.video_preset, game_config.city_detail, game_config.quality_level, game_config.water_quality,
               game_config.shader_level, game_config.target_effects, game_config.hdr_enabled);
-  sys.speed = 1;  // the world's step runs
+  sys.speed = 1;              // the world's step runs
+  world_view3d.sky_last = 1;  // as the game's world view draws the sky
   // Cars stand on the road pieces, a few to a piece (their driving is the
   // shell's traffic step, not the view's).
   City& demo = *city_array[demo_record];

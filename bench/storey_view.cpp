@@ -7,6 +7,7 @@
 // the wall runs and merged tops against one quad per wall face and cell.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/sys.h"
@@ -27,6 +28,8 @@
 #include "gfx/video_config.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
+#include "platform/math/mtk.h"
+#include "scene/frame_passes.h"
 #include "scene/gfx_scene_link.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
@@ -146,6 +149,65 @@ void items_placed_every_frame(benchmark::State& state) {
   }
 }
 
+// Above the storey's middle, tilted, the ground around the building in
+// view; the other runs keep the view's own camera (items out of view: their
+// pre-render alone, never drawn, would pile up their shadows).
+struct StoreyCamera {
+  Camera3D was;
+  StoreyCamera() {
+    world_view3d.get_camera(&was);
+    const Floor& f = *floor_array[storey_recno];
+    Matrix4 m;
+    std::memcpy(&m, f.world_matrix, sizeof m);
+    D3DVECTOR at{float(f.width()) * 8, float(f.height()) * 8, 0};
+    point_transform(at, m);
+    Camera3D c;
+    c.x = at.x, c.y = at.y, c.z = at.z;
+    c.h_dir = 0.7f, c.v_dir = 1.4f, c.dist = 1600;
+    world_view3d.set_camera(&c);
+  }
+  // The visible flags the frames set stay until a frame clears them: the
+  // other runs start with none.
+  ~StoreyCamera() {
+    world_view3d.set_camera(&was);
+    for (i32 slot = 1; slot <= view_actor_list.size(); ++slot)
+      if (Actor* a = view_actor_list[slot]) a->visible = 0;
+  }
+};
+
+// The storey's frame as the city view draws it, looking down on the
+// storey with the ground around the building in view: in the plain order
+// (the ground filled under the building and drawn over) and with the
+// storey's meshes first. The storey stands by the map's corner, so the
+// late sky is drawn in both.
+void storey_frame(benchmark::State& state, u8 interior_first) {
+  StoreyCamera camera;
+  city_view.interior_first = interior_first;
+  for (auto _ : state) {
+    advance_storey_frame();
+    city_view.render_ordered();
+    city_view.render();
+    plat::gfx_finish(sys3d.device);
+  }
+  city_view.interior_first = 1;
+}
+
+// The ground's fragments of one frame (the storey's meshes are filed with
+// the ground's).
+double storey_frame_ground(u8 interior_first) {
+  StoreyCamera camera;
+  city_view.interior_first = interior_first;
+  plat::GfxPassMeter& meter = plat::gfx_pass_meter();
+  meter.clear();
+  meter.start(sys3d.device);
+  advance_storey_frame();
+  city_view.render_ordered();
+  city_view.render();
+  meter.stop();
+  city_view.interior_first = 1;
+  return double(meter.figures(int(FramePass::terrain)).samples);
+}
+
 void storey_meshes(benchmark::State& state) {
   for (auto _ : state) {
     city_view.refresh(1);
@@ -200,6 +262,8 @@ int main(int argc, char** argv) {
   }
   Floor& f = build_storey(*firm);
   city_view.wall_mode = 2;
+  // The game's world view draws the sky after the opaque pass.
+  world_view3d.sky_last = 1;
   sys.speed = 1;
   for (int i = 0; i < 3; ++i) {
     advance_storey_frame();
@@ -210,12 +274,23 @@ int main(int argc, char** argv) {
   city_view.build_interior_meshes();
   const WallCounts walls = count_wall_triangles(f);
   std::printf("storey: %d items, %d units, %d rooms\n", f.item_count(), f.unit_count(), f.room_count());
+  // The frames measure what they say: the storey first rejects ground.
+  const double plain_ground = storey_frame_ground(0), first_ground = storey_frame_ground(1);
+  std::printf("storey frame: ground and storey fragments %.0f plain, %.0f with the storey first\n", plain_ground,
+              first_ground);
+  kvbench::expect_setup("ground fragments the storey first saves", plain_ground - first_ground, 0.1 * plain_ground);
 
   benchmark::RegisterBenchmark("storey/pre_render_items_units", storey_pre_render)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("storey/items_placed_once", items_placed_once)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("storey/items_placed_every_frame", items_placed_every_frame)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("storey/build_meshes", storey_meshes)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("storey/frame_plain", storey_frame, u8(0))
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0));
+  benchmark::RegisterBenchmark("storey/frame_storey_first", storey_frame, u8(1))
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0));
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -230,6 +305,16 @@ int main(int argc, char** argv) {
       std::printf("  %-48s %10lld / %10lld = %.3f\n", what, static_cast<long long>(a), static_cast<long long>(b),
                   double(a) / double(b));
   };
+  // The frame runs carry their minimum time in the name.
+  auto cpu_of = [&](const std::string& prefix) {
+    for (const auto& [run, ms] : reporter.cpu_times)
+      if (run.rfind(prefix, 0) == 0) return ms;
+    return 0.0;
+  };
+  const double plain_ms = cpu_of("storey/frame_plain/"), first_ms = cpu_of("storey/frame_storey_first/");
+  if (plain_ms > 0 && first_ms > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.3f\n", "storey frame, storey first / plain (CPU ms)", first_ms, plain_ms,
+                first_ms / plain_ms);
   ratio("wall runs and tops / a quad a face and cell", walls.runs + walls.tops, walls.faces + walls.top_cells);
   ratio("wall runs (five bands) / a quad a face", walls.runs, walls.faces);
   ratio("wall runs / five bands a face", walls.runs, walls.faces * 5);
@@ -244,5 +329,5 @@ int main(int argc, char** argv) {
   unit_array.clear();
   kvbench::close_demo_city_view(true);
   benchmark::Shutdown();
-  return 0;
+  return kvbench::exit_status();
 }

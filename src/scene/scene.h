@@ -223,6 +223,7 @@ class Scene {
   void render_sky_billboards(View3D* view);
   void render_sectors(View3D* view, i32 pass);
   void render_sector_pass(View3D* view, i32 pass, i32 group, i32 mode);
+  void render_sector(SceneSector& s, View3D* view, i32 pass, i32 group, i32 mode);
   void clear_sector_pass_counts();
   // Higher priority first; at equal priority the box nearer along the
   // camera plane's normal first. -1, 0 or 1.

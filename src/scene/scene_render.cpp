@@ -373,18 +373,33 @@ void Scene::clear_sector_pass_counts() {
 
 void Scene::render_sector_pass(View3D* view, i32 pass, i32 group, i32 mode) {
   const i32 n = visible_sectors.size();
-  for (i32 k = 0; k < n; ++k) {
-    SceneSector* s = visible_sectors[pass == 2 ? n - 1 - k : k];
-    if (group != 0 && mode == 2 && s->group_count(group) == 0) continue;
-    draw_sector(*this, *s, view, [&] {
-      if (group == 0) {
-        s->render(*view, pass, 0, SceneSector::kAllMaterials, mode == 1);
-        s->render(*view, pass, 0, 0, mode == 1);
-      } else {
-        s->render(*view, pass, group, 0, mode == 1);
-      }
-    });
+  // With the flag, the meshes of the sectors of negative priority (a
+  // storey's, sorted after the ground) go first and the ground after them
+  // passes only where it is nearer: where the two meet at equal depth the
+  // storey still wins, as when it is drawn last.
+  const bool interior_first = pass == 1 && group == 0 && view->interior_first && sys3d.device &&
+                              !view->reflection_mode && !in_shadow_pass(view);
+  for (i32 round = interior_first ? 0 : 1; round < 2; ++round) {
+    if (interior_first && round == 1) sys3d.set_render_state(D3DRS_ZFUNC, D3DCMP_LESS);
+    for (i32 k = 0; k < n; ++k) {
+      SceneSector* s = visible_sectors[pass == 2 ? n - 1 - k : k];
+      if (interior_first && (s->priority < 0) != (round == 0)) continue;
+      render_sector(*s, view, pass, group, mode);
+    }
   }
+  if (interior_first) sys3d.set_render_state(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+}
+
+void Scene::render_sector(SceneSector& s, View3D* view, i32 pass, i32 group, i32 mode) {
+  if (group != 0 && mode == 2 && s.group_count(group) == 0) return;
+  draw_sector(*this, s, view, [&] {
+    if (group == 0) {
+      s.render(*view, pass, 0, SceneSector::kAllMaterials, mode == 1);
+      s.render(*view, pass, 0, 0, mode == 1);
+    } else {
+      s.render(*view, pass, group, 0, mode == 1);
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -293,6 +293,12 @@ class View3D {
   // the ground while the actors are still being sent; otherwise the actors
   // come first and the ground hidden under them is rejected.
   u8 ground_first = 0;
+  // The opaque pass draws the meshes of the sectors of negative priority (a
+  // storey shown in the city: floors and walls, sorted after the ground)
+  // before the ground, which then passes only where it is nearer: the ground
+  // under the building is rejected instead of filled and drawn over, and at
+  // equal depth the storey wins as in the plain order.
+  u8 interior_first = 0;
   // The sky goes after the opaque pass, only where nothing was drawn (the
   // depth still at the clear's far value): the ground covers most of it.
   // The world's view only; the panels' previews keep the sky first.

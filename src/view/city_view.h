@@ -454,6 +454,9 @@ class CityView : public BaseView {
   std::unique_ptr<RenderTarget> render_target;
   u8 frame_prepared = 0;  // the pre-render chain ran for this frame
   u64 last_3d_draws = 0;  // the draw calls of the last frame's 3D scene
+  // With a storey shown, its floors and walls go before the ground
+  // (View3D::interior_first); 0 draws in the plain order.
+  u8 interior_first = 1;
   u8 terrain_pass = 0;
   // The sectors the view made: each walled room's (a room without walls
   // uses its storey's) and each city's object sectors, in the order made.

@@ -227,6 +227,8 @@ void CityView::render_3d() {
   // it comes last.
   constexpr u64 kBusyFrameDraws = 300;
   view3d->ground_first = !get_floor() && last_3d_draws >= kBusyFrameDraws;
+  // Inside, the storey's floor covers the ground under the building.
+  view3d->interior_first = get_floor() ? interior_first : 0;
   const u64 draws_before = plat::gfx_stats(sys3d.device).draw_calls;
   if (game_config.hdr_enabled) {
     hdr_effect.set_exposure(game_config.hdr_param1);
@@ -238,6 +240,7 @@ void CityView::render_3d() {
     view3d->render_frame(1);
   }
   view3d->ground_first = 0;
+  view3d->interior_first = 0;
   last_3d_draws = plat::gfx_stats(sys3d.device).draw_calls - draws_before;
 }
 

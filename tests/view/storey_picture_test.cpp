@@ -27,10 +27,17 @@
 #include "gfx/sys3d.h"
 #include "gfx/texture_fixture.h"
 #include "mesh/actor.h"
+#include "mesh/plane_vertex.h"
+#include "mesh/plane.h"
 #include "platform/math/mtk.h"
+#include "platform/gfx/d3d9.h"
+#include "scene/frame_passes.h"
+#include "scene/scene.h"
+#include "scene/scene_sector.h"
 #include "scene/view3d.h"
 #include "scene/view_2d.h"
 #include "support/back_buffer_pixel.h"
+#include "support/recording_seams.h"
 #include "view/storey_fixture.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
@@ -414,4 +421,123 @@ TEST_F(StoreyPictureTest, TheScriptedCafesFloorShowsOverTheCitysGround) {
     EXPECT_GT(seen.r, seen.g) << "at " << fx << "," << fy << ": " << seen.r << " " << seen.g << " " << seen.b;
     EXPECT_GT(seen.g, seen.b) << "at " << fx << "," << fy;
   }
+}
+
+// The storey's floors and walls drawn before the city's ground, and the
+// ground after them only where it is nearer, so that the ground under the
+// building is rejected instead of filled, give the picture of the plain
+// order: from above close and far (the ground around the building in
+// view), from the side with the walls on and off.
+TEST_F(StoreyPictureTest, TheStoreyDrawnBeforeTheGroundGivesThePictureOfThePlainOrder) {
+  ASSERT_TRUE(world_view3d.is_ready());
+  // The clocks held still: a window's glass steps its texture effect with
+  // the frame clock, which a test's device seam may read from the timer.
+  RecordingGfxShellSeam still;
+  still.on_game_ms = [] { return 50000u; };
+  still.on_last_ms = [] { return 50000u; };
+  SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
+  const float cx = float(storey->width()) * 8, cy = float(storey->height()) * 8;
+  struct Case {
+    u8 walls;
+    float turn, tilt, dist;
+  };
+  const Case cases[] = {{2, 0, 1.5f, 700}, {2, 0.7f, 1.2f, 2500}, {2, 0.4f, 0.5f, 900}, {0, 2.2f, 0.35f, 1200}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& k = cases[i];
+    show_walls(k.walls);
+    frame_from(cx, cy, 0, k.turn, k.tilt, k.dist);
+    city_view.pre_render_chain();
+    // A frame of this view first, so the pair compared both follow one of
+    // it (not whatever light and device state an earlier test's scene left).
+    world_view3d.render_frame(1);
+    std::vector<u32> frames[2];
+    u64 ground[2] = {};
+    for (u8 first : {u8(0), u8(1)}) {
+      world_view3d.interior_first = first;
+      plat::GfxPassMeter& meter = plat::gfx_pass_meter();
+      meter.clear();
+      meter.start(sys3d.device);
+      world_view3d.render_frame(1);
+      meter.stop();
+      ground[first] = meter.figures(int(FramePass::terrain)).samples;
+      frames[first] = kvtest::back_buffer_pixels(0, 0, kPictureW - 1, kPictureH - 1);
+    }
+    world_view3d.interior_first = 0;
+    size_t differ = 0, drawn = 0;
+    for (size_t p = 0; p < frames[0].size(); ++p) {
+      differ += (frames[0][p] & 0xFFFFFF) != (frames[1][p] & 0xFFFFFF);
+      drawn += (frames[1][p] & 0xFFFFFF) != (kPictureClear & 0xFFFFFF);
+    }
+    EXPECT_EQ(differ, 0u) << "camera " << i;
+    EXPECT_GT(drawn, size_t(kPictureW * kPictureH / 2)) << "camera " << i;
+    if (k.tilt > 1) {
+      EXPECT_LT(ground[1] + 10000, ground[0]) << "camera " << i;
+    }
+  }
+}
+
+namespace {
+
+// A flat square of one colour, unlit and opaque, over (x, y) at height z:
+// the same vertices give two squares the same depths.
+Plane* flat_square(const Vector3& at, float half, D3DCOLOR colour) {
+  auto* p = new Plane(1, 1);
+  p->init(0, 0, 0, 0);
+  p->add_materials(1);
+  PlaneMaterial& m = p->materials[0];
+  m.effect = 0x0E;   // unlit, depth tested and written, not blended
+  m.shade_mode = 0;  // the vertex colour
+  m.flags = 2;       // no culling
+  p->add_vertices(4, 0);
+  PlaneVertex1* v = p->vertex_records<PlaneVertex1>();
+  const float c[4][2] = {{-half, half}, {half, half}, {half, -half}, {-half, -half}};
+  for (int i = 0; i < 4; ++i) v[i] = PlaneVertex1{{at.x + c[i][0], at.y + c[i][1], at.z}, {0, 0, 1}, colour, 0, 0};
+  p->add_triangles(2, 0);
+  p->set_triangle(0, 0, 0, 1, 2);
+  p->set_triangle(1, 0, 0, 2, 3);
+  p->invalidate(0xFFFFFFFFu);
+  p->group_triangles_by_material(false);
+  return p;
+}
+
+}  // namespace
+
+// Where a mesh of the storey's and one of the ground meet at the same depth
+// (a floor laid on the ground), the storey's shows whichever goes first: a
+// green square of a storey sector over a red one of the ground's, both of
+// the same vertices.
+TEST_F(StoreyPictureTest, AtEqualDepthTheStoreysMeshWinsOverTheGroundsInBothOrders) {
+  ASSERT_TRUE(world_view3d.is_ready());
+  Scene* scene = city_view.get_scene();
+  ASSERT_NE(scene, nullptr);
+  const float cx = float(storey->width()) * 8, cy = float(storey->height()) * 8;
+  const Vector3 at = world_of(cx, cy, 400);
+  const float none[4] = {0, 0, 0, 0};
+  SceneSector* made[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    SceneSector* s = made[k] = scene->add_sector();
+    const float bounds[6] = {at.x - 200, at.y - 200, at.z - 1, at.x + 200, at.y + 200, at.z + 1};
+    s->init(bounds);
+    s->set_plane(flat_square(at, 200, k ? 0xFF00FF00u : 0xFFFF0000u), none);
+    s->priority = k ? -1 : 0;  // the storey's, the ground's
+    s->set_enabled(1);
+  }
+  frame_from(cx, cy, 0, 0, 1.5f, 1200);
+  i32 vx = 0, vy = 0, sx = 0, sy = 0;
+  float depth = 0;
+  ASSERT_TRUE(world_view3d.project_point(D3DVECTOR{at.x, at.y, at.z}, &vx, &vy, &depth) &&
+              world_view3d.viewport_to_screen(vx, vy, &sx, &sy));
+  for (u8 first : {u8(0), u8(1)}) {
+    world_view3d.interior_first = first;
+    world_view3d.render_frame(1);
+    world_view3d.interior_first = 0;
+    size_t green = 0, red = 0;
+    for (const u32 c : kvtest::back_buffer_pixels(sx - 40, sy - 40, sx + 40, sy + 40)) {
+      green += (c & 0xFFFFFF) == 0x00FF00u;
+      red += (c & 0xFFFFFF) == 0xFF0000u;
+    }
+    EXPECT_EQ(green, 81u * 81u) << "storey first " << int(first);
+    EXPECT_EQ(red, 0u) << "storey first " << int(first);
+  }
+  for (SceneSector* s : made) scene->remove_sector(s);
 }
