@@ -231,7 +231,7 @@ const LayoutCase kLayouts[] = {
 
 // Not yet met: Treize à table's kitchen and the Millbrook sandbox's hold
 // more standing places than their rows have room for (five, with the door's
-// way kept), and the sandbox's kitchen has no door.
+// way kept).
 const LayoutCase kCrowdedLayouts[] = {
     {"Millbrook.MAP", "Treize \xe0 table", 1, "DEMOGRILL.FRM"},
     {"Millbrook.MAP", "Treize \xe0 table", 1, "SANDBOXMILLBROOK.FRM"},
