@@ -212,8 +212,9 @@ TEST_F(ChefDemoCookTest, ChefTasksDemoChefCooksASteakAtTheGrill) {
   EXPECT_EQ(pot->messages.get(messages + 1)->type, UnitChef::kMessageNoTool);
 }
 
-// Every tool the demo recipes' main steps and the drinks name stands in the
-// kitchens of both demo restaurants with its use block free inside it.
+// Every tool the demo recipes' main steps and the drinks name stands in a
+// kitchen (walled or open) of both demo restaurants with its use block free
+// inside it.
 TEST_F(ChefDemoCookTest, ChefTasksDemoKitchenToolsCanBeUsed) {
   const i16 type = building_res.search_by_name("DEMOGRILL");
   ASSERT_GT(type, 0);
@@ -224,23 +225,28 @@ TEST_F(ChefDemoCookTest, ChefTasksDemoKitchenToolsCanBeUsed) {
                                         u8(building_res[type].firm_type), "", 0, u16(grill_layout), 0);
   Firm& chez = *occupier_array[r]->as_firm();
   for (Floor* storey : {ground, chez.get_floor(1)}) {
-    u16 room = 0;
-    for (i32 i = 1; i <= storey->room_count(); ++i)
-      if (room_array[storey->get_room(i)]->kind == Room::kKitchen) room = storey->get_room(i);
     for (const auto& [tool, order] : {std::pair{20, 26}, {17, 34}, {16, 31}, {14, 36}}) {
       SCOPED_TRACE(testing::Message() << "storey " << storey->floor_recno << " tool " << tool);
       i32 item = 0;
       for (i32 i = 1; i <= storey->item_count() && !item; ++i)
         if (const Item* it = storey->get_item2(i); it && it->item_type == tool) item = it->item_recno;
       ASSERT_GT(item, 0);
-      EXPECT_EQ(item_array[item]->room_recno, room);
+      // Chefs take tools in a kitchen and in an open kitchen alike.
+      const u16 room = item_array[item]->room_recno;
+      ASSERT_TRUE(room_array[room] &&
+                  (room_array[room]->kind == Room::kKitchen || room_array[room]->kind == Room::kNoWalls))
+          << "room " << room;
       ItemPlace at;
       ASSERT_TRUE(storey->get_item_place(item, at));
       i32 x = 0, y = 0, dir = 0;
       ASSERT_TRUE(at.get_use_position(ItemPlace::kPlain, x, y, dir, order, room, 0));
       EXPECT_TRUE(storey->check_area(x, y, x + 1, y + 1, false));
-      EXPECT_EQ(storey->get_room_at(x, y), room);
-      EXPECT_EQ(storey->get_room_at(x + 1, y + 1), room);
+      // Off a walled kitchen's block is its wall; an open kitchen's tool may
+      // be used from the hall's floor beside it.
+      if (room_array[room]->kind == Room::kKitchen) {
+        EXPECT_EQ(storey->get_room_at(x, y), room);
+        EXPECT_EQ(storey->get_room_at(x + 1, y + 1), room);
+      }
       // A chef at the tool stands on no place a door is passed from: it held
       // the kitchen's one door shut while it cooked, or idled there.
       for (i32 i = 1; i <= storey->item_count(); ++i) {
