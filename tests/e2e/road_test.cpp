@@ -425,13 +425,7 @@ constexpr i16 kWallDoorClass = 6;
 // use the storey's other pieces: a player keeps a door out of the way of
 // the dishwasher's user.
 bool door_clear_of_work(const Floor& storey, i16 record, i32 dir, i32 x, i32 y) {
-  ItemPlace door;
-  door.item_class = item_res[record].item_class;
-  door.item_type = item_res[record].type;
-  door.item_id = record;
-  door.direction = i8(dir);
-  door.x1 = i16(x), door.y1 = i16(y);
-  door.x2 = i16(x + item_res[record].get_width(dir) - 1), door.y2 = i16(y + item_res[record].get_height(dir) - 1);
+  ItemPlace door = place_of(record, dir, x, y);
   i32 mine[ItemPlace::kMaxUseBlocks][2], theirs[ItemPlace::kMaxUseBlocks][2];
   const i32 n = door.collect_use_blocks(mine);
   for (i32 i = 1; i <= storey.item_count(); ++i) {
