@@ -91,10 +91,11 @@ class TutorLessonTest : public tutortest::TutorTest<> {
       chef_panel.popup_3.clear_open_flag();
       if (interior_panel.is_visible()) interior_panel.hide();
       stop_tutorial();
-      for (auto [recno, type] : saved_item_types_)
-        if (!item_array.is_deleted(recno)) item_array[recno]->item_type = type;
-      for (auto [recno, kind] : saved_room_kinds_)
-        if (!room_array.is_deleted(recno)) room_array[recno]->kind = kind;
+      // Latest first: a piece changed twice gets back its first value.
+      for (auto it = saved_item_types_.rbegin(); it != saved_item_types_.rend(); ++it)
+        if (!item_array.is_deleted(it->first)) item_array[it->first]->item_type = it->second;
+      for (auto it = saved_room_kinds_.rbegin(); it != saved_room_kinds_.rend(); ++it)
+        if (!room_array.is_deleted(it->first)) room_array[it->first]->kind = it->second;
     }
     if (read_texts_ && !IsSkipped()) EXPECT_EQ(text_faults_, "") << "the texts of the lesson's frames";
     TutorTest::TearDown();
