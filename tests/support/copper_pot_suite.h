@@ -39,9 +39,12 @@
 #include "world/food/recipe_array.h"
 #include "world/traffic/traffic_links.h"
 #include "world/traffic/visitor.h"
+#include "world/staff/unit_porter.h"
+#include "world/staff/unit_server.h"
 #include "world/staff/unit_staff.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
+#include "world/unit/unit_chef.h"
 #include "world/traffic/walker.h"
 
 namespace kvtest {
@@ -188,6 +191,14 @@ class CopperPotServiceSuite : public CopperPotSuite {
     recipe_array.deinit();
     staff_attrib = saved_attrib_;
     CopperPotSuite::TearDown();
+  }
+  // The kitchen and hall staff's constants as their classes start them: a
+  // test that cooks and serves starts and ends with them.
+  static void reset_service_constants() {
+    UnitChef::reset_constants();
+    reset_cook_methods();
+    UnitServer::reset_constants();
+    UnitPorter::reset_constants();
   }
   // A member of staff of skill 50 made by the storey at a free spot of the
   // room (0: anywhere), in the model class named (null: the demo's person).

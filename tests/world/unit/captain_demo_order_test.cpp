@@ -56,10 +56,7 @@ class CaptainDemoOrderTest : public kvtest::CopperPotServiceSuite {
     register_server_class();
     register_porter_class();
     register_receptionist_class();
-    UnitChef::reset_constants();
-    reset_cook_methods();
-    UnitServer::reset_constants();
-    UnitPorter::reset_constants();
+    reset_service_constants();
   }
   void TearDown() override {
     if (!entered()) return;
@@ -67,10 +64,7 @@ class CaptainDemoOrderTest : public kvtest::CopperPotServiceSuite {
     for (i32 type : {kOrderPlaceWalker, i32(kUnitCustomer), i32(kUnitCaptain), i32(kUnitChef), i32(kUnitServer),
                      i32(kUnitPorter), i32(kUnitReceptionist)})
       register_unit_class(type, nullptr);
-    UnitChef::reset_constants();
-    reset_cook_methods();
-    UnitServer::reset_constants();
-    UnitPorter::reset_constants();
+    reset_service_constants();
     inventory_array.deinit();
     unittest::calls().clear();
     CopperPotServiceSuite::TearDown();

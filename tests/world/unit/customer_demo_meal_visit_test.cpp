@@ -79,10 +79,7 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
     register_chef_class();
     register_server_class();
     register_porter_class();
-    UnitChef::reset_constants();
-    reset_cook_methods();
-    UnitServer::reset_constants();
-    UnitPorter::reset_constants();
+    reset_service_constants();
   }
   void TearDown() override {
     if (!entered()) return;
@@ -90,10 +87,7 @@ class CustomerDemoMealVisitTest : public kvtest::CopperPotServiceSuite {
     franchise_array.deinit();
     for (i32 type : {kUnitCustomer, kUnitCaptain, kUnitChef, kUnitServer, kUnitPorter})
       register_unit_class(type, nullptr);
-    UnitChef::reset_constants();
-    reset_cook_methods();
-    UnitServer::reset_constants();
-    UnitPorter::reset_constants();
+    reset_service_constants();
     inventory_array.deinit();
     CopperPotServiceSuite::TearDown();
   }
