@@ -4,7 +4,8 @@
 // hooks together, as CPU time per closing, for a one-day step and for a
 // three-day step that settles the day's orders twice more; against a plain
 // loop that books the same amounts into the same arrays and deletes the
-// same orders.
+// same orders. Two- and nine-day steps show what each settled day costs as
+// the span grows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -218,6 +219,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("close_day/plain_1_day", plain, 1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("close_day/3_days", closing, 3)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("close_day/plain_3_days", plain, 3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("close_day/2_days", closing, 2)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("close_day/9_days", closing, 9)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -238,6 +241,16 @@ int main(int argc, char** argv) {
       three = reporter.cpu_times["close_day/plain_3_days"];
       one > 0 && three > 0)
     std::printf("  the plain loop's 3-day booking against its 1-day one: %.1fx\n", three / one);
+  // A step of d days settles d - 1 days of orders: what one settled day
+  // costs, taken from steps of 2, 3 and 9 days, stays the same when nothing
+  // grows with the span.
+  if (const double one = reporter.cpu_times["close_day/1_day"], two = reporter.cpu_times["close_day/2_days"],
+      three = reporter.cpu_times["close_day/3_days"], nine = reporter.cpu_times["close_day/9_days"];
+      one > 0 && two > one && three > 0 && nine > 0)
+    std::printf(
+        "  each settled day: %.3f ms in a 2-day closing, %.3f in a 3-day one, %.3f in a 9-day one (%.2fx the "
+        "2-day one's); the closing without settling %.3f ms\n",
+        two - one, (three - one) / 2, (nine - one) / 8, (nine - one) / 8 / (two - one), one);
   unit_array.clear();
   for (i32 type : {kUnitChef, kUnitServer}) register_unit_class(type, nullptr);
   occupier_array.deinit();

@@ -566,8 +566,10 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // The staff units as a roster, and the roster's outcome back to them.
   StaffRoster gather_staff() const;
   void apply_staff(const StaffRoster& staff);
-  void settle_order(const FoodOrder& order, FoodMenu* menu);
-  void settle_dish(FoodMenu& menu, i32 dish, UnitChef* cook, float price);
+  // The ingredient cost of each recipe one settlement books.
+  struct SettledCosts;
+  void settle_order(const FoodOrder& order, FoodMenu* menu, SettledCosts& costs);
+  void settle_dish(FoodMenu& menu, i32 dish, UnitChef* cook, float price, SettledCosts& costs);
   void settle_beverage(FoodMenu& menu, i32 beverage, float price);
   void staff_month_steps(StaffRoster& staff);
 };

@@ -3,6 +3,8 @@
 // the staff's month-end review, the year's totals.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "api/panels_api.h"
 #include "core/misc.h"
@@ -51,6 +53,17 @@ i16 drink_type(u16 beverage) { return beverage_res.has_id(beverage) ? beverage_r
 
 }  // namespace
 
+// Worked out at a recipe's first settled dish: settling changes no
+// ingredient's price or quality, and a menu holds a few recipes.
+struct Firm::SettledCosts {
+  std::vector<std::pair<u16, float>> known;
+  float of(u16 record, const Recipe& recipe) {
+    for (const auto& [r, cost] : known)
+      if (r == record) return cost;
+    return known.emplace_back(record, recipe.ingredient_cost()).second;
+  }
+};
+
 // ---- day ----
 
 void Firm::close_day(i32 days) {
@@ -94,14 +107,17 @@ void Firm::close_day(i32 days, StaffRoster& staff) {
 // repeats the day for the days it skips.
 void Firm::settle_done_orders(i32 days) {
   // Every settled dish asks its cook's skill, which counts the company's
-  // recipes of its kind; settling changes no recipe.
+  // recipes of its kind, and its recipe's quality; settling changes no
+  // recipe or ingredient.
   const RecipeArray::KindCountScope counted;
+  const RecipeArray::OwnQualityScope weighed;
   FoodMenu* menu = food_menu_array.is_deleted(food_menu_recno) ? nullptr : food_menu_array[food_menu_recno];
   {
     const SettlingRatings rated(*this);
+    SettledCosts costs;
     for (i32 d = 2; d <= days; ++d) {
       for (i32 i = 1; i <= get_done_order_count(); ++i)
-        if (const FoodOrder* order = food_order_array[get_done_order(i)]) settle_order(*order, menu);
+        if (const FoodOrder* order = food_order_array[get_done_order(i)]) settle_order(*order, menu, costs);
       if (menu) menu->rank_dishes();
     }
   }
@@ -112,7 +128,7 @@ void Firm::settle_done_orders(i32 days) {
   }
 }
 
-void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
+void Firm::settle_order(const FoodOrder& order, FoodMenu* menu, SettledCosts& costs) {
   // The cook must still be a chef of this restaurant.
   Unit* unit = unit_array[order.chef];
   UnitChef* cook = unit ? unit->as_chef() : nullptr;
@@ -123,7 +139,8 @@ void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
   // dropped from the menu and put back is found again), else substituted.
   const bool as_recorded = cook->can_take_food_order(order.record, true);
   if (order.has_dish()) {
-    if (const i32 i = as_recorded ? listed_dish(order, *menu) : 0) return settle_dish(*menu, i, cook, order.price);
+    if (const i32 i = as_recorded ? listed_dish(order, *menu) : 0)
+      return settle_dish(*menu, i, cook, order.price, costs);
     const Recipe* ordered = recipe_array[order.recipe];
     if (!ordered) return;
     // The least served dish of the same type whose ingredients are all
@@ -138,7 +155,7 @@ void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
         continue;
       if (dish->rank > best_rank) best = i, best_rank = dish->rank;
     }
-    if (best) settle_dish(*menu, best, cook, menu->get_dish(best)->price());
+    if (best) settle_dish(*menu, best, cook, menu->get_dish(best)->price(), costs);
     return;
   }
   if (const i32 i = as_recorded ? listed_beverage(order, *menu) : 0) return settle_beverage(*menu, i, order.price);
@@ -151,7 +168,7 @@ void Firm::settle_order(const FoodOrder& order, FoodMenu* menu) {
   settle_beverage(*menu, pick, menu->get_beverage(pick)->price());
 }
 
-void Firm::settle_dish(FoodMenu& menu, i32 i, UnitChef* cook, float price) {
+void Firm::settle_dish(FoodMenu& menu, i32 i, UnitChef* cook, float price, SettledCosts& costs) {
   const u16 recipe_record = menu.get_dish(i)->recipe;
   const Recipe* recipe = recipe_array[recipe_record];
   if (!recipe) return;
@@ -159,7 +176,7 @@ void Firm::settle_dish(FoodMenu& menu, i32 i, UnitChef* cook, float price) {
   cook->on_recipe_cooked(recipe_record, false);
   add_income(FIN_REVENUE, price, false);
   mirror_income(FIN_REVENUE, price);
-  const float cost = recipe->ingredient_cost();
+  const float cost = costs.of(recipe_record, *recipe);
   add_expense(FIN_FOOD_COST, cost, false);
   mirror_expense(FIN_FOOD_COST, cost);
 }

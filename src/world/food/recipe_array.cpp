@@ -279,6 +279,12 @@ float Recipe::ingredient_quality_at(u16 chef, u16 firm_record) const {
   const FoodMenu* menu = firm ? food_menu_array[firm->food_menu_recno] : nullptr;
   const FoodMenuDish* dish = menu ? menu->get_dish(menu->find_dish(record)) : nullptr;
   const bool assigned = dish && dish->unit && dish->unit == chef;
+  // Without the cook's stock no cook or restaurant counts.
+  if (!assigned)
+    if (float* kept = recipe_array.own_quality_slot(*this)) {
+      if (std::isnan(*kept)) *kept = weighed_quality(0, 0, [](u16, float) { return -1; });
+      return *kept;
+    }
   return weighed_quality(chef, firm_record, [&](u16 ingredient, float needed) {
     if (!assigned) return -1;
     for (i32 k = dish->stock_count(); k >= 1; --k) {
@@ -390,6 +396,7 @@ i32 RecipeArray::add(u16 catalogue_id, bool with_ingredients, u32 tag) {
   const i32 record = slots_.add(recipe);
   recipe->record = u16(record);
   kinds_counted_ = false;
+  own_qualities_.clear();
   return record;
 }
 
@@ -399,6 +406,7 @@ void RecipeArray::del(i32 record) {
   slots_.remove(record);
   delete recipe;
   kinds_counted_ = false;
+  own_qualities_.clear();
 }
 
 i32 RecipeArray::find_by_res_id(u16 catalogue_id) const {
@@ -467,6 +475,24 @@ RecipeArray::KindCountScope::~KindCountScope() {
   if (--recipe_array_scopes() > 0) return;
   recipe_array.kinds_counted_ = false;
   recipe_array.kind_counts_.clear();
+}
+
+i32& RecipeArray::quality_scopes() {
+  static i32 open = 0;
+  return open;
+}
+
+RecipeArray::OwnQualityScope::~OwnQualityScope() {
+  if (--quality_scopes() > 0) return;
+  recipe_array.own_qualities_.clear();
+}
+
+float* RecipeArray::own_quality_slot(const Recipe& recipe) const {
+  if (quality_scopes() == 0 || this != &recipe_array || recipe.record < 1 || recipe.record > size() ||
+      (*this)[recipe.record] != &recipe)
+    return nullptr;
+  if (own_qualities_.size() <= recipe.record) own_qualities_.resize(size_t(size()) + 1, std::nanf(""));
+  return &own_qualities_[recipe.record];
 }
 
 i32 RecipeArray::count_kind_plainly(i32 recipe_class, i32 type) const {

@@ -156,6 +156,17 @@ class RecipeArray {
     KindCountScope(const KindCountScope&) = delete;
     KindCountScope& operator=(const KindCountScope&) = delete;
   };
+  // While one lives, a recipe's ingredient quality without a cook's stock
+  // (its own ingredients weighed) is worked out once, and again after a
+  // recipe is added or deleted: for a settlement, which changes no
+  // ingredient and rates a few recipes many times.
+  class OwnQualityScope {
+   public:
+    OwnQualityScope() { ++quality_scopes(); }
+    ~OwnQualityScope();
+    OwnQualityScope(const OwnQualityScope&) = delete;
+    OwnQualityScope& operator=(const OwnQualityScope&) = delete;
+  };
 
   // The slot frame (i16 count) over the recipes; false when they do not
   // fit the count.
@@ -166,11 +177,17 @@ class RecipeArray {
 
  private:
   static i32& recipe_array_scopes();
+  static i32& quality_scopes();
   i32 count_kind_plainly(i32 recipe_class, i32 type) const;
+  // The recipe's kept quality slot (NaN until worked out); none outside a
+  // scope or for a recipe this array does not hold.
+  float* own_quality_slot(const Recipe& recipe) const;
+  friend class Recipe;
 
   ObjectArray<Recipe> slots_;
   mutable bool kinds_counted_ = false;
   mutable std::unordered_map<i64, i32> kind_counts_;
+  mutable std::vector<float> own_qualities_;  // by record
 };
 
 extern RecipeArray recipe_array;

@@ -271,6 +271,95 @@ TEST_F(FirmClosingTest, FirmClosingSettlesRatingsAsAfterEveryDish) {
   EXPECT_FLOAT_EQ(once.chain_food, every.chain_food);
 }
 
+// A three-day step books, rates and trains as settling each served dish in
+// turn does with nothing kept between dishes: two recipes of one dish at
+// different costs and qualities, one cooked from the cook's own stock,
+// which runs out during the step.
+TEST_F(FirmClosingTest, FirmClosingSettlesAsThePlainDishByDishBooking) {
+  struct Figures {
+    float revenue, food, food_rating, skill, stock;
+    i8 rating;
+    std::vector<i32> dish_ratings;
+  };
+  const u16 beef = u16(ingred_res.search("BEEF"));
+  // Beef alone weighs in the quality, so that ratings stay below their cap.
+  struct OnlyBeefCounts {
+    RecipeInfo& info;
+    std::vector<i32> kept;
+    ~OnlyBeefCounts() {
+      for (size_t i = 0; i < kept.size(); ++i) info.ingredients[i].importance = kept[i];
+    }
+  } only_beef{recipe_res[steak], {}};
+  for (RecipeIngredEntry& e : recipe_res[steak].ingredients) {
+    only_beef.kept.push_back(e.importance);
+    e.importance = e.ingredient == beef ? 1 : 0;
+  }
+  const float needed = ingred_res[beef].portion_to_purchase(
+      recipe_res[steak].get_ingredient(recipe_res[steak].find_ingredient(beef)).amount);
+  // Both restaurants made before either settles: the same recipes exist.
+  const auto open = [&](i32 x, u16 cook) {
+    Firm& f = menu_firm(x);
+    hire_cook(f, cook);
+    FoodMenu& menu = menu_of(f);
+    while (menu.dish_count()) menu.remove_dish(1, true);
+    const i32 own_stock = menu.add_dish(costed_recipe(steak), 10, 1, 0, cook);
+    const u16 poorer = costed_recipe(steak);
+    recipe_array[poorer]->add_ingredient(beef, 30, 2.0f, 1, 0);
+    const i32 plain = menu.add_dish(poorer, 12, 1, 0, 0);
+    // Stock of beef of quality 90 for three dishes, held by the cook.
+    const i32 stock = inventory_array.add(inventory_kind::ingredient, beef, 3 * needed, 90, 1, cook);
+    unit_array[cook]->inventory = {u16(stock)};
+    menu.get_dish(own_stock)->add_stock(stock);
+    for (i32 dish : {own_stock, plain, own_stock, plain, own_stock}) pay(f, menu, dish, 0, cook);
+    return std::pair{&f, stock};
+  };
+  const auto figures = [&](const Firm& f, u16 cook, i32 stock) {
+    const UnitChef& chef = *unit_array[cook]->as_chef();
+    Figures out{f.month_totals[FIN_REVENUE],
+                f.month_totals[FIN_FOOD_COST],
+                f.food_rating,
+                chef.get_skill_entry(chef.find_skill_entry(steak))->skill,
+                inventory_array[stock]->amount,
+                f.overall_rating,
+                {}};
+    const FoodMenu& menu = menu_of(f);
+    for (i32 i = 1; i <= menu.dish_count(); ++i)
+      out.dish_ratings.push_back(i32(menu.get_dish(i)->rating[kThisMenuMonth]));
+    return out;
+  };
+  const auto [closed, closed_stock] = open(1, kCook);
+  const auto [plain, plain_stock] = open(10, 9);
+  StaffRoster staff;
+  closed->close_day(3, staff);
+  FoodMenu& menu = menu_of(*plain);
+  UnitChef& cook = *unit_array[9]->as_chef();
+  for (i32 d = 2; d <= 3; ++d) {
+    for (i32 n = 1; n <= plain->get_done_order_count(); ++n) {
+      const FoodOrder& order = *food_order_array[plain->get_done_order(n)];
+      const Recipe& recipe = *recipe_array[order.recipe];
+      plain->record_served_dish(menu.find_dish(order.recipe), i16(recipe.food_rating(9, 0, 1)), order.price, false,
+                                false);
+      cook.on_recipe_cooked(order.recipe, false);
+      plain->add_income(FIN_REVENUE, order.price, false);
+      plain->add_expense(FIN_FOOD_COST, recipe.ingredient_cost(), false);
+    }
+    menu.rank_dishes();
+  }
+  plain->calc_rating();
+  const Figures want = figures(*plain, 9, plain_stock), got = figures(*closed, kCook, closed_stock);
+  EXPECT_LT(got.stock, 3 * needed);  // the step cooked from the stock
+  EXPECT_LT(got.stock, needed);      // and used it up
+  EXPECT_NE(got.dish_ratings[0], got.dish_ratings[1]);
+  EXPECT_LT(got.food_rating, 100.0f);
+  EXPECT_FLOAT_EQ(got.revenue, want.revenue);
+  EXPECT_FLOAT_EQ(got.food, want.food);
+  EXPECT_FLOAT_EQ(got.food_rating, want.food_rating);
+  EXPECT_FLOAT_EQ(got.skill, want.skill);
+  EXPECT_FLOAT_EQ(got.stock, want.stock);
+  EXPECT_EQ(got.rating, want.rating);
+  EXPECT_EQ(got.dish_ratings, want.dish_ratings);
+}
+
 TEST_F(FirmClosingTest, FirmClosingStaffLeavingMidDayArePaidOnceToTheThreeBooks) {
   Firm& f = menu_firm(1);
   Firm& partner = menu_firm(4);

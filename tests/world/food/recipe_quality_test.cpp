@@ -142,6 +142,43 @@ TEST_F(RecipeQualityTest, RecipePlaceQualityUsesThePlaceStock) {
   EXPECT_EQ(r().food_rating(7, 1, 0), i32((base + 60 * 80 + 20 * 60 + 55) / 3));
 }
 
+// A settlement keeps each recipe's own quality while its scope lives; the
+// assigned chef's stock, which cooking uses up, is read every time, and a
+// later scope sees what changed between.
+TEST_F(RecipeQualityTest, RecipeQualityKeptInAScopeAnswersAsWorkedOutEachTime) {
+  const float needed = needed_beef();
+  const i32 stock = set_aside_beef(needed);
+  unit_array[9]->inventory = {u16(stock)};
+  Recipe& poorer = *recipe_array[recipe(steak)];  // the same dish, not on the menu, from poorer beef
+  poorer.add_ingredient(beef, 30, 2.0f, 1, 0);
+  const float own = 60 * 60 + 20 * 60, poor = 60 * 30 + 20 * 60, stocked = 60 * 90 + 20 * 60;
+  struct Case {
+    const char* what;
+    const Recipe* recipe;
+    u16 chef;
+    float amount;
+    float expected;
+  } cases[] = {
+      {"the assigned chef's stock", &r(), 7, needed, stocked},
+      {"another chef", &r(), 8, needed, own},
+      {"no chef", &r(), 0, needed, own},
+      {"the other recipe of the dish", &poorer, 7, needed, poor},
+      {"the stock used up", &r(), 7, needed / 2, own},
+      {"the stock back", &r(), 7, needed, stocked},
+      {"the other recipe again", &poorer, 0, needed, poor},
+  };
+  {
+    const RecipeArray::OwnQualityScope kept;
+    for (const Case& c : cases) {
+      inventory_array[stock]->amount = c.amount;
+      EXPECT_FLOAT_EQ(c.recipe->ingredient_quality(c.chef), c.expected) << c.what;
+    }
+  }
+  poorer.add_ingredient(beef, 50, 2.0f, 1, 0);
+  const RecipeArray::OwnQualityScope next;
+  EXPECT_FLOAT_EQ(poorer.ingredient_quality(0), 60 * 50 + 20 * 60);
+}
+
 // ---- saved forms ----
 
 class RecipeSavedTest : public RecipeQualityTest {
