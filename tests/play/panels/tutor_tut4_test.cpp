@@ -75,13 +75,15 @@ class Tutorial4Test : public tutorsteps::TutorStepsTest {
       }
     return false;
   }
-  // The item of the name where it fits on the shown storey.
+  // The item of the name where it fits on the shown storey, turned the way
+  // the player holds pieces (the lesson turns them at step 2).
   static i32 place_item(const char* name) {
     const i16 id = item_res.search_item(name);
     EXPECT_GT(id, 0) << name;
+    const i8 dir = i8(city_view.item_dir);
     for (i16 y = 1; y < storey().height() - 1; ++y)
       for (i16 x = 1; x < storey().width() - 1; ++x)
-        if (storey().can_place_item(id, 0, x, y)) return storey().create_item(id, 0, x, y, false, true);
+        if (storey().can_place_item(id, dir, x, y)) return storey().create_item(id, dir, x, y, false, true);
     ADD_FAILURE() << "no room for " << name;
     return 0;
   }

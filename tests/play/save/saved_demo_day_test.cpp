@@ -225,7 +225,7 @@ TEST_F(SavedDemoDayTest, SavedDemoDayAtNoonLoadsAndEndsAsTheDayPlayedThrough) {
     const WorldChecksum& end = straight.back();
     std::ofstream(std::string(pair) + "/end.sum")
         << end.generator << " " << end.clock << " " << end.units << " " << end.orders << " " << end.opinions << " "
-        << end.books << " " << end.streets << "\n";
+        << end.books << " " << end.streets << " " << noon_clock.fps << "\n";
   }
 }
 
@@ -236,11 +236,18 @@ TEST_F(SavedDemoDayTest, SavedDemoDayLoadedByANewProcessReachesTheRecordedEnd) {
   if (!std::getenv(kPairLoadVar) || !pair) GTEST_SKIP() << "run by its own ctest entry after the save is written";
   use_folder(pair);
   WorldChecksum recorded;
+  float saved_fps = 0;
   std::ifstream(dir_ + "/end.sum") >> recorded.generator >> recorded.clock >> recorded.units >> recorded.orders >>
-      recorded.opinions >> recorded.books >> recorded.streets;
+      recorded.opinions >> recorded.books >> recorded.streets >> saved_fps;
   ASSERT_NE(recorded.total(), WorldChecksum{}.total()) << "no recorded end in " << dir_;
-  start_day();  // the program as the player starts it, then the load
-  day.frame();
+  // The program as the player starts it, then the load. A player's program
+  // has run for more than a second by the time a game can be loaded, so
+  // its loop has measured the frame rate, which sets how many detours a
+  // blocked unit tries: a load in the loop's first second would play on
+  // at an unmeasured rate (0) where the saving process had 50 a second.
+  start_day();
+  for (i32 i = 0; i < 200 && sys.fps == 0; ++i) day.frame();
+  ASSERT_EQ(sys.fps, saved_fps) << "the new process loads at another frame rate than the saving one had";
   game_file_array.scan(GameFileArray::kFolder, false);
   const i32 entry = game_file_array.search_recno(kSavedDayFile);
   ASSERT_NE(entry, 0);

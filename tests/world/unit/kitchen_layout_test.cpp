@@ -222,6 +222,7 @@ TEST_P(KitchenLayoutTest, EveryToolIsUsedFromAPlaceOfItsOwnReachedFromTheDoor) {
 }
 
 const LayoutCase kLayouts[] = {
+    {"Harbourton.MAP", "The Copper Pot", 2, "DEMOHALL.FRM"},
     {"Harbourton.MAP", "The Copper Pot", 2, "POT1.FRM"},
     {"Harbourton.MAP", "The Copper Pot", 2, "POT2.FRM"},
     {"Harbourton.MAP", "The Copper Pot", 2, "COSA1.FRM"},
@@ -234,11 +235,8 @@ const LayoutCase kLayouts[] = {
 
 // Not yet met: Treize à table's kitchen and the Millbrook sandbox's hold
 // more standing places than their rows have room for (five, with the door's
-// way kept); the demo day's Copper Pot keeps its single row for now: laid
-// out in two, its saved day loaded by a new process ended apart from the
-// day played through, and the pieces some tests place there found no room.
+// way kept).
 const LayoutCase kCrowdedLayouts[] = {
-    {"Harbourton.MAP", "The Copper Pot", 2, "DEMOHALL.FRM"},
     {"Millbrook.MAP", "Treize \xe0 table", 1, "DEMOGRILL.FRM"},
     {"Millbrook.MAP", "Treize \xe0 table", 1, "SANDBOXMILLBROOK.FRM"},
 };
