@@ -112,6 +112,18 @@ void CarArray::prefetch_ahead(const City& city, i32 i) const {
     }
 }
 
+void CarArray::note_moves(Car& car, bool own_step) {
+  const Car::Shown now{car.link_pos, car.link_length, car.front(), car.rear(), car.road_piece, car.city};
+  if (now == car.shown) return;
+  car.shown = now;
+  // The car's own look-ahead never reads the car: right after its step
+  // (its own lane just asked again, every other car's changes noted) a
+  // result it keeps stays kept through its own move.
+  const bool kept = own_step && car.kept_lanes_unchanged(lanes_);
+  lanes_.note_change(car.filed_link);
+  if (kept) car.kept.tick = lanes_.clock();
+}
+
 void CarArray::refile_links() {
   link_cars_.clear();
   link_bits_.clear();
@@ -192,6 +204,12 @@ void CarArray::process() {
       if (add_car(*city)) --pending;
   }
 
+  // Whatever moved a car since the last pass (a load, a placing) is noted
+  // before any look-ahead reads it; in the pass each car's own step is.
+  if (!plain_walks) {
+    cars_.for_each([&](i32, Car& car) { note_moves(car, false); });
+    stepping_ = true;
+  }
   for (i32 i = city->get_car_count() - 1; i >= 0; --i) {
     if (i >= city->get_car_count()) continue;
     const u32 n = city->cars[size_t(i)];
@@ -205,7 +223,10 @@ void CarArray::process() {
       if (!car->in_view && float(u32(now - car->last_seen)) > tuning.recycle_wait) car->recycle = 1;
       if (car->recycle && !car->in_view) respawn_car(*city, n);
     }
+    if (stepping_)
+      if (Car* still = cars_.get(i32(n))) note_moves(*still, true);
   }
+  stepping_ = false;
   delete_flagged(*city);
 }
 
