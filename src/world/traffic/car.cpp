@@ -106,6 +106,10 @@ bool recording_met = false;
 float recording_cut = kInfinite;
 
 void record_lane(u32 link) {
+  // A walk may read a lane more than once (merging lanes met from two
+  // nodes); it is checked once.
+  for (u32 i = recording->count; i-- > 0;)
+    if (recording->lanes[i] == link) return;
   if (recording->count < Car::KeptLook::kLanes)
     recording->lanes[recording->count++] = link;
   else

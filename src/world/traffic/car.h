@@ -165,19 +165,6 @@ class Car : public WorldObject {
   u8 extent_known = 0;
   u8 in_view = 0;
   float extent[6]{};
-  CityMapNode* map_object = nullptr;
-  std::unique_ptr<CarPathCurve> curve;
-  u32 offscreen_since = 0;
-  u8 on_link = 0;
-  u32 stopped_since = 0;
-  u32 car_type = 0;
-  u32 actor = 0;
-  CityMap* city_map = nullptr;
-  u8 remove = 0;
-  u32 last_update = 0;
-  u8 recycle = 0;
-  u32 last_seen = 0;
-  u32 filed_link = 0;  // the link the car array's list holds it under
   // What other cars' look-aheads read of this car as the car array last
   // noted it (CarArray::note_moves).
   struct Shown {
@@ -208,6 +195,19 @@ class Car : public WorldObject {
     u32 count = 0;
     u32 lanes[kLanes]{};
   } kept;
+  CityMapNode* map_object = nullptr;
+  std::unique_ptr<CarPathCurve> curve;
+  u32 offscreen_since = 0;
+  u8 on_link = 0;
+  u32 stopped_since = 0;
+  u32 car_type = 0;
+  u32 actor = 0;
+  CityMap* city_map = nullptr;
+  u8 remove = 0;
+  u32 last_update = 0;
+  u8 recycle = 0;
+  u32 last_seen = 0;
+  u32 filed_link = 0;  // the link the car array's list holds it under
   // Whether every lane the kept look-ahead read is as it was (the car's own
   // lane apart).
   bool kept_lanes_unchanged(const LaneTable& t) const;

@@ -98,6 +98,8 @@ void CarArray::prefetch_ahead(const City& city, i32 i) const {
     __builtin_prefetch(&c->inited);
     __builtin_prefetch(&c->extent[5]);
     __builtin_prefetch(&c->last_update);
+    __builtin_prefetch(&c->kept.tick);
+    __builtin_prefetch(&c->kept.lanes[Car::KeptLook::kLanes - 1]);
   }
   if (const Car* c = car_at(i - 3)) {
     __builtin_prefetch(lanes_.lane_address(c->path_links[1]));
@@ -207,7 +209,13 @@ void CarArray::process() {
   // Whatever moved a car since the last pass (a load, a placing) is noted
   // before any look-ahead reads it; in the pass each car's own step is.
   if (!plain_walks) {
-    cars_.for_each([&](i32, Car& car) { note_moves(car, false); });
+    // The cars lie far apart: each is fetched a few cars ahead.
+    constexpr i32 kAhead = 8;
+    for (i32 n = 1; n <= cars_.size(); ++n) {
+      if (n + kAhead <= cars_.size())
+        if (const Car* next = cars_.get(n + kAhead)) __builtin_prefetch(&next->shown);
+      if (Car* car = cars_.get(n)) note_moves(*car, false);
+    }
     stepping_ = true;
   }
   for (i32 i = city->get_car_count() - 1; i >= 0; --i) {

@@ -425,6 +425,42 @@ TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
   EXPECT_GT(car_array.looks_kept, car_array.looks_walked / 5) << car_array.looks_walked << " walked";
 }
 
+// A car put elsewhere between two steps, other than by the step, is seen
+// by the look-ahead a car behind it keeps: here one that had met nothing
+// on its lane finds the car put ahead of it, as the literal walk does.
+TEST_F(CarTest, ACarMovedBetweenStepsIsSeenByTheLookAheadsKept) {
+  one_way_row(3);
+  show_city();
+  ViewFocus f = view_focus();
+  f.camera.dist = 400;  // two cars: none added or taken away
+  set_view_focus(f);
+  const auto run = [&](bool plain) {
+    car_array.deinit();
+    city->cars.clear();
+    for (u32 p = 1; p <= net().count(); ++p) piece(p).cars.clear();
+    car_array.plain_walks = plain;
+    sys.game_ms = 100000, sys.last_ms = 100000;
+    // The car behind stands (it overlaps the one ahead) and is stepped
+    // after it: only the moving can tell the one ahead's look-ahead.
+    const u32 moved = place(1, 0), driver = place(1, 0);
+    car(driver).link_pos = 120;
+    std::vector<std::vector<float>> updates;
+    for (int i = 0; i < 8; ++i) {
+      if (i == 3) car(moved).link_pos = car(driver).link_pos + 40;
+      frame();
+      car_array.process();
+      updates.push_back(car_states(*city));
+    }
+    return updates;
+  };
+  const auto plain = run(true);
+  car_array.looks_kept = 0;
+  const auto fast = run(false);
+  car_array.plain_walks = false;
+  EXPECT_GT(car_array.looks_kept, 0u);
+  EXPECT_EQ(plain, fast);
+}
+
 TEST_F(CarTest, TheSoundHearsTheShownCitysCars) {
   one_way_row(2);
   const u32 a = place(1, 0);
