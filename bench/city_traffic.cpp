@@ -15,7 +15,8 @@
 // and the restaurants' spawn searches against the plain search; the whole
 // city against the same with the passes and walks as first written, and at
 // the shell's 500 updates a second against 60 per game minute (aim within
-// 2x).
+// 2x), with the share of the cars' look-aheads whose last result held and
+// both rates again with every look-ahead walked.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -706,6 +706,7 @@ int Car::kept_check_obstacles(float& s, float limit, float merge_limit, float ma
       // All of it is as it was now: the own lane is not asked again until
       // it changes again.
       k.tick = t->clock();
+      k.fresh = 1;
       if (k.code) s = k.s;
       return k.code;
     }
@@ -725,6 +726,7 @@ int Car::kept_check_obstacles(float& s, float limit, float merge_limit, float ma
   k.cut_at = recording_cut;
   k.met_nothing = !recording_met && code == 0;
   k.code = code, k.s = s;
+  k.fresh = 1;
   return code;
 }
 

@@ -187,6 +187,9 @@ class Car : public WorldObject {
     i32 code = 0;
     float s = 0;
     u8 met_nothing = 0;
+    // Asked in the car's step now going on: nothing but the car itself has
+    // changed since.
+    u8 fresh = 0;
     // The car's own lane is asked again when it changed (the cars behind
     // move on it every update): the car met ahead there and its signal.
     i8 own_pass = 0;

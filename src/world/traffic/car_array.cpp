@@ -115,13 +115,15 @@ void CarArray::prefetch_ahead(const City& city, i32 i) const {
 }
 
 void CarArray::note_moves(Car& car, bool own_step) {
+  const bool fresh = own_step && car.kept.fresh;
+  car.kept.fresh = 0;
   const Car::Shown now{car.link_pos, car.link_length, car.front(), car.rear(), car.road_piece, car.city};
   if (now == car.shown) return;
   car.shown = now;
-  // The car's own look-ahead never reads the car: right after its step
-  // (its own lane just asked again, every other car's changes noted) a
-  // result it keeps stays kept through its own move.
-  const bool kept = own_step && car.kept_lanes_unchanged(lanes_);
+  // The car's own look-ahead never reads the car: a result it kept or made
+  // in this step (all it read then as it is now) stays kept through its
+  // own move.
+  const bool kept = fresh && car.kept.generation == lanes_.generation();
   lanes_.note_change(car.filed_link);
   if (kept) car.kept.tick = lanes_.clock();
 }
