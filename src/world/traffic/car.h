@@ -211,14 +211,14 @@ class Car : public WorldObject {
   u8 recycle = 0;
   u32 last_seen = 0;
   u32 filed_link = 0;  // the link the car array's list holds it under
+  CarLight lights[kLights];
+
+ private:
   // Whether every lane the kept look-ahead read is as it was (the car's own
   // lane apart).
   bool kept_lanes_unchanged(const LaneTable& t) const;
   // Whether the car's own lane still gives what the kept walk met there.
   bool kept_own_lane_holds(const LaneTable& t);
-  CarLight lights[kLights];
-
- private:
   // Calls fn(car) for every other car that counts on the link: in the car
   // list of the link's piece with the link as its link slot 1.
   template <class Fn>

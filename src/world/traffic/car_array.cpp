@@ -208,8 +208,9 @@ void CarArray::process() {
       if (add_car(*city)) --pending;
   }
 
-  // Whatever moved a car since the last pass (a load, a placing) is noted
-  // before any look-ahead reads it; in the pass each car's own step is.
+  // Whatever moved a car since the last pass other than a step (a caller
+  // putting it elsewhere) is noted before any look-ahead reads it; in the
+  // pass each car's own step is.
   if (!plain_walks) {
     // The cars lie far apart: each is fetched a few cars ahead.
     constexpr i32 kAhead = 8;
