@@ -15,7 +15,8 @@
 // and the restaurants' spawn searches against the plain search; the whole
 // city against the same with the passes and walks as first written, and at
 // the shell's 500 updates a second against 60 per game minute (aim within
-// 2x).
+// 2x), with the share of the cars' look-aheads whose last result held and
+// both rates again with every look-ahead walked.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -459,11 +460,13 @@ int main(int argc, char** argv) {
   if (runs_phase("turns") || only == "often") {
     const double pair_seconds = smoke ? 0.2 : 2;
     const int warm = (smoke ? 2 : 10) * 60;
-    const auto run = [&](bool plain, u32 hz) {
+    const auto run = [&](bool plain, u32 hz, bool keep = true) {
       visitor_array.plain_passes = car_array.plain_walks = plain;
+      car_array.keep_looks = keep;
       game_clock.minute = 11 * 60;
       const StreetRun r = measure(city, full_walkers, full_cars, 1, pair_seconds, warm * i32(hz) / 60, hz);
       visitor_array.plain_passes = car_array.plain_walks = false;
+      car_array.keep_looks = true;
       return r.cpu_per_sim_second;
     };
     const auto median = [](std::vector<double> v) {
@@ -471,10 +474,27 @@ int main(int argc, char** argv) {
       return v[v.size() / 2];
     };
     std::vector<double> fast, plain, often, plain_ratio, often_ratio;
+    // The same with every look-ahead walked, at 60 and 500.
+    std::vector<double> walked, walked_often, walked_ratio, kept_gain;
+    // The share of the cars' look-aheads whose last result held (the car
+    // standing, or nothing met and nothing new within reach).
+    const auto kept_share = [] {
+      const u64 all = car_array.looks_walked + car_array.looks_kept;
+      return all ? double(car_array.looks_kept) / double(all) : 0.0;
+    };
+    double kept_at_60 = 0, kept_at_500 = 0;
     for (int pair = 0; pair < (smoke ? 1 : 3); ++pair) {
+      car_array.looks_walked = car_array.looks_kept = 0;
       fast.push_back(run(false, 60));
+      kept_at_60 = kept_share();
       plain.push_back(only == "often" ? fast.back() : run(true, 60));
+      car_array.looks_walked = car_array.looks_kept = 0;
       often.push_back(run(false, 500));
+      kept_at_500 = kept_share();
+      walked.push_back(run(false, 60, false));
+      walked_often.push_back(run(false, 500, false));
+      walked_ratio.push_back(walked_often.back() / walked.back());
+      kept_gain.push_back(walked_often.back() / often.back());
       plain_ratio.push_back(plain.back() / fast.back());
       often_ratio.push_back(often.back() / fast.back());
     }
@@ -486,6 +506,13 @@ int main(int argc, char** argv) {
         "  whole city at 500 updates a second: %.2f CPU ms per game minute against %.2f at 60, %.2fx "
         "(aim at most 2x)\n",
         median(often) / kGameMinutesPerSecond, median(fast) / kGameMinutesPerSecond, median(often_ratio));
+    std::printf("    look-aheads whose last result held: %.1f%% at 60 updates a second, %.1f%% at 500\n",
+                100.0 * kept_at_60, 100.0 * kept_at_500);
+    std::printf(
+        "    every look-ahead walked: %.2f CPU ms per simulated second at 60 (%.1fx real time), %.2f CPU ms per game "
+        "minute at 500, %.2fx; kept results make 500 updates %.2fx cheaper\n",
+        median(walked), 1000.0 / median(walked), median(walked_often) / kGameMinutesPerSecond, median(walked_ratio),
+        median(kept_gain));
   }
   set_demand(0);
 

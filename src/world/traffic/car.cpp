@@ -1,6 +1,7 @@
 #include "world/traffic/car.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -95,6 +96,27 @@ float car_heading(float dx, float dy) {
   a.set_vector(dx, dy);
   return a.radians();
 }
+
+// The look-ahead being kept (Car::kept_check_obstacles): every lane whose
+// cars or signal it reads is listed; more than fit and it is not kept.
+Car::KeptLook* recording = nullptr;
+bool recording_full = false;
+// The walk met a car or a signal; the nearest lane start it left out.
+bool recording_met = false;
+float recording_cut = kInfinite;
+
+void record_lane(u32 link) {
+  // A walk may read a lane more than once (merging lanes met from two
+  // nodes); it is checked once.
+  for (u32 i = recording->count; i-- > 0;)
+    if (recording->lanes[i] == link) return;
+  if (recording->count < Car::KeptLook::kLanes)
+    recording->lanes[recording->count++] = link;
+  else
+    recording_full = true;
+}
+
+bool same_bits(float a, float b) { return std::bit_cast<u32>(a) == std::bit_cast<u32>(b); }
 
 // The smaller candidate wins; an equal one found later does not replace.
 struct CarStop {
@@ -648,6 +670,66 @@ int Car::process_check_obstacles(float& s, float limit, float merge_limit, float
   return best.code;
 }
 
+bool Car::kept_lanes_unchanged(const LaneTable& t) const {
+  if (kept.generation != t.generation()) return false;
+  for (u32 i = 0; i < kept.count; ++i)
+    if (t.changed_at(kept.lanes[i]) > kept.tick) return false;
+  return true;
+}
+
+bool Car::kept_own_lane_holds(const LaneTable& t) {
+  const u32 own = path_links[1];
+  if (!t.has_lane(own) || t.changed_at(own) <= kept.tick) return true;
+  const LaneTable::Lane& l = t.lane(own);
+  if (t.pass_state(l) != kept.own_pass) return false;
+  float r = 0;
+  const int ahead = lanes_car_ahead(r, own, l, true);
+  return ahead == kept.own_code && (!ahead || same_bits(r, kept.own_at));
+}
+
+int Car::kept_check_obstacles(float& s, float limit, float merge_limit, float margin) {
+  const LaneTable* t = car_array.stepping() && car_array.keep_looks ? lanes() : nullptr;
+  if (!t) return process_check_obstacles(s, limit, merge_limit, margin);
+  fill_default_extent();
+  KeptLook& k = kept;
+  const float lane_width = car_tuning().lane_width;
+  if (k.generation == t->generation() && k.link == path_links[1] && same_bits(k.link_length, link_length) &&
+      same_bits(k.front, front()) && same_bits(k.lane_width, lane_width) && same_bits(k.merge_limit, merge_limit)) {
+    // Asked the same: the same walk. A walk that met nothing walks the same
+    // lanes from farther along, its reach shorter or as long, as long as
+    // the nearest lane it left out stays out (the same sums as the walk's).
+    const bool same_ask = same_bits(k.link_pos, link_pos) && same_bits(k.limit, limit) && same_bits(k.margin, margin);
+    const float reach = limit - (link_length - link_pos);
+    const bool drove_on = k.met_nothing && link_pos >= k.link_pos && !(reach - k.cut_at > 0);
+    if ((same_ask || drove_on) && kept_lanes_unchanged(*t) && kept_own_lane_holds(*t)) {
+      ++car_array.looks_kept;
+      // All of it is as it was now: the own lane is not asked again until
+      // it changes again.
+      k.tick = t->clock();
+      k.fresh = 1;
+      if (k.code) s = k.s;
+      return k.code;
+    }
+  }
+  ++car_array.looks_walked;
+  k.count = 0;
+  recording = &k, recording_full = false, recording_met = false, recording_cut = kInfinite;
+  const int code = process_check_obstacles(s, limit, merge_limit, margin);
+  recording = nullptr;
+  // A walk reads nothing it changes, so the clock still stands where it
+  // stood when the walk began.
+  k.generation = recording_full ? 0 : t->generation();
+  k.tick = t->clock();
+  k.link = path_links[1];
+  k.link_pos = link_pos, k.link_length = link_length, k.front = front(), k.lane_width = lane_width;
+  k.limit = limit, k.merge_limit = merge_limit, k.margin = margin;
+  k.cut_at = recording_cut;
+  k.met_nothing = !recording_met && code == 0;
+  k.code = code, k.s = s;
+  k.fresh = 1;
+  return code;
+}
+
 int Car::scan_ahead(float& s, float limit, float merge_limit, PathLink* root, bool ignore_signals, float margin) {
   if (const LaneTable* t = lanes(); t && t->has_lane(root->number))
     return lanes_scan_ahead(*t, s, limit, merge_limit, root->number, ignore_signals, margin);
@@ -755,6 +837,7 @@ const LaneTable* Car::lanes() const { return car_array.lanes_for(graph()); }
 
 template <class Fn>
 void Car::for_cars_on_lane(u32 l, const LaneTable::Lane& lane, Fn&& fn) {
+  if (recording) record_lane(l);
   if (!lane.occupied) return;
   const u32 sole = lane.sole;
   if (sole && sole == number && car_array[i32(number)] == this) return;
@@ -787,6 +870,7 @@ int Car::lanes_car_ahead(float& position, u32 l, const LaneTable::Lane& lane, bo
     best.offer(kStopCar, other.link_pos - other.rear());
   });
   if (best.code) position = best.at;
+  if (recording && best.code) recording_met = true;
   return best.code;
 }
 
@@ -797,6 +881,7 @@ int Car::lanes_car_to_end(float& distance, u32 l, const LaneTable::Lane& lane) {
     best.offer(kStopCar, other.link_length - (other.link_pos + other.front()));
   });
   if (best.code) distance = best.at;
+  if (recording && best.code) recording_met = true;
   return best.code;
 }
 
@@ -807,7 +892,16 @@ int Car::lanes_check_obstacles(const LaneTable& t, float& s, float limit, float 
   fill_default_extent();
   const float rem = link_length - link_pos;
   float r = 0;
-  if (lanes_car_ahead(r, own, l, true)) {
+  // A kept walk notes what it met on its own lane apart from the rest.
+  KeptLook* const keeping = recording;
+  recording = nullptr;
+  const int ahead = lanes_car_ahead(r, own, l, true);
+  recording = keeping;
+  if (recording) {
+    recording->own_code = ahead, recording->own_at = r, recording->own_pass = t.pass_state(l);
+    if (ahead) recording_met = true;
+  }
+  if (ahead) {
     s = r - link_pos - front();
     return kStopCar;
   }
@@ -850,7 +944,10 @@ int Car::lanes_scan_ahead(const LaneTable& t, float& s, float limit, float merge
     std::pop_heap(open.begin(), open.end(), std::greater<>());
     const auto [at, x] = open.back();
     open.pop_back();
-    if (limit - at <= 0) continue;
+    if (limit - at <= 0) {
+      if (recording) recording_cut = std::min(recording_cut, at);
+      continue;
+    }
     const LaneTable::Lane& lx = t.lane(x);
     if (lx.seen == stamp) continue;
     lx.seen = stamp;
@@ -861,6 +958,7 @@ int Car::lanes_scan_ahead(const LaneTable& t, float& s, float limit, float merge
     if (lanes_car_ahead(r, x, lx, false)) here.offer(kStopCar, r - front());
     if (!ignore_signals) {
       const i8 pass = t.pass_state(lx);
+      if (recording && (pass == 0 || pass == -1)) recording_met = true;
       if (pass == 0 || pass == -1) {
         const float stop = -front();
         // Within half the braking distance of an amber entry: too close to stop.
@@ -981,7 +1079,7 @@ void Car::process_speed(float& distance) {
   fill_default_extent();
   const float ahead = std::max(braking, 500.0f);
   float s = 0;
-  const int k = process_check_obstacles(s, ahead, 500, braking / 2);
+  const int k = kept_check_obstacles(s, ahead, 500, braking / 2);
   s -= t.min_gap;
   bool stop = k != 0;
   float at = s;

@@ -131,6 +131,11 @@ class Car : public WorldObject {
   // ---- speed and look-ahead ----
   void process_speed(float& distance);
   int process_check_obstacles(float& s, float limit, float merge_limit, float margin);
+  // process_check_obstacles, giving the last result again while nothing it
+  // read has changed: the car's own place, speed and size, and every lane
+  // whose cars or signal the walk looked at (LaneTable::note_change). Only
+  // inside the car array's step, which notes every car's changes.
+  int kept_check_obstacles(float& s, float limit, float merge_limit, float margin);
   int scan_ahead(float& s, float limit, float merge_limit, PathLink* root, bool ignore_signals, float margin);
   int scan_merging(float& s, float limit, PathLink* y);
   int find_car_ahead(float& position, PathLink* link, bool ahead_only);
@@ -160,6 +165,39 @@ class Car : public WorldObject {
   u8 extent_known = 0;
   u8 in_view = 0;
   float extent[6]{};
+  // What other cars' look-aheads read of this car as the car array last
+  // noted it (CarArray::note_moves).
+  struct Shown {
+    float link_pos = 0, link_length = 0, front = 0, rear = 0;
+    u32 road_piece = 0, city = 0;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  } shown;
+  // The look-ahead's last result, what it was asked and the lanes it read.
+  // A walk that met nothing at all (no car, no signal, no merging car) also
+  // holds while the car drives on along its link: until a lane it left out
+  // comes within its reach (`cut_at`, the nearest start it left out).
+  struct KeptLook {
+    static constexpr int kLanes = 24;
+    u32 generation = 0;  // the lane table's; 0 none kept
+    u32 tick = 0;        // the table's clock when it was made
+    u32 link = 0;
+    float link_pos = 0, link_length = 0, front = 0, lane_width = 0;
+    float limit = 0, merge_limit = 0, margin = 0;
+    float cut_at = 0;
+    i32 code = 0;
+    float s = 0;
+    u8 met_nothing = 0;
+    // Asked in the car's step now going on: nothing but the car itself has
+    // changed since.
+    u8 fresh = 0;
+    // The car's own lane is asked again when it changed (the cars behind
+    // move on it every update): the car met ahead there and its signal.
+    i8 own_pass = 0;
+    i32 own_code = 0;
+    float own_at = 0;
+    u32 count = 0;
+    u32 lanes[kLanes]{};
+  } kept;
   CityMapNode* map_object = nullptr;
   std::unique_ptr<CarPathCurve> curve;
   u32 offscreen_since = 0;
@@ -176,6 +214,11 @@ class Car : public WorldObject {
   CarLight lights[kLights];
 
  private:
+  // Whether every lane the kept look-ahead read is as it was (the car's own
+  // lane apart).
+  bool kept_lanes_unchanged(const LaneTable& t) const;
+  // Whether the car's own lane still gives what the kept walk met there.
+  bool kept_own_lane_holds(const LaneTable& t);
   // Calls fn(car) for every other car that counts on the link: in the car
   // list of the link's piece with the link as its link slot 1.
   template <class Fn>

@@ -98,6 +98,8 @@ void CarArray::prefetch_ahead(const City& city, i32 i) const {
     __builtin_prefetch(&c->inited);
     __builtin_prefetch(&c->extent[5]);
     __builtin_prefetch(&c->last_update);
+    __builtin_prefetch(&c->kept.tick);
+    __builtin_prefetch(&c->kept.lanes[Car::KeptLook::kLanes - 1]);
   }
   if (const Car* c = car_at(i - 3)) {
     __builtin_prefetch(lanes_.lane_address(c->path_links[1]));
@@ -110,6 +112,20 @@ void CarArray::prefetch_ahead(const City& city, i32 i) const {
       for (const u32 x : lanes_.leaving(*l)) __builtin_prefetch(lanes_.lane_address(x));
       for (const u32 x : lanes_.entering(*l)) __builtin_prefetch(lanes_.lane_address(x));
     }
+}
+
+void CarArray::note_moves(Car& car, bool own_step) {
+  const bool fresh = own_step && car.kept.fresh;
+  car.kept.fresh = 0;
+  const Car::Shown now{car.link_pos, car.link_length, car.front(), car.rear(), car.road_piece, car.city};
+  if (now == car.shown) return;
+  car.shown = now;
+  // The car's own look-ahead never reads the car: a result it kept or made
+  // in this step (all it read then as it is now) stays kept through its
+  // own move.
+  const bool kept = fresh && car.kept.generation == lanes_.generation();
+  lanes_.note_change(car.filed_link);
+  if (kept) car.kept.tick = lanes_.clock();
 }
 
 void CarArray::refile_links() {
@@ -192,6 +208,19 @@ void CarArray::process() {
       if (add_car(*city)) --pending;
   }
 
+  // Whatever moved a car since the last pass other than a step (a caller
+  // putting it elsewhere) is noted before any look-ahead reads it; in the
+  // pass each car's own step is.
+  if (!plain_walks) {
+    // The cars lie far apart: each is fetched a few cars ahead.
+    constexpr i32 kAhead = 8;
+    for (i32 n = 1; n <= cars_.size(); ++n) {
+      if (n + kAhead <= cars_.size())
+        if (const Car* next = cars_.get(n + kAhead)) __builtin_prefetch(&next->shown);
+      if (Car* car = cars_.get(n)) note_moves(*car, false);
+    }
+    stepping_ = true;
+  }
   for (i32 i = city->get_car_count() - 1; i >= 0; --i) {
     if (i >= city->get_car_count()) continue;
     const u32 n = city->cars[size_t(i)];
@@ -205,7 +234,10 @@ void CarArray::process() {
       if (!car->in_view && float(u32(now - car->last_seen)) > tuning.recycle_wait) car->recycle = 1;
       if (car->recycle && !car->in_view) respawn_car(*city, n);
     }
+    if (stepping_)
+      if (Car* still = cars_.get(i32(n))) note_moves(*still, true);
   }
+  stepping_ = false;
   delete_flagged(*city);
 }
 

@@ -88,6 +88,13 @@ class CarArray {
     return &lanes_;
   }
 
+  // Inside the step's pass over the cars: a look-ahead's result may be
+  // kept while nothing it read changed (Car::kept_check_obstacles).
+  bool stepping() const { return stepping_; }
+  // Notes on the lane table what moved of the car since it was last noted;
+  // `own_step` right after the car's own step in the pass.
+  void note_moves(Car& car, bool own_step);
+
   // A crossing changed a link's pass state: the lane table's copy follows.
   void note_pass_state(const PathLink& link) { lanes_.note_pass(link); }
 
@@ -111,6 +118,10 @@ class CarArray {
   // other, 0 included (a step at the clock's 0, a stamp a load rebuilt).
   bool has_addition = false;
   i32 pending = 0;
+  // Off: every look-ahead of the step walks, for comparison.
+  bool keep_looks = true;
+  // Look-aheads of the step walked and given again (Car::kept_check_obstacles).
+  u64 looks_walked = 0, looks_kept = 0;
 
  private:
   void end_car(u32 n);
@@ -119,6 +130,7 @@ class CarArray {
   // city's list will read first.
   void prefetch_ahead(const City& city, i32 i) const;
   void plain_removals(City& city, i32 excess);
+  bool stepping_ = false;
   ObjectArray<Car> cars_;
   std::vector<std::vector<u32>> link_cars_;
   std::vector<u64> link_bits_;

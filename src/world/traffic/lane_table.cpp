@@ -1,5 +1,7 @@
 #include "world/traffic/lane_table.h"
 
+#include <algorithm>
+
 #include "world/traffic/road_res_2.h"
 
 void LaneTable::clear() {
@@ -9,6 +11,15 @@ void LaneTable::clear() {
   links_.clear();
   entries_.clear();
   stamp_ = 0;
+  changed_.clear();
+  clock_ = 0;
+  ++generation_;
+}
+
+void LaneTable::restart_clock() {
+  std::fill(changed_.begin(), changed_.end(), 0);
+  clock_ = 1;
+  ++generation_;
 }
 
 u32 LaneTable::next_stamp() const {
@@ -43,6 +54,7 @@ void LaneTable::build(const PathNodes& g) {
   }
   lanes_.resize(size_t(link_count) + 1);
   links_.assign(size_t(link_count) + 1, nullptr);
+  changed_.assign(size_t(link_count) + 1, 0);
   for (i32 n = 1; n <= link_count; ++n) {
     PathLink* l = g.get_link(n);
     Lane& lane = lanes_[size_t(n)];

@@ -52,13 +52,34 @@ class LaneTable {
   // The filing of a link changed; numbers the table does not hold (another
   // graph's) are left.
   void set_occupants(u32 link, bool occupied, u32 sole) {
-    if (has_lane(link)) lanes_[link].occupied = occupied, lanes_[link].sole = sole;
+    if (!has_lane(link)) return;
+    lanes_[link].occupied = occupied, lanes_[link].sole = sole;
+    note_change(link);
   }
   i8 pass_state(const Lane& l) const { return l.pass; }
   // A crossing changed the link's pass state; another graph's link is left.
   void note_pass(const PathLink& link) {
-    if (has_lane(link.number) && links_[link.number] == &link) lanes_[link.number].pass = link.pass_state;
+    if (has_lane(link.number) && links_[link.number] == &link) {
+      lanes_[link.number].pass = link.pass_state;
+      note_change(link.number);
+    }
   }
+
+  // ---- what a look-ahead read, for keeping its result ----
+  // Something a look-ahead reads of the lane changed: its pass state, who
+  // is filed on it or where one of them stands. Each change takes the next
+  // tick of a clock, so a result kept at tick T still holds while every
+  // lane it read is unchanged since T.
+  void note_change(u32 link) {
+    if (!has_lane(link)) return;
+    if (++clock_ == 0) restart_clock();
+    changed_[link] = clock_;
+  }
+  u32 clock() const { return clock_; }
+  u32 changed_at(u32 link) const { return changed_[link]; }
+  // Changes with every build and every restart of the clock: results kept
+  // under another are stale.
+  u32 generation() const { return generation_; }
 
   // The links that run from the lane's end, as its node lists them (a link
   // from a node to itself twice, as it is listed twice).
@@ -80,4 +101,8 @@ class LaneTable {
   std::vector<PathLink*> links_;
   std::vector<u32> entries_;
   mutable u32 stamp_ = 0;
+  std::vector<u32> changed_;  // by link number: the clock at its last change
+  u32 clock_ = 0;
+  u32 generation_ = 1;
+  void restart_clock();
 };

@@ -305,6 +305,24 @@ struct TrafficState {
   friend bool operator==(const TrafficState&, const TrafficState&) = default;
 };
 
+// Every car of the city as it stands: its number, place, heading, speed,
+// path and flags.
+std::vector<float> car_states(const City& city) {
+  std::vector<float> out;
+  for (u32 n : city.cars) {
+    Car& c = *car_array[i32(n)];
+    out.insert(out.end(), {float(n), c.x, c.y, c.speed, c.link_pos, c.get_angle_x(), float(c.path_nodes[1]),
+                           float(c.path_nodes[2]), float(c.path_nodes[3]), float(c.remove), float(c.recycle),
+                           float(c.road_piece), float(c.stopped_since)});
+  }
+  return out;
+}
+
+// The literal walks against the fast step (the lane table, and look-aheads
+// whose last result is given again while nothing they read changed): every
+// car compared after every update, at 60 updates a second, at the shell's
+// 500 and at game speed 8, through the signals' phases, queues at red,
+// spawns, recycling and a drop to no traffic.
 TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
   // A plus of two-way roads around a crossing, and a row beside it.
   add(roadtest::kCross, 5000, 5000);
@@ -340,6 +358,9 @@ TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
       if (fast_code != plain_code || (fast_code && fast_at != plain_at)) ++differing;
     }
   };
+  constexpr int kUpdates = 4500;
+  std::vector<std::vector<float>> plain_updates;
+  int first_differing_update = -1;
   const auto run = [&](bool plain) {
     car_array.deinit();
     city->cars.clear();
@@ -352,49 +373,92 @@ TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
     car_array.plain_walks = plain;
     misc.set_seed(99);
     sys.game_ms = 100000, sys.last_ms = 100000, sys.clock_step = 16, sys.speed = 1;
-    for (int frame_no = 0; frame_no < 2000; ++frame_no) {
-      sys.speed = frame_no % 500 < 250 ? 1 : 8;
-      sys.clock_step = 16u * u32(sys.speed);
-      frame();
-      // The signals of the crossing's two ways take turns, with amber
-      // between, passed on as the crossings pass theirs on.
-      const int phase = (frame_no / 90) % 4;
+    for (int frame_no = 0; frame_no < kUpdates; ++frame_no) {
+      // 60 updates a second, the shell's 500, then 60 at game speed 8.
+      const int rate = frame_no % 1500 / 500;
+      sys.speed = rate == 2 ? 8 : 1;
+      sys.clock_step = rate == 1 ? 2 : 16u * u32(sys.speed);
+      sys.game_ms += sys.clock_step, sys.last_ms += rate == 1 ? 2 : 16;
+      // The signals of the crossing's two ways take turns on the game
+      // clock, with amber between, passed on as the crossings pass theirs.
+      const u32 phase = sys.game_ms / 1500 % 4;
       for (i32 l = 1; l <= graph().get_link_count(); ++l) {
         PathLink& link = *graph().get_link(l);
+        const i8 before = link.pass_state;
         if (link.extra == 1) link.pass_state = phase == 0 ? 1 : phase == 1 ? -1 : 0;
         if (link.extra == 2) link.pass_state = phase == 2 ? 1 : phase == 3 ? -1 : 0;
-        car_array.note_pass_state(link);
+        if (link.pass_state != before) car_array.note_pass_state(link);
       }
       // The east half is in view.
       for (u32 p = 1; p <= net().count(); ++p) piece(p).set_highlight(piece(p).x > 5000);
       for (u32 n : city->cars) car(n).set_highlight(car(n).x > 5000);
       // A drop to no traffic for a while, to run the removal passes.
-      for (float& share : car_array.tuning.hour_share) share = frame_no % 1000 / 200 == 3 ? 0.0f : 1.0f;
+      for (float& share : car_array.tuning.hour_share) share = frame_no % 1500 / 300 == 3 ? 0.0f : 1.0f;
       if (!plain && frame_no % 5 == 0) compare_decisions();
       car_array.process();
+      if (plain)
+        plain_updates.push_back(car_states(*city));
+      else if (first_differing_update < 0 && car_states(*city) != plain_updates[size_t(frame_no)])
+        first_differing_update = frame_no;
     }
     TrafficState s;
     s.cars = city->cars;
-    for (u32 n : city->cars) {
-      Car& c = car(n);
-      s.values.insert(s.values.end(), {c.x, c.y, c.speed, c.link_pos, c.get_angle_x(), float(c.path_nodes[1]),
-                                       float(c.path_nodes[3]), float(c.remove), float(c.recycle), float(c.road_piece)});
-    }
+    s.values = car_states(*city);
     s.seed = misc.get_seed();
     s.world = kvtest::world_checksum().total();
     return s;
   };
   const TrafficState plain = run(true);
+  car_array.looks_walked = car_array.looks_kept = 0;
   const TrafficState fast = run(false);
   car_array.plain_walks = false;
   EXPECT_GT(plain.cars.size(), 3u);
+  EXPECT_EQ(first_differing_update, -1);
   EXPECT_EQ(plain.cars, fast.cars);
   EXPECT_EQ(plain.values, fast.values);
   EXPECT_EQ(plain.seed, fast.seed);
   EXPECT_EQ(plain.world, fast.world);
-  // Enough of them stops (cars, signals, merges) to tell.
+  // Enough of them stops (cars, signals, merges) to tell, and enough
+  // look-aheads given again (a fifth here, on crowded lanes) to tell.
   EXPECT_GT(stops, decisions / 4);
   EXPECT_EQ(differing, 0u) << "of " << decisions;
+  EXPECT_GT(car_array.looks_kept, car_array.looks_walked / 5) << car_array.looks_walked << " walked";
+}
+
+// A car put elsewhere between two steps, other than by the step, is seen
+// by the look-ahead a car behind it keeps: here one that had met nothing
+// on its lane finds the car put ahead of it, as the literal walk does.
+TEST_F(CarTest, ACarMovedBetweenStepsIsSeenByTheLookAheadsKept) {
+  one_way_row(3);
+  show_city();
+  ViewFocus f = view_focus();
+  f.camera.dist = 400;  // two cars: none added or taken away
+  set_view_focus(f);
+  const auto run = [&](bool plain) {
+    car_array.deinit();
+    city->cars.clear();
+    for (u32 p = 1; p <= net().count(); ++p) piece(p).cars.clear();
+    car_array.plain_walks = plain;
+    sys.game_ms = 100000, sys.last_ms = 100000;
+    // The car behind stands (it overlaps the one ahead) and is stepped
+    // after it: only the moving can tell the one ahead's look-ahead.
+    const u32 moved = place(1, 0), driver = place(1, 0);
+    car(driver).link_pos = 120;
+    std::vector<std::vector<float>> updates;
+    for (int i = 0; i < 8; ++i) {
+      if (i == 3) car(moved).link_pos = car(driver).link_pos + 40;
+      frame();
+      car_array.process();
+      updates.push_back(car_states(*city));
+    }
+    return updates;
+  };
+  const auto plain = run(true);
+  car_array.looks_kept = 0;
+  const auto fast = run(false);
+  car_array.plain_walks = false;
+  EXPECT_GT(car_array.looks_kept, 0u);
+  EXPECT_EQ(plain, fast);
 }
 
 TEST_F(CarTest, TheSoundHearsTheShownCitysCars) {
