@@ -16,7 +16,8 @@
 //   every frame;
 // - the restaurant overview over the city: its list of those 50
 //   restaurants, and its detail view of The Copper Pot with both curves;
-// - the mini map open over Harbourton, and its picture made of Harbourton
+// - the mini map open over Harbourton (its frames timed in turn with the bare
+//   frame's), and its picture made of Harbourton
 //   and of a 256 x 256 grid of 2,000 occupiers (made on request only);
 // - inside The Copper Pot, the staff panel on its hiring page (60 candidates
 //   in 10 groups) against the bare frame there, and the panel's update and
@@ -328,12 +329,36 @@ double thread_cpu_ms() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// The bare city frame, the bottom bar's frame and the building-site panel's
-// over 30 rows, timed in turn frame by frame (this thread's CPU time): over
-// the city the same frame's time jumped between 0.9 and 2.7 ms from one
+// Frames over the city timed in turn, frame by frame (this thread's CPU
+// time): there the same frame's time jumped between 0.9 and 2.7 ms from one
 // sample to the next on a shared machine, which no pairing of whole samples
-// evens out. Each round of kSampleFrames frames a side gives that side's
-// sample.
+// evens out. `show(k)` puts side k's panels up, `frame()` runs one frame;
+// each round of kSampleFrames frames a side gives the sample of the side's
+// name.
+template <class Show, class Frame>
+void time_in_turn(benchmark::State& state, const std::vector<const char*>& sides, Show show, Frame frame) {
+  const size_t n = sides.size();
+  // The panels' textures load in the first frames.
+  for (int i = 0; i < 5; ++i)
+    for (size_t k = 0; k < n; ++k) show(k), frame();
+  const i32 frames = kvbench::smoke() ? 1 : i32(kSampleFrames);
+  for (auto _ : state)
+    for (int round = 0; round < rounds(); ++round) {
+      std::vector<double> ms(n, 0.0);
+      for (i32 i = 0; i < frames; ++i)
+        for (size_t k = 0; k < n; ++k) {
+          show(k);
+          const double start = thread_cpu_ms();
+          frame();
+          ms[k] += thread_cpu_ms() - start;
+        }
+      for (size_t k = 0; k < n; ++k) turn_samples[sides[k]].push_back(ms[k] / frames);
+    }
+}
+
+// The bare city frame, the bottom bar's frame (drawn by the city view's
+// render, offered the input and updated) and the building-site panel's over
+// 30 rows with the bar, timed in turn.
 void bar_frames_in_turn(benchmark::State& state) {
   city_view.view3d->set_camera(&backdrop);
   main_menu.Panel2D::hide();
@@ -346,36 +371,25 @@ void bar_frames_in_turn(benchmark::State& state) {
         u16(occupier_array.add_empty_space(u16(city_view.city), Vector3{float(300 + 64 * i), 300, 0}, 0, 2, 2, 50)));
   sites.clear_selection();
   sites.open();
-  static const char* const kSides[3] = {"bottom_bar/bare_frame", "bottom_bar/frame", "building_site/frame"};
+  // No close pending: the hidden frames keep its texture, as the panel left
+  // open keeps it (an earlier close would drop it after 10 s of frames).
+  sites.closed_at = 0;
   // The panel's visible flag alone: it stays drawn, so its input step runs
   // as on any frame after its first.
-  auto frame = [&](int side) {
+  auto show = [&](size_t side) {
     if (side == 0)
       bot_menu_bar.hide();
     else
       bot_menu_bar.show();
     sites.visible = u8(side == 2);
+  };
+  time_in_turn(state, {"bottom_bar/bare_frame", "bottom_bar/frame", "building_site/frame"}, show, [&] {
     advance();
     turn_backdrop();
     bot_menu_bar.update();
     sites.update();
     city_frame_with_input();
-  };
-  // The panels' textures load in the first frames.
-  for (int i = 0; i < 5; ++i)
-    for (int side = 0; side < 3; ++side) frame(side);
-  const i32 frames = kvbench::smoke() ? 1 : i32(kSampleFrames);
-  for (auto _ : state)
-    for (int round = 0; round < rounds(); ++round) {
-      double ms[3] = {0, 0, 0};
-      for (i32 i = 0; i < frames; ++i)
-        for (int side = 0; side < 3; ++side) {
-          const double start = thread_cpu_ms();
-          frame(side);
-          ms[side] += thread_cpu_ms() - start;
-        }
-      for (int side = 0; side < 3; ++side) turn_samples[kSides[side]].push_back(ms[side] / frames);
-    }
+  });
   bot_menu_bar.hide();
   sites.close();
   for (u16 p : plots)
@@ -682,23 +696,29 @@ void graph_page_frames(benchmark::State& state) {
   reports_page_frames(state, RepoRepo::graph);
 }
 
-// The bare frame with the mini map open over the city or closed: drawn by
-// the city view's render, offered the input and updated.
-void map_frames(benchmark::State& state, bool map) {
+// The bare frame with the mini map open over the city or closed (drawn by
+// the city view's render, offered the input and updated), timed in turn.
+void map_frames_in_turn(benchmark::State& state) {
   city_view.view3d->set_camera(&backdrop);
   main_menu.Panel2D::hide();
   bot_menu_bar.hide();
-  if (map) {
-    mini_map.open_city_map();
-    mini_map.show();
-  }
-  for (auto _ : state) {
+  mini_map.open_city_map();
+  // Put away without the stamp of a hide, which would give its textures
+  // back after a while: the map comes up again on the next frame.
+  auto show = [](size_t side) {
+    if (side)
+      mini_map.show();
+    else
+      mini_map.open = 0;
+  };
+  time_in_turn(state, {"mini_map/bare_frame", "mini_map/frame"}, show, [] {
     advance();
     turn_backdrop();
     mini_map.update();
     city_frame_with_input();
-  }
-  if (mini_map.is_open()) mini_map.hide();
+  });
+  mini_map.show();
+  mini_map.hide();
   city_view.view3d->set_camera(&backdrop);
 }
 
@@ -1943,8 +1963,7 @@ int main(int argc, char** argv) {
   later("bottom_bar/bare_bar_and_site_frames_in_turn", bar_frames_in_turn)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
-  later("mini_map/frame", map_frames, true)->Unit(benchmark::kMillisecond);
-  later("mini_map/bare_frame", map_frames, false)->Unit(benchmark::kMillisecond);
+  later("mini_map/bare_and_map_frames_in_turn", map_frames_in_turn)->Unit(benchmark::kMillisecond)->Iterations(1);
   later("tutorial/panel_frame", tutorial_frames, true)->Iterations(kTutorialFrames)->Unit(benchmark::kMillisecond);
   later("tutorial/bare_frame", tutorial_frames, false)->Iterations(kTutorialFrames)->Unit(benchmark::kMillisecond);
   later("tutorial/gate_and_input_10000", tutorial_gate_calls)->Unit(benchmark::kMicrosecond);
@@ -2140,8 +2159,8 @@ int main(int argc, char** argv) {
     into.insert(into.end(), taken.begin(), taken.end());
   }
   std::printf(
-      "\nmedians of %d alternating samples of each side (over the city, the bottom bar's and the building-site "
-      "panel's frames timed in turn with the bare frame), and the median of the rounds' ratios\n",
+      "\nmedians of %d alternating samples of each side (the bottom bar's, the building-site panel's and the mini "
+      "map's frames timed in turn with the bare city frame), and the median of the rounds' ratios\n",
       rounds());
   for (const Ratio& r : ratios) reporter.print_round_ratio(r);
   game_file_array.clear();
