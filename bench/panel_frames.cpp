@@ -3,7 +3,8 @@
 // the same city and camera (the city view's process, render_ordered and
 // render):
 // - the title over its circling backdrop, its logo at rest;
-// - the bottom bar drawn, given the input step and updated;
+// - the bottom bar drawn, given the input step and updated (its frames and
+//   the building-site panel's timed in turn with the bare frame's);
 // - the credits with three stages held (three model views);
 // - the report window open on its reports page, its restaurant list shown
 //   over 50 of the player's restaurants in 5 cities;
@@ -15,7 +16,8 @@
 //   every frame;
 // - the restaurant overview over the city: its list of those 50
 //   restaurants, and its detail view of The Copper Pot with both curves;
-// - the mini map open over Harbourton, and its picture made of Harbourton
+// - the mini map open over Harbourton (its frames timed in turn with the bare
+//   frame's), and its picture made of Harbourton
 //   and of a 256 x 256 grid of 2,000 occupiers (made on request only);
 // - inside The Copper Pot, the staff panel on its hiring page (60 candidates
 //   in 10 groups) against the bare frame there, and the panel's update and
@@ -198,6 +200,13 @@ namespace {
 
 constexpr u32 kFrameMs = 16;
 
+// Rounds of alternating samples (see register_alternating).
+int rounds() { return kvbench::smoke() ? 1 : 5; }
+// Frames of a sample, the same on both sides: timed to a minimum time, one
+// side's sample ran 30 frames where the other's ran 240, and the two met the
+// running world and the machine's load over unequal spans.
+constexpr benchmark::IterationCount kSampleFrames = 50;
+
 Camera3D backdrop;
 
 bool bring_up() { return kvtest::start_at_title() && city_view.view3d != nullptr; }
@@ -217,12 +226,18 @@ void turn_backdrop() {
   city_view.view3d->set_camera(&c);
 }
 
+// The renderer holds a frame's drawing until a fence: every measured frame
+// ends with one, so each side pays for its own drawing and none leaves its
+// frame queued for the next sample to pay.
+void fence() { plat::gfx_finish(sys3d.device); }
+
 // The city view's frame with its input step.
 void city_frame_with_input() {
   city_view.process();
   city_view.detect();
   city_view.render_ordered();
   city_view.render();
+  fence();
 }
 
 // Both start from the same camera and circle alike: the title's own step
@@ -251,6 +266,7 @@ void frames(benchmark::State& state, bool title) {
     city_view.process();
     city_view.render_ordered();
     city_view.render();
+    fence();
   }
   city_view.view3d->set_camera(&backdrop);
 }
@@ -275,6 +291,7 @@ void options_frames(benchmark::State& state, bool list_open) {
     city_view.detect();
     city_view.render_ordered();
     city_view.render();
+    fence();
   }
   box.set_open(0);
   game_option_ex.close();
@@ -301,35 +318,78 @@ void display_mode_changes(benchmark::State& state) {
   game_option_ex.close();
 }
 
-// The bare frame's city and camera with its input step, the bottom bar
-// shown (drawn by the city view's render, offered the input and updated) or
-// hidden.
-void bar_frames(benchmark::State& state, bool bar, bool site_panel) {
+// Samples timed frame by frame in turn (see bar_frames_in_turn), by the
+// name of the side each stands for; the ratios read them as they read the
+// alternating samples.
+std::map<std::string, std::vector<double>> turn_samples;
+
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Frames over the city timed in turn, frame by frame (this thread's CPU
+// time): there the same frame's time jumped between 0.9 and 2.7 ms from one
+// sample to the next on a shared machine, which no pairing of whole samples
+// evens out. `show(k)` puts side k's panels up, `frame()` runs one frame;
+// each round of kSampleFrames frames a side gives the sample of the side's
+// name.
+template <class Show, class Frame>
+void time_in_turn(benchmark::State& state, const std::vector<const char*>& sides, Show show, Frame frame) {
+  const size_t n = sides.size();
+  // The panels' textures load in the first frames.
+  for (int i = 0; i < 5; ++i)
+    for (size_t k = 0; k < n; ++k) show(k), frame();
+  const i32 frames = kvbench::smoke() ? 1 : i32(kSampleFrames);
+  for (auto _ : state)
+    for (int round = 0; round < rounds(); ++round) {
+      std::vector<double> ms(n, 0.0);
+      for (i32 i = 0; i < frames; ++i)
+        for (size_t k = 0; k < n; ++k) {
+          show(k);
+          const double start = thread_cpu_ms();
+          frame();
+          ms[k] += thread_cpu_ms() - start;
+        }
+      for (size_t k = 0; k < n; ++k) turn_samples[sides[k]].push_back(ms[k] / frames);
+    }
+}
+
+// The bare city frame, the bottom bar's frame (drawn by the city view's
+// render, offered the input and updated) and the building-site panel's over
+// 30 rows with the bar, timed in turn.
+void bar_frames_in_turn(benchmark::State& state) {
   city_view.view3d->set_camera(&backdrop);
   main_menu.Panel2D::hide();
-  if (bar)
-    bot_menu_bar.show();
-  else
-    bot_menu_bar.hide();
   BuilBdIn& sites = building_resturant_building_detail_panel;
   std::vector<u16> plots;
-  if (site_panel) {
-    // Site rows enough to fill the list and scroll: 30 with the city's own.
-    City* city = city_view.get_city();
-    const i32 own = city ? city->empty_space_count() + sites.count_offered_buildings() : 30;
-    for (i32 i = own; i < 30; ++i)
-      plots.push_back(
-          u16(occupier_array.add_empty_space(u16(city_view.city), Vector3{float(300 + 64 * i), 300, 0}, 0, 2, 2, 50)));
-    sites.clear_selection();
-    sites.open();
-  }
-  for (auto _ : state) {
+  City* city = city_view.get_city();
+  const i32 own = city ? city->empty_space_count() + sites.count_offered_buildings() : 30;
+  for (i32 i = own; i < 30; ++i)
+    plots.push_back(
+        u16(occupier_array.add_empty_space(u16(city_view.city), Vector3{float(300 + 64 * i), 300, 0}, 0, 2, 2, 50)));
+  sites.clear_selection();
+  sites.open();
+  // No close pending: the hidden frames keep its texture, as the panel left
+  // open keeps it (an earlier close would drop it after 10 s of frames).
+  sites.closed_at = 0;
+  // The panel's visible flag alone: it stays drawn, so its input step runs
+  // as on any frame after its first.
+  auto show = [&](size_t side) {
+    if (side == 0)
+      bot_menu_bar.hide();
+    else
+      bot_menu_bar.show();
+    sites.visible = u8(side == 2);
+  };
+  time_in_turn(state, {"bottom_bar/bare_frame", "bottom_bar/frame", "building_site/frame"}, show, [&] {
     advance();
     turn_backdrop();
     bot_menu_bar.update();
     sites.update();
     city_frame_with_input();
-  }
+  });
   bot_menu_bar.hide();
   sites.close();
   for (u16 p : plots)
@@ -401,6 +461,7 @@ void credits_frames(benchmark::State& state) {
     city_view.process();
     city_view.render_ordered();
     city_view.render();
+    fence();
   }
   credits_screen.close();
   credits_screen.stages = kept;
@@ -635,23 +696,29 @@ void graph_page_frames(benchmark::State& state) {
   reports_page_frames(state, RepoRepo::graph);
 }
 
-// The bare frame with the mini map open over the city or closed: drawn by
-// the city view's render, offered the input and updated.
-void map_frames(benchmark::State& state, bool map) {
+// The bare frame with the mini map open over the city or closed (drawn by
+// the city view's render, offered the input and updated), timed in turn.
+void map_frames_in_turn(benchmark::State& state) {
   city_view.view3d->set_camera(&backdrop);
   main_menu.Panel2D::hide();
   bot_menu_bar.hide();
-  if (map) {
-    mini_map.open_city_map();
-    mini_map.show();
-  }
-  for (auto _ : state) {
+  mini_map.open_city_map();
+  // Put away without the stamp of a hide, which would give its textures
+  // back after a while: the map comes up again on the next frame.
+  auto show = [](size_t side) {
+    if (side)
+      mini_map.show();
+    else
+      mini_map.open = 0;
+  };
+  time_in_turn(state, {"mini_map/bare_frame", "mini_map/frame"}, show, [] {
     advance();
     turn_backdrop();
     mini_map.update();
     city_frame_with_input();
-  }
-  if (mini_map.is_open()) mini_map.hide();
+  });
+  mini_map.show();
+  mini_map.hide();
   city_view.view3d->set_camera(&backdrop);
 }
 
@@ -1036,6 +1103,7 @@ void tile_game_frames(benchmark::State& state, bool panel) {
     if (panel)
       for (int layer : {1, 2, 4}) minigame_api().draw_contest_panel(ContestPanel::tile_game, PanelStage::draw, layer);
     city_view.render();
+    fence();
   }
   if (panel) tile_game_panel.close_game();
   game.clear_tile_games();
@@ -1794,8 +1862,6 @@ struct Ratio {
 std::vector<Ratio> ratios;
 void ratio(const char* what, const char* a, const char* b, int places, bool) { ratios.push_back({what, a, b, places}); }
 
-int rounds() { return kvbench::smoke() ? 1 : 5; }
-
 // Benchmarks tied by a ratio (directly or through a shared side) form one
 // group, run as `rounds()` rounds of all its members in their registered
 // order, where its first member was registered; the rest run once, in place.
@@ -1816,7 +1882,7 @@ void register_alternating() {
     if (p.fixed)
       b->Iterations(p.fixed);
     else if (sample && !kvbench::smoke())
-      b->MinTime(0.1);
+      b->Iterations(kSampleFrames);
   };
   std::set<std::string> done;
   for (const auto& p : pending) {
@@ -1838,9 +1904,10 @@ class SampleReporter : public kvbench::RatioReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-        // A sample's name carries its minimum time: the ratios name the frame.
+        // A sample's name carries its frame count: the ratios name the frame.
         std::string name = r.benchmark_name();
-        if (const size_t at = name.find("/min_time:"); at != std::string::npos) name.erase(at);
+        for (const char* tail : {"/min_time:", "/iterations:"})
+          if (const size_t at = name.find(tail); at != std::string::npos) name.erase(at);
         samples[name].push_back(r.GetAdjustedCPUTime());
       }
     RatioReporter::ReportRuns(runs);
@@ -1893,11 +1960,10 @@ int main(int argc, char** argv) {
   later("options/video_page_frame", options_frames, false)->Unit(benchmark::kMillisecond);
   later("options/video_page_list_open_frame", options_frames, true)->Unit(benchmark::kMillisecond);
   later("options/display_mode_change", display_mode_changes)->Unit(benchmark::kMillisecond)->Iterations(4);
-  later("bottom_bar/frame", bar_frames, true, false)->Unit(benchmark::kMillisecond);
-  later("bottom_bar/bare_frame", bar_frames, false, false)->Unit(benchmark::kMillisecond);
-  later("building_site/frame", bar_frames, true, true)->Unit(benchmark::kMillisecond);
-  later("mini_map/frame", map_frames, true)->Unit(benchmark::kMillisecond);
-  later("mini_map/bare_frame", map_frames, false)->Unit(benchmark::kMillisecond);
+  later("bottom_bar/bare_bar_and_site_frames_in_turn", bar_frames_in_turn)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  later("mini_map/bare_and_map_frames_in_turn", map_frames_in_turn)->Unit(benchmark::kMillisecond)->Iterations(1);
   later("tutorial/panel_frame", tutorial_frames, true)->Iterations(kTutorialFrames)->Unit(benchmark::kMillisecond);
   later("tutorial/bare_frame", tutorial_frames, false)->Iterations(kTutorialFrames)->Unit(benchmark::kMillisecond);
   later("tutorial/gate_and_input_10000", tutorial_gate_calls)->Unit(benchmark::kMicrosecond);
@@ -2088,7 +2154,14 @@ int main(int argc, char** argv) {
   for (const std::string& failed : reporter.failed_runs) std::printf("  NOT MEASURED: %s\n", failed.c_str());
   kvbench::expect_setup("panel benchmarks that measured", double(reporter.reported - int(reporter.failed_runs.size())),
                         double(reporter.reported));
-  std::printf("\nmedians of %d alternating samples of each side, and the median of the rounds' ratios\n", rounds());
+  for (const auto& [name, taken] : turn_samples) {
+    std::vector<double>& into = reporter.samples[name];
+    into.insert(into.end(), taken.begin(), taken.end());
+  }
+  std::printf(
+      "\nmedians of %d alternating samples of each side (the bottom bar's, the building-site panel's and the mini "
+      "map's frames timed in turn with the bare city frame), and the median of the rounds' ratios\n",
+      rounds());
   for (const Ratio& r : ratios) reporter.print_round_ratio(r);
   game_file_array.clear();
   std::filesystem::remove(picture);
