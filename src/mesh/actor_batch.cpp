@@ -67,11 +67,13 @@ bool placeable(const Plane& p) {
   return true;
 }
 
-// An actor's plane draws as a copy of the model in the merged batch: the
-// model's materials, and the batch's plane colour where it tints (a texture
-// variant or a tint of its own is drawn alone).
 void count_person(Actor* a, View3D* view, i32 pass);
 
+// An actor's plane draws in a merged batch with the batch's plane colour
+// where it tints (a tint of its own is drawn alone) and no texture
+// transform; as a copy of the model with the model's materials too (a
+// placed model's other materials, a texture variant or lit lamps, go to the
+// batch of their look).
 bool drawn_like_batch(const Plane& p, const Plane& model, const Plane& batch) {
   return p.material_count == model.material_count && (p.flags & Plane::kFlagBit4) == (batch.flags & Plane::kFlagBit4) &&
          (!(p.flags & Plane::kFlagBit4) || p.color == batch.color) &&
