@@ -43,6 +43,7 @@
 #include "world/traffic/road_piece_array.h"
 #include "world/traffic/walker.h"
 #include "mesh/actor.h"
+#include "mesh/actor_switches.h"
 #include "mesh/plane.h"
 #include "scene/view3d.h"
 
@@ -88,6 +89,14 @@ void nearest_detail_frame(benchmark::State& state, i32 record, Camera3D camera) 
   world_view3d.lod_mode = 1, world_view3d.lod_level = 0;
   view_frame(state, record, camera);
   world_view3d.lod_mode = 0, world_view3d.lod_level = 0;
+}
+
+// The same frame with the traffic lights drawn one by one, as before they
+// were batched by the colours their lamps show.
+void own_looks_alone_frame(benchmark::State& state, i32 record, Camera3D camera) {
+  batch_own_looks = 0;
+  view_frame(state, record, camera);
+  batch_own_looks = 1;
 }
 
 // The same scene and actors drawn by the 3D view alone.
@@ -152,7 +161,10 @@ void print_crowd_drawn(const char* name) {
     const char* label;
     i32 owner;
     i32 shown = 0, vertices = 0, levels[Plane::kLevels + 1] = {};
-  } kinds[] = {{"cars", kOwnerCar}, {"pedestrians", kOwnerWalker}, {"their heads", kOwnerWalkerHead}};
+  } kinds[] = {{"cars", kOwnerCar},
+               {"pedestrians", kOwnerWalker},
+               {"their heads", kOwnerWalkerHead},
+               {"traffic lights", kOwnerTrafficLight}};
   for (i32 slot = 1; slot <= view_actor_list.size(); ++slot) {
     Actor* a = view_actor_list[slot];
     if (!a || !a->visible || !a->owner || !a->plane) continue;
@@ -170,8 +182,9 @@ void print_crowd_drawn(const char* name) {
   if (kinds[1].shown > 0)
     kvbench::expect_setup("pedestrians in view drawn at a far level", double(kinds[1].shown - kinds[1].levels[0]),
                           double(kinds[1].shown), 0.9);
+  kvbench::expect_setup("traffic lights in view", double(kinds[3].shown), 50);
   for (const Kind& k : kinds) {
-    std::printf("  %-12s %6d shown, %8d vertices, by detail level:", k.label, k.shown, k.vertices);
+    std::printf("  %-14s %6d shown, %8d vertices, by detail level:", k.label, k.shown, k.vertices);
     for (i32 l = 0; l <= Plane::kLevels; ++l) std::printf(" %d", k.levels[l]);
     std::printf("\n");
   }
@@ -229,6 +242,12 @@ void register_city(const std::string& name, i32 record, const Camera3D& camera) 
 // carry their minimum time and clock in the name), or 0.
 double real_time_of(const kvbench::RatioReporter& reporter, const std::string& prefix) {
   for (const auto& [run, ms] : reporter.times)
+    if (run.rfind(prefix, 0) == 0) return ms;
+  return 0;
+}
+
+double cpu_time_of(const kvbench::RatioReporter& reporter, const std::string& prefix) {
+  for (const auto& [run, ms] : reporter.cpu_times)
     if (run.rfind(prefix, 0) == 0) return ms;
   return 0;
 }
@@ -320,6 +339,11 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0))
       ->UseRealTime();
+  benchmark::RegisterBenchmark("synthetic_city/frame_lights_alone", own_looks_alone_frame, synthetic_record,
+                               synthetic_camera)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0))
+      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -335,6 +359,15 @@ int main(int argc, char** argv) {
   if (nearest_ms > 0 && by_distance_ms > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "nearest detail / levels by distance (ms)", nearest_ms,
                 by_distance_ms, nearest_ms / by_distance_ms);
+  const double lights_alone_ms = real_time_of(reporter, "synthetic_city/frame_lights_alone/");
+  if (lights_alone_ms > 0 && by_distance_ms > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "traffic lights alone / batched by look (ms)", lights_alone_ms,
+                by_distance_ms, lights_alone_ms / by_distance_ms);
+  const double lights_alone_cpu = cpu_time_of(reporter, "synthetic_city/frame_lights_alone/");
+  const double by_distance_cpu = cpu_time_of(reporter, "synthetic_city/frame/");
+  if (lights_alone_cpu > 0 && by_distance_cpu > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "the same, main thread CPU (ms)", lights_alone_cpu, by_distance_cpu,
+                lights_alone_cpu / by_distance_cpu);
   std::printf("  synthetic city after the runs: %zu cars, %zu pedestrians\n", synth.cars.size(), synth.walkers.size());
   if (synthetic_fewest_cars != SIZE_MAX) {
     kvbench::expect_setup("the synthetic city's cars through its frames", double(synthetic_fewest_cars),

@@ -3,6 +3,7 @@
 TransformNode* TransformNode::set_parent(TransformNode* p) {
   if (p == parent) return this;
   ++changes;
+  ++relinks;
   if (parent) {
     if (prev_sibling)
       prev_sibling->next_sibling = next_sibling;

@@ -56,6 +56,9 @@ class TransformNode {
   // chain was last found clean at the current count is still clean, so a
   // still scene asks without walking up the bones again.
   static inline u64 changes = 1;
+  // Bumped by relinks alone: while it stands, nothing was hung on or taken
+  // off any node.
+  static inline u64 relinks = 1;
   u64 clean_at = 0;
   Matrix4 world = identity_matrix;
   // Handed down below pass-through nodes.

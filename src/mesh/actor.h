@@ -250,6 +250,12 @@ class Actor {
   Plane* plane = nullptr;
   Plane* drawn_plane = nullptr;
   i8 pose_lod = 0;
+  // The last far bone mask, for its skin and bones, kept while no node
+  // anywhere was relinked: what hangs on the bones is part of it.
+  mutable u64 far_mask[4] = {};
+  mutable u64 far_mask_relinks = 0;
+  mutable const void* far_mask_skin = nullptr;
+  mutable const TransformNode* far_mask_bones = nullptr;
   u8 fade_in_alpha0 = 0;
   u8 anim_loop = 0;
   u8 blend_on = 0;

@@ -249,7 +249,12 @@ bool Actor::far_bone_mask(i32 level, const Plane* chosen, u64 mask[4]) const {
     return false;
   const i32 n = plane->node_count;
   Skin* skin = skin_for(def, level);
-  if (n <= 0 || n > 256 || !skin || !skin->used_bones(mask)) return false;
+  if (n <= 0 || n > 256 || !skin) return false;
+  if (far_mask_relinks == TransformNode::relinks && far_mask_skin == skin && far_mask_bones == plane->bones) {
+    std::memcpy(mask, far_mask, sizeof far_mask);
+    return true;
+  }
+  if (!skin->used_bones(mask)) return false;
   const TransformNode* const sets[3] = {plane->bones, plane->bone_adjust, plane->bone_counter};
   auto index_of = [&](const TransformNode* node) -> i32 {
     for (const TransformNode* s : sets)
@@ -270,6 +275,10 @@ bool Actor::far_bone_mask(i32 level, const Plane* chosen, u64 mask[4]) const {
       set(up);
     }
   }
+  std::memcpy(far_mask, mask, sizeof far_mask);
+  far_mask_relinks = TransformNode::relinks;
+  far_mask_skin = skin;
+  far_mask_bones = plane->bones;
   return true;
 }
 

@@ -2,9 +2,12 @@
 // chairs or walkers wait per level of detail (16 at most) and are drawn
 // together. Skinned models deform each actor into its own block of one
 // merged mesh and draw it once a material; small static models (a head, a
-// car) are copied into a merged mesh placed in the world the same way; other
-// static models draw one material at a time for every waiting actor,
-// changing only the transform.
+// car) are copied into a merged mesh placed in the world the same way (one
+// such mesh for each look in use where the actors' materials differ from
+// the model's, as a traffic light's lamps do); other static models draw one
+// material at a time for every waiting actor, changing only the transform.
+#include <memory>
+#include <vector>
 #include <cstring>
 
 #include "core/mem.h"
@@ -22,6 +25,7 @@
 u8 batch_static_models = 1;
 u8 batch_skinned_format7 = 0;
 u8 batch_skinned_models = 1;
+u8 batch_own_looks = 1;
 
 namespace {
 
@@ -63,18 +67,71 @@ bool placeable(const Plane& p) {
   return true;
 }
 
-// An actor's plane draws as a copy of the model in the merged batch: the
-// model's materials, and the batch's plane colour where it tints (a texture
-// variant or a tint of its own is drawn alone).
-bool looks_like_model(const Plane& p, const Plane& model, const Plane& batch) {
-  if (p.material_count != model.material_count || (p.flags & Plane::kFlagBit4) != (batch.flags & Plane::kFlagBit4) ||
-      ((p.flags & Plane::kFlagBit4) && p.color != batch.color) ||
-      (p.flags2 & Plane::kFlags2SecondPass) != (batch.flags2 & Plane::kFlags2SecondPass) ||
-      p.tex_tran != batch.tex_tran || p.tex_tran > 0)
-    return false;
-  for (i32 m = 0; m < p.material_count; ++m)
-    if (!p.materials[m].equals(model.materials[m])) return false;
+void count_person(Actor* a, View3D* view, i32 pass);
+
+// An actor's plane draws in a merged batch with the batch's plane colour
+// where it tints (a tint of its own is drawn alone) and no texture
+// transform; as a copy of the model with the model's materials too (a
+// placed model's other materials, a texture variant or lit lamps, go to the
+// batch of their look).
+bool drawn_like_batch(const Plane& p, const Plane& model, const Plane& batch) {
+  return p.material_count == model.material_count && (p.flags & Plane::kFlagBit4) == (batch.flags & Plane::kFlagBit4) &&
+         (!(p.flags & Plane::kFlagBit4) || p.color == batch.color) &&
+         (p.flags2 & Plane::kFlags2SecondPass) == (batch.flags2 & Plane::kFlags2SecondPass) &&
+         p.tex_tran == batch.tex_tran && p.tex_tran <= 0;
+}
+
+bool same_materials(const Plane& a, const Plane& b) {
+  if (a.material_count != b.material_count) return false;
+  for (i32 m = 0; m < a.material_count; ++m)
+    if (!a.materials[m].equals(b.materials[m])) return false;
   return true;
+}
+
+bool looks_like_model(const Plane& p, const Plane& model, const Plane& batch) {
+  return drawn_like_batch(p, model, batch) && same_materials(p, model);
+}
+
+// The model's vertex records placed where the actor stands, into copy
+// `slot` of a placed batch.
+void place_copy(Plane& b, i32 slot, const Plane& g, const Plane& p, const Actor& actor) {
+  const u32 stride = plane_vertex_size(b.vertex_format);
+  const u8* from = g.get_vertex_data();
+  u8* to = b.get_vertex_data();
+  if (!from || !to || !stride || g.vertex_format != b.vertex_format) return;
+  u8* block = to + size_t(slot) * size_t(g.vertex_count) * stride;
+  std::memcpy(block, from, size_t(g.vertex_count) * stride);
+  if (!p.transform_baked && actor.node) {
+    TransformNode* at = actor.scale_node && actor.scale_node->parent == actor.node ? actor.scale_node : actor.node;
+    transform_vertex_records(block, g.vertex_count, b.vertex_format, at->world_matrix());
+  }
+  b.invalidate(Plane::kChangedAll);
+}
+
+// Draws the first n copies of a merged batch, lit and shadowed as its first
+// actor.
+void draw_merged(Plane& b, i32 n, i32 prepared, const Plane* lp, Actor& a0, View3D* view, i32 pass) {
+  const i32 vertex_count = b.vertex_count, triangle_count = b.triangle_count;
+  // One material: the first n copies' entries lead the list. More: each
+  // material's run holds its entries of every prepared copy in order.
+  const bool runs = b.material_count > 1;
+  if (lp) {
+    b.vertex_count = n * lp->vertex_count;
+    if (!runs) b.triangle_count = n * lp->triangle_count;
+  }
+  a0.choose_lights();
+  b.owner_kind = 4;
+  b.set_owner(&a0);
+  a0.set_plane_shadow(view, &b);
+  if (runs)
+    b.render_copies(view, pass, n, prepared);
+  else
+    b.render(view, pass, 0, nullptr);
+  b.owner_kind = 0;
+  b.set_owner(nullptr);
+  b.vertex_count = vertex_count;
+  b.triangle_count = triangle_count;
+  count_person(&a0, view, pass);
 }
 
 // The actor takes its sector's lights as they are, not a choice of its own
@@ -109,6 +166,7 @@ void ActorDef::build_batches() {
   }
   if (batch_matrices) MEM_DEL(batch_matrices);
   batch_matrices = nullptr;
+  free_look_batches();
   batch_merged_static = 0;
   Plane* s = model ? model->main : nullptr;
   if (!s) return;
@@ -182,8 +240,14 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
   // its look could differ, and that is compared here.
   if (actor->plane->geometry_dirty && (!merged || (placed && &batch_geometry_of(*p) != &batch_geometry_of(*m))))
     return 0;
-  if (merged && !looks_like_model(*p, *m, *b)) return 0;
+  // A placed actor whose materials alone differ goes to a batch of its look.
+  bool own_look = false;
+  if (merged && !looks_like_model(*p, *m, *b)) {
+    if (!placed || !batch_own_looks || !drawn_like_batch(*p, *m, *b)) return 0;
+    own_look = true;
+  }
   if ((placed || (merged && m->material_count > 1)) && (!lit_as_sector(*actor) || casts_shadows(view))) return 0;
+  if (own_look) return queue_own_look(*actor, view, pass, level, *p, *m, list);
   if (batch_count[level] >= batch_capacity[level]) flush(view, pass, level);
   if (merged && batch_count[level] >= batch_prepared[level]) {
     // A copy that would pass the 16-bit vertex limit is drawn by the actor.
@@ -209,20 +273,7 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
     actor->skin_due = 1;  // deformed into the batch, not into its own plane
   };
   if (placed) {
-    const Plane& g = batch_geometry_of(*m);
-    const u32 stride = plane_vertex_size(b->vertex_format);
-    const u8* from = g.get_vertex_data();
-    u8* to = b->get_vertex_data();
-    if (from && to && stride && g.vertex_format == b->vertex_format) {
-      u8* block = to + size_t(slot) * size_t(g.vertex_count) * stride;
-      std::memcpy(block, from, size_t(g.vertex_count) * stride);
-      if (!p->transform_baked && actor->node) {
-        TransformNode* at =
-            actor->scale_node && actor->scale_node->parent == actor->node ? actor->scale_node : actor->node;
-        transform_vertex_records(block, g.vertex_count, b->vertex_format, at->world_matrix());
-      }
-      b->invalidate(Plane::kChangedAll);
-    }
+    place_copy(*b, slot, batch_geometry_of(*m), *p, *actor);
     if (actor->on_draw) {
       i32 count = 0;
       TransformNode* node_slot = nullptr;
@@ -295,21 +346,128 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
   }
   batch_actors[level][slot] = actor;
   ++batch_count[level];
-  if (list && batch_list != list) {
-    if (batch_list) unlink_batch();
-    batch_list = list;
-    batch_prev = list->last;
-    batch_next = nullptr;
-    if (list->last)
-      list->last->batch_next = this;
-    else
-      list->first = this;
-    list->last = this;
-  }
+  join_batch_list(list);
   if (batch_count[level] >= batch_capacity[level]) flush(view, pass, level);
   actor->drawn_plane = b;
   if (actor->owner) actor->owner->drawn();
   return 1;
+}
+
+void ActorDef::join_batch_list(ActorBatchList* list) {
+  if (!list || batch_list == list) return;
+  if (batch_list) unlink_batch();
+  batch_list = list;
+  batch_prev = list->last;
+  batch_next = nullptr;
+  if (list->last)
+    list->last->batch_next = this;
+  else
+    list->first = this;
+  list->last = this;
+}
+
+// One placed batch of a look: every copy made up front with the model's own
+// material numbering (a merge would fold the model's equal materials, such
+// as unlit lamps, into one), the look's materials set while it is empty.
+struct LookBatch {
+  std::unique_ptr<Plane> plane;
+  i32 level = 0;
+  i32 count = 0;
+  Actor* actors[ActorDef::kBatchSlots] = {};
+};
+struct LookBatches {
+  std::vector<std::unique_ptr<LookBatch>> batches;
+};
+
+namespace {
+
+// More looks than this at one time draw alone.
+constexpr size_t kMaxLooks = 8;
+
+std::unique_ptr<LookBatch> make_look_batch(const Plane& model_level, const Plane& main_batch, i32 level) {
+  auto lb = std::make_unique<LookBatch>();
+  lb->level = level;
+  auto* b = new Plane(model_level.vertex_format, 1);
+  lb->plane.reset(b);
+  b->init(0, 0, 0, 0);
+  b->flags = main_batch.flags;
+  b->flags2 = main_batch.flags2;
+  b->color = main_batch.color;
+  b->tex_tran = main_batch.tex_tran;
+  const Plane& g = batch_geometry_of(model_level);
+  for (i32 copy = 0; copy < ActorDef::kBatchSlots; ++copy) {
+    const i32 first = b->triangle_count;
+    // The first copy brings the model's materials in order; later copies
+    // find them all and are renumbered to the model's own.
+    if (!b->merge(model_level, true, copy == 0 ? 0 : 2)) return nullptr;
+    b->copy_strips(model_level);
+    if (b->material_count != model_level.material_count) return nullptr;
+    for (i32 e = 0; e < g.triangle_count && first + e < b->triangle_count; ++e) {
+      const u16 mat = g.triangle_materials[e];
+      b->triangle_materials[first + e] = mat < model_level.material_count ? mat : Plane::kNoCorner;
+    }
+  }
+  b->group_triangles_by_material(true);
+  return lb;
+}
+
+}  // namespace
+
+i32 ActorDef::queue_own_look(Actor& actor, View3D* view, i32 pass, i32 level, Plane& p, const Plane& m,
+                             ActorBatchList* list) {
+  if (!look_batches) look_batches = new LookBatches;
+  LookBatch* lb = nullptr;
+  LookBatch* free_one = nullptr;
+  for (auto& candidate : look_batches->batches) {
+    if (candidate->level != level) continue;
+    if (candidate->count == 0) {
+      if (!free_one) free_one = candidate.get();
+    } else if (same_materials(*candidate->plane, p)) {
+      lb = candidate.get();
+      break;
+    }
+  }
+  if (!lb) {
+    lb = free_one;
+    if (!lb) {
+      if (look_batches->batches.size() >= kMaxLooks) return 0;
+      std::unique_ptr<LookBatch> made = make_look_batch(m, *batch_planes[level], level);
+      if (!made) return 0;
+      lb = made.get();
+      look_batches->batches.push_back(std::move(made));
+    }
+    for (i32 i = 0; i < p.material_count; ++i) lb->plane->materials[i].assign(p.materials[i]);
+  }
+  place_copy(*lb->plane, lb->count, batch_geometry_of(m), p, actor);
+  if (actor.on_draw) {
+    i32 count = 0;
+    TransformNode* node_slot = nullptr;
+    actor.on_draw(&actor, view, pass, nullptr, &count, &node_slot);
+  }
+  lb->actors[lb->count++] = &actor;
+  join_batch_list(list);
+  actor.drawn_plane = lb->plane.get();
+  if (lb->count >= kBatchSlots) {
+    draw_merged(*lb->plane, lb->count, kBatchSlots, &m, *lb->actors[0], view, pass);
+    lb->count = 0;
+  }
+  if (actor.owner) actor.owner->drawn();
+  return 1;
+}
+
+void ActorDef::flush_looks(View3D* view, i32 pass, i32 level) {
+  if (!look_batches) return;
+  for (auto& lb : look_batches->batches) {
+    if (lb->count == 0 || (level != -1 && level != lb->level)) continue;
+    const Plane* lp = level_plane(model ? model->base_plane() : nullptr, lb->level);
+    if (lp && lb->actors[0]) draw_merged(*lb->plane, lb->count, kBatchSlots, lp, *lb->actors[0], view, pass);
+    lb->count = 0;
+  }
+}
+
+void ActorDef::free_look_batches() {
+  delete look_batches;
+  look_batches = nullptr;
 }
 
 void ActorDef::unlink_batch() {
@@ -335,28 +493,7 @@ void ActorDef::flush(View3D* view, i32 pass, i32 level) {
       const bool format7 = b->vertex_format == 7;
       const bool placed = batch_merged_static & (1u << l);
       if (model && ((model->kind == ModelSet::kSkinned && !format7) || placed)) {
-        const Plane* lp = level_plane(model->base_plane(), l);
-        const i32 vertex_count = b->vertex_count, triangle_count = b->triangle_count;
-        // One material: the first n copies' entries lead the list. More: each
-        // material's run holds its entries of every prepared copy in order.
-        const bool runs = b->material_count > 1;
-        if (lp) {
-          b->vertex_count = n * lp->vertex_count;
-          if (!runs) b->triangle_count = n * lp->triangle_count;
-        }
-        a0->choose_lights();
-        b->owner_kind = 4;
-        b->set_owner(a0);
-        a0->set_plane_shadow(view, b);
-        if (runs)
-          b->render_copies(view, pass, n, batch_prepared[l]);
-        else
-          b->render(view, pass, 0, nullptr);
-        b->owner_kind = 0;
-        b->set_owner(nullptr);
-        b->vertex_count = vertex_count;
-        b->triangle_count = triangle_count;
-        count_person(a0, view, pass);
+        draw_merged(*b, n, batch_prepared[l], level_plane(model->base_plane(), l), *a0, view, pass);
       } else if (model && model->kind == ModelSet::kSkinned) {
         TransformNode* nodes[3] = {b->bones, b->bone_adjust, b->bone_counter};
         b->owner_kind = 4;
@@ -404,5 +541,6 @@ void ActorDef::flush(View3D* view, i32 pass, i32 level) {
     }
     batch_count[l] = 0;
   }
+  flush_looks(view, pass, level);
   if (level == -1) unlink_batch();
 }

@@ -96,6 +96,7 @@ void ActorDef::deinit() {
     MEM_DEL(batch_matrices);
     batch_matrices = nullptr;
   }
+  free_look_batches();
   batch_ready = 0;
   free_bone_map();
   delete model;

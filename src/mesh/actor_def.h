@@ -99,6 +99,9 @@ class ActorDef {
   Plane* batch_planes[kBatchLevels] = {};
   // The queued actors' bones, bone_adjust and bone_counter arrays.
   TransformNode* batch_nodes[3][kBatchLevels][kBatchSlots] = {};
+  // Placed static copies whose materials differ from the model's (a traffic
+  // light's lamps): a batch for each look in use (actor_batch.cpp).
+  struct LookBatches* look_batches = nullptr;
   void* batch_list = nullptr;
   ActorDef* batch_next = nullptr;
   ActorDef* batch_prev = nullptr;
@@ -118,6 +121,12 @@ class ActorDef {
  private:
   // Leaves the batch list the definition is in.
   void unlink_batch();
+  // Joins `list` (flushed at its end) unless already in it.
+  void join_batch_list(ActorBatchList* list);
+  // Queues a placed actor of its own look; 0 when it must draw alone.
+  i32 queue_own_look(Actor& actor, View3D* view, i32 pass, i32 level, Plane& p, const Plane& m, ActorBatchList* list);
+  void flush_looks(View3D* view, i32 pass, i32 level);
+  void free_look_batches();
   // The path and kind a load asks for.
   static u16 kind_of(const char* ext);
   // The set's own tree as the model's, when its keys are relative.

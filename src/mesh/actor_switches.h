@@ -8,6 +8,9 @@ extern u8 actor_drawing;
 extern u8 batch_static_models;    // on
 extern u8 batch_skinned_format7;  // off
 extern u8 batch_skinned_models;   // on: a crowd draws in batches
+// On: small placed static models whose materials differ from the model's
+// (traffic lights) batch by look; off, they draw alone.
+extern u8 batch_own_looks;
 // On: a body drawn at a far level poses only the bones its level's skin
 // and what hangs on it need.
 extern u8 pose_far_bones_only;

@@ -321,6 +321,72 @@ TEST_F(DemoDrawing, ACrowdLooksTheSameBatchedAndOneByOne) {
   }
 }
 
+// Traffic lights whose lamps show their own colours (the model's lamps are
+// alike and unlit): batched by look, more than a batch of one look, a few
+// with the model's own look, and more looks at once than the batches hold
+// (those draw alone). Same pixels as one by one, in fewer draws; then every
+// light shows another look and the batches take the new colours.
+TEST_F(DemoDrawing, TrafficLightsOfManyLooksLookTheSameBatchedAndOneByOne) {
+  ActorDef signal;
+  signal.load("MODEL\\EXTERIOR\\TLIGHT\\", "TLIGHT1", 0, nullptr, nullptr, 0);
+  ASSERT_NE(signal.model->main, nullptr);
+  glow(signal);
+  const Plane& model = *signal.model->main;
+  ASSERT_GE(model.material_count, 4);
+  ASSERT_TRUE(model.materials[1].equals(model.materials[2]));
+  constexpr i32 kSide = 7, kCount = kSide * kSide;
+  const float step = 1.1f * signal.model->radius;
+  look_down(step * kSide / 2);
+  std::vector<std::unique_ptr<Actor>> lights;
+  for (i32 i = 0; i < kCount; ++i) {
+    auto& a = lights.emplace_back(std::make_unique<Actor>());
+    a->def = &signal;
+    a->init();
+    a->set_position_xyz(step * (float(i % kSide) - kSide / 2 + 0.5f), step * (float(i / kSide) - kSide / 2 + 0.5f), 0);
+    // Lying down, the lamps' faces to the camera.
+    a->set_pitch(-1.5708f);
+  }
+  // Look 0 is the model's own; look k lights lamp j when bit j - 1 of k is set.
+  auto show = [&](Actor& a, i32 look) {
+    Plane& p = *a.plane;
+    for (i32 j = 1; j < p.material_count; ++j) {
+      const bool lit = (look >> (j - 1)) & 1;
+      p.materials[j].assign(model.materials[j]);
+      if (look > 0)
+        p.materials[j].emissive = lit ? ColorRGBA(u8(60 * j), u8(255 - 40 * j), 40, 255) : ColorRGBA(0, 0, 0, 255);
+    }
+    p.invalidate(Plane::kChangedAll);
+  };
+  // 20 of look 1, three of the model's, then looks 2 to 10 in turn.
+  auto look_of = [](i32 i, i32 shift) { return i < 20 ? 1 + shift : i < 23 ? 0 : 2 + (i + shift) % 9; };
+  struct Drawn {
+    std::vector<u32> pixels;
+    u64 draws;
+  };
+  auto draw = [&](bool batched) {
+    const u64 before = plat::gfx_stats(sys3d.device).draw_calls;
+    clear();
+    ActorBatchList list;
+    for (auto& a : lights)
+      if (!batched || !a->def->queue_draw(a.get(), view.handle(), 1, &list)) a->render(view.handle(), 1);
+    while (list.first) list.first->flush(view.handle(), 1, -1);
+    return Drawn{meshtest::back_buffer_pixels(), plat::gfx_stats(sys3d.device).draw_calls - before};
+  };
+  for (i32 i = 0; i < kCount; ++i) show(*lights[size_t(i)], 0);
+  const Drawn unlit = draw(false);
+  for (i32 shift : {0, 3}) {
+    for (i32 i = 0; i < kCount; ++i) show(*lights[size_t(i)], look_of(i, shift));
+    const Drawn single = draw(false);
+    // The lamps show: the looks are what the comparison is about.
+    i32 lamp_pixels = 0;
+    for (size_t k = 0; k < single.pixels.size(); ++k) lamp_pixels += single.pixels[k] != unlit.pixels[k];
+    EXPECT_GT(lamp_pixels, 500) << "shift " << shift;
+    const Drawn batched = draw(true);
+    EXPECT_EQ(batched.pixels, single.pixels) << "shift " << shift;
+    EXPECT_LT(batched.draws * 3, single.draws) << "shift " << shift;
+  }
+}
+
 // A crowd far off draws the people's farthest level (two boxes a body, a
 // head without its nose) in the crowd's batches, the body's level in the
 // vertex format of its main mesh; at the nearest detail the levelled models

@@ -22,6 +22,8 @@
 #include "gfx/sys3d.h"
 #include "gfx/texture_fixture.h"
 #include "mesh/actor.h"
+#include "mesh/actor_switches.h"
+#include "platform/gfx/d3d9.h"
 #include "scene/billboard.h"
 #include "scene/light_sys.h"
 #include "scene/scene_render_state.h"
@@ -38,6 +40,7 @@
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_piece.h"
 #include "world/traffic/road_piece_array.h"
+#include "world/traffic/traffic_light.h"
 #include "world/traffic/walker.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -351,6 +354,71 @@ TEST_F(CityPictureTest, TheGroundDrawnFirstGivesThePictureOfTheActorsFirst) {
         std::count_if(frames[1].begin(), frames[1].end(), [](const CityRgb& c) { return greenish(c) || brickish(c); }),
         10000)
         << "camera " << i;
+  }
+}
+
+// The city's traffic lights at mixed states, batched by the colours their
+// lamps show, give the picture of each drawn alone (a few pixels a colour
+// step apart at most), in fewer draws: from above and from about a light,
+// at two assignments of states.
+TEST_F(CityPictureTest, TrafficLightsBatchedByLookGiveThePictureOfEachDrawnAlone) {
+  RecordingGfxShellSeam still;
+  still.on_game_ms = [] { return 50000u; };
+  still.on_last_ms = [] { return 50000u; };
+  SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
+  ASSERT_GE(city().traffic_lights.size(), 4u);
+  const TrafficLight* first = traffic_light_array[i32(city().traffic_lights[0])];
+  ASSERT_NE(first, nullptr);
+  const float lx = first->x, ly = first->y;
+  auto side = [&](float heading) {
+    Camera3D c;
+    c.x = lx, c.y = ly, c.z = 130;
+    c.h_dir = heading, c.v_dir = 0.1f, c.dist = 700;
+    world_view3d.set_camera(&c);
+  };
+  const std::function<void()> cameras[] = {[&] { look_down(lx, ly, 1500); }, [&] { side(0); }, [&] { side(1.5708f); },
+                                           [&] { side(3.1416f); }, [&] { side(-1.5708f); }};
+  city_view.pre_render_chain();  // the lights' actors
+  for (i32 shift : {0, 1}) {
+    i32 k = shift;
+    for (u32 n : city().traffic_lights)
+      if (TrafficLight* t = traffic_light_array[i32(n)]; t && t->actor && view_actor_list[t->actor]) {
+        t->state = u8(k++ % 3);
+        t->apply_to_actor(*view_actor_list[t->actor]);
+      }
+    // The looks differ: the lamps of lights one and two, at two states.
+    const Actor* a[2] = {view_actor_list[traffic_light_array[i32(city().traffic_lights[0])]->actor],
+                         view_actor_list[traffic_light_array[i32(city().traffic_lights[1])]->actor]};
+    ASSERT_TRUE(a[0] && a[1] && a[0]->plane && a[1]->plane);
+    bool looks_differ = false;
+    for (i32 m = 1; m < a[0]->plane->material_count; ++m)
+      looks_differ |= !a[0]->plane->materials[m].equals(a[1]->plane->materials[m]);
+    EXPECT_TRUE(looks_differ);
+    for (size_t i = 0; i < std::size(cameras); ++i) {
+      cameras[i]();
+      city_view.pre_render_chain();
+      std::vector<CityRgb> frames[2];
+      u64 draws[2] = {};
+      for (u8 batched : {u8(0), u8(1)}) {
+        batch_own_looks = batched;
+        const u64 before = plat::gfx_stats(sys3d.device).draw_calls;
+        world_view3d.render_frame(1);
+        draws[batched] = plat::gfx_stats(sys3d.device).draw_calls - before;
+        frames[batched] = grab();
+      }
+      batch_own_looks = 1;
+      // A batch's copies are placed on the processor, a light drawn alone by
+      // the device's transform: the shading may round one step apart.
+      size_t differ = 0, far_apart = 0;
+      for (size_t p = 0; p < frames[0].size(); ++p) {
+        const CityRgb &x = frames[0][p], &y = frames[1][p];
+        differ += !(x == y);
+        far_apart += std::abs(x.r - y.r) > 1 || std::abs(x.g - y.g) > 1 || std::abs(x.b - y.b) > 1;
+      }
+      EXPECT_EQ(far_apart, 0u) << "camera " << i << ", states from " << shift;
+      EXPECT_LE(differ, 32u) << "camera " << i << ", states from " << shift;
+      EXPECT_LT(draws[1], draws[0]) << "camera " << i << ", states from " << shift;
+    }
   }
 }
 
