@@ -39,8 +39,16 @@ std::string corpus_dir() {
 void write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::filesystem::path p(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  // Into a new file put in the old one's place: the old name may be a hard
+  // link to the shared demo data (enter_demo_data), which must not change.
+  const std::string temp = path + ".kvtest-new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) std::filesystem::remove(temp, ec);
 }
 
 void write_text(const std::string& path, const std::string& text) {
