@@ -39,7 +39,7 @@ target_of() {
   case "$1" in
     fuzz_*) echo fuzz_replay ;;
     *_[0-9]*of[0-9]*) target_of "${1%_*of*}" ;;
-    kvdata_build_and_check | demo_data) echo kvdata ;;
+    kvdata_build_and_check | demo_data | demo_data_unchanged) echo kvdata ;;
     *) echo "test_$1" ;;
   esac
 }

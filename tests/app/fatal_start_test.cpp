@@ -62,7 +62,8 @@ TEST(FatalStartTest, EachMissingOrDamagedStartFileEndsWith254NamingItAndKeepsThe
   if (demo.empty()) GTEST_SKIP() << "no demo data: make data";
   const std::string root = kvtest::fresh_dir("fatal_start");
   const std::string data = root + "/data", aside = root + "/aside", docs = root + "/docs";
-  fs::copy(demo, data, fs::copy_options::recursive);
+  // Its start files are damaged in place: a copy of its own.
+  kvtest::copy_demo_data(data, kvtest::DataCopy::copy_all);
   fs::create_directories(aside);
   const std::string settings = docs + "/My Games/Kelvroa 2/";
 

@@ -33,7 +33,7 @@ TEST(SecondStartTest, ASecondStartSaysTheGameRunsAndATerminationEndsItWithTheSet
   if (demo.empty()) GTEST_SKIP() << "no demo data: make data";
   const std::string root = kvtest::fresh_dir("second_start");
   const std::string data = root + "/data", docs = root + "/docs";
-  fs::copy(demo, data, fs::copy_options::recursive);
+  kvtest::copy_demo_data(data, kvtest::DataCopy::share_sealed);
   const std::string settings = docs + "/My Games/Kelvroa 2/";
   GameConfig config{};
   config.reset();

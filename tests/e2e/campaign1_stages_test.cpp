@@ -325,7 +325,7 @@ TEST(CampaignOneStages, TheSecondAndThirdStagesWonUpToTheFourth) {
   stages_child(
       "campaign1-stages-s2-start",
       [] {
-        kvtest::road_to_first_scenario();
+        kvtest::road_to_first_scenario(kvtest::Intro::skipped);
         kvtest::save_stage_start(2, 3);
       },
       true, "campaign 1 from the title to the second stage's save");
@@ -339,7 +339,7 @@ TEST(CampaignOneStages, TheFourthAndFifthStagesWonToTheCampaignsEnd) {
   stages_child(
       "campaign1-stages-s4-start",
       [] {
-        kvtest::road_to_first_scenario();
+        kvtest::road_to_first_scenario(kvtest::Intro::skipped);
         kvtest::save_stage_start(4, 5);
       },
       true, "campaign 1 from the title to the fourth stage's save");

@@ -450,7 +450,7 @@ void plan_campaign_play_on() {
 int run_campaign_road() {
   std::filesystem::remove_all(campaign_road_home());
   if (const auto stop = start_fresh_program("campaign_road", campaign_road_home())) return *stop;
-  kvtest::road_to_first_scenario();
+  kvtest::road_to_first_scenario(kvtest::Intro::skipped);
   kvtest::play_tutorial1();
   plan_campaign_play_on();
   flow.steps.push_back({"quit", [] { return after_frames(2); }, [] { plat::post_quit_message(0); }});

@@ -711,12 +711,12 @@ void plan_campaign2_to_the_lessons() {
 // Campaign 1 from the title through its intro to tutorial 1's window; a
 // later stage's start saved there.
 void plan_campaign1_to_its_third_stage() {
-  kvtest::road_to_first_scenario();
+  kvtest::road_to_first_scenario(kvtest::Intro::skipped);
   kvtest::save_stage_start(3);
 }
 
 void plan_campaign1_to_its_fifth_stage() {
-  kvtest::road_to_first_scenario();
+  kvtest::road_to_first_scenario(kvtest::Intro::skipped);
   kvtest::save_stage_start(5);
 }
 

@@ -45,11 +45,34 @@ std::string demo_data_dir() {
   return fs::is_directory(fs::path(dir) / "RESOURCE") && fs::is_directory(fs::path(dir) / "CITY") ? dir : "";
 }
 
+void copy_demo_data(const std::string& to, DataCopy how) {
+  const fs::path from = demo_data_dir();
+  fs::create_directories(to);
+  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path target = fs::path(to) / it->path().lexically_relative(from);
+    if (it->is_directory()) {
+      fs::create_directories(target);
+      continue;
+    }
+    // A sealed file (no write bits: the build's fixture seals the data it
+    // built) is shared by a hard link instead of copied, since no test
+    // writes it in place; any other file, or one on another disk, is copied.
+    constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const bool sealed = (it->status().permissions() & kWrite) == fs::perms::none;
+    std::error_code linked;
+    if (how == DataCopy::share_sealed && sealed) {
+      fs::create_hard_link(it->path(), target, linked);
+      if (!linked) continue;
+    }
+    fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
+    if (sealed) fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
 bool enter_demo_data(const std::string& name) {
-  const std::string data = demo_data_dir();
-  if (data.empty()) return false;
+  if (demo_data_dir().empty()) return false;
   const std::string dir = fresh_dir(name);
-  fs::copy(data, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  copy_demo_data(dir, DataCopy::share_sealed);
   return chdir(dir.c_str()) == 0;
 }
 

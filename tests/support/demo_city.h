@@ -17,6 +17,12 @@ namespace kvtest {
 
 // The folder of the built demo data; empty when there is none.
 std::string demo_data_dir();
+// How a test's copy of the demo data holds its files: the sealed ones
+// shared by hard links, or every file a writable copy of its own (for a
+// test that damages files in place).
+enum class DataCopy { share_sealed, copy_all };
+// Copies the demo data into the folder `to` (made when missing).
+void copy_demo_data(const std::string& to, DataCopy how);
 // Copies the demo data into the fresh folder `name` and makes it the
 // working folder; false when there is no demo data.
 bool enter_demo_data(const std::string& name);

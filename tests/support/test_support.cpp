@@ -39,6 +39,19 @@ std::string corpus_dir() {
 void write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::filesystem::path p(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  // A file with other names (a hard link to the shared demo data, made by
+  // enter_demo_data) is replaced by a new one and not written in place:
+  // the shared one must not change. Any other file is written in place, as
+  // tests that rewrite a file a reader holds open rely on.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    const std::string temp = path + ".kvtest-new";
+    write_file(temp, bytes);
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+    return;
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }

@@ -392,7 +392,7 @@ struct IntroLook {
 
 namespace kvtest {
 
-void road_to_first_scenario() {
+void road_to_first_scenario(Intro intro) {
   const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
   add_click("skip the logo's drop", 10, 10, [] { return main_menu.is_visible() && after_frames(3); });
   add_click("new game", bx, row0, [] { return main_menu.drop.phase == 0 && after_frames(3); });
@@ -404,14 +404,17 @@ void road_to_first_scenario() {
   // is read once fully shown, and the hall once the screen's black is gone.
   static bool intro_seen = false;
   static IntroLook intro_look;
+  static Intro meet = Intro::watched;
   intro_seen = false;
   intro_look = {};
+  meet = intro;
   flow.steps.push_back({"the intro played",
                         [] {
                           if (sys.view_mode == 4) {
                             intro_seen = intro_seen || place_view.is_intro();
-                            if (place_view.is_intro()) intro_look.watch(flow.since);
-                            if (flow.since % 30 == 29 && !intro_look.holds_clicks(flow.since)) {
+                            const bool watched = meet == Intro::watched;
+                            if (watched && place_view.is_intro()) intro_look.watch(flow.since);
+                            if (flow.since % 30 == 29 && !(watched && intro_look.holds_clicks(flow.since))) {
                               point_at(512, 384);
                               plat::input_feed::mouse_button(0, true, flow_clock);
                               plat::input_feed::mouse_button(0, false, flow_clock + 1);
@@ -421,9 +424,11 @@ void road_to_first_scenario() {
                         },
                         [] {
                           flow.check(intro_seen, "no intro scene before the first scenario");
-                          flow.check(intro_look.title_read, "the intro's title: " + intro_look.title_note);
-                          flow.check(intro_look.hall_seen, "the intro's hall: " + intro_look.hall_note);
-                          flow.check(intro_look.cooks_seen, "the intro's cooks: " + intro_look.cooks_note);
+                          if (meet == Intro::watched) {
+                            flow.check(intro_look.title_read, "the intro's title: " + intro_look.title_note);
+                            flow.check(intro_look.hall_seen, "the intro's hall: " + intro_look.hall_note);
+                            flow.check(intro_look.cooks_seen, "the intro's cooks: " + intro_look.cooks_note);
+                          }
                           flow.check(game.stage == 1, "campaign 1's first scenario");
                           flow.check(!main_menu.is_visible() && !select_campaign_panel.is_visible(),
                                      "no title-side screen");

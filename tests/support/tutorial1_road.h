@@ -13,10 +13,15 @@
 
 namespace kvtest {
 
+// How the road meets campaign 1's intro: watched (its title, hall and
+// cooks read off the screen before the clicks that end it) or skipped by
+// a click as soon as it shows, for the roads that go on to other things.
+enum class Intro { watched, skipped };
+
 // From the title's column (the logo dropping or at rest): new game,
 // campaign 1, its intro when the city has the place, and the scenario's
 // greeting read, up to tutorial 1's window on its step 0.
-void road_to_first_scenario();
+void road_to_first_scenario(Intro intro = Intro::watched);
 
 // Tutorial 1 from step 0 to COMPLETE, with the arrows' pixels checked on
 // the steps that point at the screen's edges, the cash figure, the
