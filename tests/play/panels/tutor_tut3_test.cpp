@@ -3,6 +3,7 @@
 // off view, and the whole lesson played through the staff panel, the
 // bottom bar and the report window as a player clicks them.
 #include <string>
+#include <utility>
 
 #include "core/view_focus.h"
 #include "game/tables/item_res.h"
@@ -118,6 +119,17 @@ TEST_F(Tutorial3Test, EachStepLetsThroughOnlyTheButtonItNames) {
       input.move(500, 400);
     }
     EXPECT_EQ(tutorial_panel.tut3_input(), c.blocked) << c.step << " " << (c.over ? c.over : "street");
+  }
+}
+
+// Steps 5 and 6 point at the catalogue's item buttons, captioned MOVE and
+// SELL: their texts call them so.
+TEST_F(Tutorial3Test, TheCatalogueStepsNameTheButtonsCaptions) {
+  for (const auto& [step, caption] : {std::pair{5, "MOVE"}, std::pair{6, "SELL"}}) {
+    go_to_step(step);
+    ASSERT_EQ(tutorial.cur_step(), step);
+    const std::string text = tutorial.cur_step_rec() ? tutorial.cur_step_rec()->text : "";
+    EXPECT_NE(text.find(caption), std::string::npos) << text;
   }
 }
 
