@@ -122,10 +122,12 @@ TEST_F(Tutorial3Test, EachStepLetsThroughOnlyTheButtonItNames) {
   }
 }
 
-// Steps 5 and 6 point at the catalogue's item buttons, captioned MOVE and
-// SELL: their texts call them so.
-TEST_F(Tutorial3Test, TheCatalogueStepsNameTheButtonsCaptions) {
-  for (const auto& [step, caption] : {std::pair{5, "MOVE"}, std::pair{6, "SELL"}}) {
+// The steps call the buttons they point at by their captions: the bottom
+// bar's CHF, OPN and REP, the catalogue's MOVE and SELL, the staff panel's
+// LIST (its switch button).
+TEST_F(Tutorial3Test, TheStepsNameTheButtonsByTheirCaptions) {
+  for (const auto& [step, caption] : {std::pair{0, "CHF"}, std::pair{5, "MOVE"}, std::pair{6, "SELL"},
+                                      std::pair{8, "LIST"}, std::pair{11, "OPN"}, std::pair{15, "REP"}}) {
     go_to_step(step);
     ASSERT_EQ(tutorial.cur_step(), step);
     const std::string text = tutorial.cur_step_rec() ? tutorial.cur_step_rec()->text : "";
