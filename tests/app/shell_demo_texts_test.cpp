@@ -32,7 +32,19 @@ TEST(DemoTexts, EveryTextFileOfTheStartLoads) {
     TxtRes t;
     t.init(out.c_str());
     EXPECT_TRUE(t.loaded) << name;
+    // The formatter copies a choice list as plain text: a placeholder
+    // inside one would reach the screen as it is written.
+    const std::string text = kvtools::read_text_file(src);
+    for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1)) {
+      if (at < 2 || std::string("?pqj").find(text[at - 1]) == std::string::npos) continue;
+      const size_t end = text.find('}', at);
+      const std::string list = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      EXPECT_EQ(list.find('%'), std::string::npos) << name << ": " << list;
+    }
   }
+  TxtRes chef_texts;
+  chef_texts.init((dir + "/T_CHEFIN.TXR").c_str());
+  EXPECT_STREQ(chef_texts.get_text("CHEFIN", 2, "Captain", 0), "Hire as Captain at this wage?");
   TxtRes basic;
   basic.init((dir + "/T_BASIC.TXR").c_str());
   EXPECT_STREQ(basic.get_text("DATE", 1, 24, 12, 2003), "24/12/2003");

@@ -3,6 +3,7 @@
 #include "support/tutorial1_road.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/misc.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
+#include "game/tables/furni_res.h"
 #include "game/tables/item_res.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
@@ -623,7 +625,24 @@ void play_tutorial1() {
         return b ? t1road_centre(*b) : Point{-1, -1};
       },
       t1road_settled);
-  t1road_expect_step(19, [] { flow.check(interior_panel.category_id() == 4, "category 4 not chosen"); });
+  t1road_expect_step(19, [] {
+    flow.check(interior_panel.category_id() == 4, "category 4 not chosen");
+    // The step speaks of the pieces the category's tiles offer.
+    auto lower = [](std::string t) {
+      std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+      return t;
+    };
+    const TutorialStep* rec = tutorial.cur_step_rec();
+    const std::string text = lower(rec ? rec->text : "");
+    bool named = false;
+    for (const Button2D* b : interior_panel.tiles) {
+      const char *name = "", *display = "";
+      FurniRes::get_texts(interior_panel.category_id(), i32(b->tag), name, display);
+      const std::string shown = lower(display[0] ? display : name);
+      named = named || (!shown.empty() && text.find(shown) != std::string::npos);
+    }
+    flow.check(named, "the step's text names none of the category's pieces");
+  });
 
   // 19, 20: NEXT; the adventure button pointed at on 20.
   t1road_held_leave(19);

@@ -680,7 +680,16 @@ TEST_F(FoodMenuEditing, HandOversCloseTheBookAndLeaveTheRecipeBookItsChoice) {
   EXPECT_FALSE(fm().is_open());
   EXPECT_EQ(fm().recipe_selected, soup);
   EXPECT_EQ(fm().recipe_target, 0);
-  // The add button on the lunch menu's page aims at the lunch menu.
+  // The add button on the lunch menu's page aims at the lunch menu, and the
+  // book opens on a course with a recipe to show, whatever course the
+  // designer remembers from an earlier heading (here one with none).
+  ASSERT_TRUE(recipe_menu_interface.is_open());
+  i32 empty_course = -1;
+  for (i32 t = 0; t < RecipeIn::kTypes && empty_course < 0; ++t)
+    if (recipe_menu_interface.slots[t].rows.empty()) empty_course = t;
+  ASSERT_GE(empty_course, 0) << "every course holds a recipe";
+  recipe_menu_interface.close();
+  fm().recipe_type_tab = empty_course;
   open_by_bar();
   fm().current_page = i16(fm().groups[FdMenuIn::kSection1Group].first_page);
   frame();
@@ -688,6 +697,11 @@ TEST_F(FoodMenuEditing, HandOversCloseTheBookAndLeaveTheRecipeBookItsChoice) {
   EXPECT_FALSE(fm().is_open());
   EXPECT_EQ(fm().recipe_target, 1);
   EXPECT_EQ(fm().recipe_selected, -1);
+  ASSERT_TRUE(recipe_menu_interface.is_open());
+  EXPECT_GT(recipe_menu_interface.recipe, 0);
+  ASSERT_GE(recipe_menu_interface.type_index, 0);
+  EXPECT_FALSE(recipe_menu_interface.slots[recipe_menu_interface.type_index].rows.empty());
+  recipe_menu_interface.close();
   // A right click on the dish group's heading opens the book at its type.
   open_by_bar();
   click(FdMenuIn::xc() - 124, FdMenuIn::y0() + 90, 1);

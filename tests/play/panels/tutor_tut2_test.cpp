@@ -126,6 +126,26 @@ TEST_F(Tutorial2Test, TheNamedControlsOfTheBookAndTheDesignerAreHeldOnTheirSteps
   }
 }
 
+// The book's steps name what the player meets: a course whose recipes the
+// arrows and the list go through (a course of one recipe has neither), and
+// on step 4 the cuisine flags in the picture's corner, not a list.
+TEST_F(Tutorial2Test, TheBooksStepsNameACourseOfSeveralRecipesAndTheFlags) {
+  book_on_main_courses();
+  EXPECT_GT(recipe_menu_interface.slots[kMainCourseTab].rows.size(), 1u);
+  auto text_of = [this](i32 step) {
+    go_to_step(step);
+    EXPECT_EQ(tutorial.cur_step(), step);
+    return std::string(tutorial.cur_step_rec() ? tutorial.cur_step_rec()->text : "");
+  };
+  const std::string arrows = text_of(3);
+  EXPECT_NE(arrows.find("Mc"), std::string::npos) << arrows;
+  const std::string flags = text_of(4);
+  EXPECT_NE(flags.find("flags"), std::string::npos) << flags;
+  EXPECT_EQ(flags.find("list"), std::string::npos) << flags;
+  const std::string list = text_of(5);
+  EXPECT_NE(list.find("Mc"), std::string::npos) << list;
+}
+
 TEST_F(Tutorial2Test, StepFiveWantsTheListSeenOpenThenClosed) {
   book_on_main_courses();
   go_to_step(4);

@@ -3,6 +3,7 @@
 // off view, and the whole lesson played through the staff panel, the
 // bottom bar and the report window as a player clicks them.
 #include <string>
+#include <utility>
 
 #include "core/view_focus.h"
 #include "game/tables/item_res.h"
@@ -118,6 +119,19 @@ TEST_F(Tutorial3Test, EachStepLetsThroughOnlyTheButtonItNames) {
       input.move(500, 400);
     }
     EXPECT_EQ(tutorial_panel.tut3_input(), c.blocked) << c.step << " " << (c.over ? c.over : "street");
+  }
+}
+
+// The steps call the buttons they point at by their captions: the bottom
+// bar's CHF, OPN and REP, the catalogue's MOVE and SELL, the staff panel's
+// LIST (its switch button).
+TEST_F(Tutorial3Test, TheStepsNameTheButtonsByTheirCaptions) {
+  for (const auto& [step, caption] : {std::pair{0, "CHF"}, std::pair{5, "MOVE"}, std::pair{6, "SELL"},
+                                      std::pair{8, "LIST"}, std::pair{11, "OPN"}, std::pair{15, "REP"}}) {
+    go_to_step(step);
+    ASSERT_EQ(tutorial.cur_step(), step);
+    const std::string text = tutorial.cur_step_rec() ? tutorial.cur_step_rec()->text : "";
+    EXPECT_NE(text.find(caption), std::string::npos) << text;
   }
 }
 

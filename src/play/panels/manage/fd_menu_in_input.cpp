@@ -331,9 +331,11 @@ void FdMenuIn::hand_over_to_recipe_book(i32 recipe, i32 target, bool from_headin
   book.open_for_selected_firm();
   book.set_open_flag();
   book.menu_section = from_heading ? 0 : recipe_target;
+  // Only a heading names a course; otherwise the book keeps the one it
+  // opened on, which holds a recipe (the remembered course may be empty).
   if (recipe_selected > 0)
     book.select_recipe(recipe_selected);
-  else
+  else if (from_heading)
     book.switch_tab(recipe_type_tab);
 }
 
