@@ -230,17 +230,15 @@ const LayoutCase kLayouts[] = {
     {"Millbrook.MAP", "Treize \xe0 table", 1, "CHEZ2.FRM"},
     {"Millbrook.MAP", "Treize \xe0 table", 1, "GRILL1.FRM"},
     {"Millbrook.MAP", "Treize \xe0 table", 1, "QUILLET.FRM"},
+    {"Millbrook.MAP", "Treize \xe0 table", 1, "DEMOGRILL.FRM"},
+    {"Millbrook.MAP", "Treize \xe0 table", 1, "SANDBOXMILLBROOK.FRM"},
 };
 
-// Not yet met: Treize à table's kitchen and the Millbrook sandbox's hold
-// more standing places than their rows have room for (five, with the door's
-// way kept); the demo day's Copper Pot keeps its single row for now: laid
+// Not yet met: the demo day's Copper Pot keeps its single row for now: laid
 // out in two, its saved day loaded by a new process ended apart from the
 // day played through, and the pieces some tests place there found no room.
 const LayoutCase kCrowdedLayouts[] = {
     {"Harbourton.MAP", "The Copper Pot", 2, "DEMOHALL.FRM"},
-    {"Millbrook.MAP", "Treize \xe0 table", 1, "DEMOGRILL.FRM"},
-    {"Millbrook.MAP", "Treize \xe0 table", 1, "SANDBOXMILLBROOK.FRM"},
 };
 
 std::string layout_name(const testing::TestParamInfo<LayoutCase>& info) {
