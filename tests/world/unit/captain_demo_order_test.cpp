@@ -40,13 +40,11 @@ class CaptainDemoOrderTest : public kvtest::CopperPotServiceSuite {
   CaptainDemoOrderTest() : CopperPotServiceSuite("captain_demo_order", seed()) {
     city_file = "Millbrook.MAP", firm_name = "Treize \xe0 table", storeys = 1;
   }
-  // Without a receptionist a party leaves at the door on one draw in two,
-  // and a seated guest gives up about 35 minutes after ordering, while the
-  // casserole cooks for 22: this seed keeps the couple and brings the dish
-  // in time. KV_VISIT_SEED tries another.
+  // Without a receptionist a party leaves at the door on one draw in two;
+  // this seed keeps the couple. KV_VISIT_SEED tries another.
   static u32 seed() {
     const char* s = std::getenv("KV_VISIT_SEED");
-    return s ? u32(std::strtoul(s, nullptr, 10)) : 4;
+    return s ? u32(std::strtoul(s, nullptr, 10)) : 1;
   }
   void SetUp() override {
     CopperPotServiceSuite::SetUp();
