@@ -231,12 +231,6 @@ const LayoutCase kLayouts[] = {
     {"Millbrook.MAP", "Treize \xe0 table", 1, "CHEZ2.FRM"},
     {"Millbrook.MAP", "Treize \xe0 table", 1, "GRILL1.FRM"},
     {"Millbrook.MAP", "Treize \xe0 table", 1, "QUILLET.FRM"},
-};
-
-// Not yet met: Treize à table's kitchen and the Millbrook sandbox's hold
-// more standing places than their rows have room for (five, with the door's
-// way kept).
-const LayoutCase kCrowdedLayouts[] = {
     {"Millbrook.MAP", "Treize \xe0 table", 1, "DEMOGRILL.FRM"},
     {"Millbrook.MAP", "Treize \xe0 table", 1, "SANDBOXMILLBROOK.FRM"},
 };
@@ -247,7 +241,5 @@ std::string layout_name(const testing::TestParamInfo<LayoutCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoLayouts, KitchenLayoutTest, testing::ValuesIn(kLayouts), layout_name);
-INSTANTIATE_TEST_SUITE_P(DISABLED_CrowdedDemoLayouts, KitchenLayoutTest, testing::ValuesIn(kCrowdedLayouts),
-                         layout_name);
 
 }  // namespace
