@@ -18,12 +18,22 @@
 # small overrun lands outside the block rather than in its guard words.
 # The suppression files in scripts/sanitize/ hold only frames of the GL
 # driver and the audio libraries (OpenAL, the OpenMP runtime). KV_JOBS
-# limits the parallel jobs (default: every processor).
+# limits the parallel build jobs (default: every processor), KV_TEST_JOBS
+# the test programs run at once (default: KV_JOBS; each one under the
+# sanitizers can take a few GB). KV_SANITIZE_HALF=address or thread runs
+# that half alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 export CCACHE_BASEDIR="$root"
 jobs="${KV_JOBS:-$(nproc)}"
+test_jobs="${KV_TEST_JOBS:-$jobs}"
+half="${KV_SANITIZE_HALF:-both}"
+case "$half" in both | address | thread) ;; *)
+  echo "sanitize: KV_SANITIZE_HALF is address, thread or unset, not \"$half\"" >&2
+  exit 2
+  ;;
+esac
 supp="$root/scripts/sanitize"
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 
@@ -39,6 +49,10 @@ target_of() {
   case "$1" in
     fuzz_*) echo fuzz_replay ;;
     *_[0-9]*of[0-9]*) target_of "${1%_*of*}" ;;
+    # Entries that run a filter of another program.
+    e2e_*) echo test_e2e ;;
+    play_minigame_contest_*) echo test_play_minigame ;;
+    play_save_new_process) echo test_play_save ;;
     kvdata_build_and_check | demo_data) echo kvdata ;;
     *) echo "test_$1" ;;
   esac
@@ -87,16 +101,21 @@ build() {  # tree, tests...
   cmake --build "$tree_dir" -j "$jobs" --target "${targets[@]}"
 }
 
+# The asan tree's test list names the programs for both halves.
 tree build-asan address,undefined
 if [ "$#" -gt 0 ]; then
   choose build-asan "$@"
-  echo "== AddressSanitizer and UndefinedBehaviorSanitizer: ${chosen[*]}"
-  build build-asan "${chosen[@]}"
   asan_select=(-R "$(pattern_of "${chosen[@]}")")
+  if [ "$half" != thread ]; then
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer: ${chosen[*]}"
+    build build-asan "${chosen[@]}"
+  fi
 else
-  echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test program"
-  cmake --build build-asan -j "$jobs"
   asan_select=()
+  if [ "$half" != thread ]; then
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test program"
+    cmake --build build-asan -j "$jobs"
+  fi
 fi
 failed=()
 # Runs ctest with the given options; a failing program joins the list with
@@ -127,7 +146,10 @@ report() {
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-run_ctest address build-asan -j "$jobs" "${asan_select[@]+"${asan_select[@]}"}"
+if [ "$half" != thread ]; then
+  run_ctest address build-asan -j "$test_jobs" "${asan_select[@]+"${asan_select[@]}"}"
+fi
+[ "$half" = address ] && report
 
 # Test programs that start a thread of ours: their folder's code or tests
 # start one directly, or start the background file reader (its manager's
@@ -228,11 +250,11 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/
 whole=()
 for t in "${threaded[@]}"; do [ -z "${only[$t]+x}" ] && whole+=("$t"); done
 if [ "${#whole[@]}" -gt 0 ]; then
-  run_ctest thread build-tsan -j "$jobs" -R "$(pattern_of "${whole[@]}")" --repeat until-fail:5
+  run_ctest thread build-tsan -j "$test_jobs" -R "$(pattern_of "${whole[@]}")" --repeat until-fail:5
 fi
 for t in "${!only[@]}"; do
   echo "== ThreadSanitizer, $t ($helper_runs runs): ${only[$t]}"
-  GTEST_FILTER="${only[$t]}" run_ctest thread build-tsan -j "$jobs" -R "$(pattern_of "$t")" \
+  GTEST_FILTER="${only[$t]}" run_ctest thread build-tsan -j "$test_jobs" -R "$(pattern_of "$t")" \
     --repeat "until-fail:$helper_runs"
 done
 report
