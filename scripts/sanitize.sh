@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The test programs under AddressSanitizer and UndefinedBehaviorSanitizer
 # (tree build-asan/), then those of them that start a thread of ours under
-# ThreadSanitizer (tree build-tsan/): five runs each, two for a program
-# whose threads come only from a test helper (KV_TSAN_HELPER_RUNS). Every
-# program of both
-# halves runs; the failed ones are listed at the end, and any of them fails
-# the run. Not part of `make test` (docs/build.md).
+# ThreadSanitizer (tree build-tsan/): five runs each (KV_TSAN_RUNS), two for
+# a program whose threads come only from a test helper (KV_TSAN_HELPER_RUNS).
+# Every program of both halves runs; the failed ones are listed at the end,
+# and any of them fails the run. Not part of `make test` (docs/build.md).
 #
 #   sanitize.sh                   every test program (the whole run)
 #   sanitize.sh view world_unit   the named ones only (make sanitize FOLDERS=...)
@@ -242,7 +241,8 @@ fi
 # unordered pair of accesses whenever both happen, not only when they
 # meet, so more runs of these long suites mostly repeat the same orders.
 helper_runs="${KV_TSAN_HELPER_RUNS:-2}"
-echo "== ThreadSanitizer, five runs each: ${threaded[*]} (${!only[*]}: the suites that start threads, $helper_runs runs)"
+runs="${KV_TSAN_RUNS:-5}"
+echo "== ThreadSanitizer, $runs runs each: ${threaded[*]} (${!only[*]}: the suites that start threads, $helper_runs runs)"
 tree build-tsan thread
 build build-tsan "${threaded[@]}"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
@@ -250,7 +250,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/
 whole=()
 for t in "${threaded[@]}"; do [ -z "${only[$t]+x}" ] && whole+=("$t"); done
 if [ "${#whole[@]}" -gt 0 ]; then
-  run_ctest thread build-tsan -j "$test_jobs" -R "$(pattern_of "${whole[@]}")" --repeat until-fail:5
+  run_ctest thread build-tsan -j "$test_jobs" -R "$(pattern_of "${whole[@]}")" --repeat "until-fail:$runs"
 fi
 for t in "${!only[@]}"; do
   echo "== ThreadSanitizer, $t ($helper_runs runs): ${only[$t]}"
