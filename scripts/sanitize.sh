@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The test programs under AddressSanitizer and UndefinedBehaviorSanitizer
 # (tree build-asan/), then those of them that start a thread of ours under
-# ThreadSanitizer (tree build-tsan/): five runs each, two for a program
-# whose threads come only from a test helper (KV_TSAN_HELPER_RUNS). Every
-# program of both
-# halves runs; the failed ones are listed at the end, and any of them fails
-# the run. Not part of `make test` (docs/build.md).
+# ThreadSanitizer (tree build-tsan/): five runs each (KV_TSAN_RUNS), two for
+# a program whose threads come only from a test helper (KV_TSAN_HELPER_RUNS).
+# Every program of both halves runs; the failed ones are listed at the end,
+# and any of them fails the run. Not part of `make test` (docs/build.md).
 #
 #   sanitize.sh                   every test program (the whole run)
 #   sanitize.sh view world_unit   the named ones only (make sanitize FOLDERS=...)
@@ -18,12 +17,22 @@
 # small overrun lands outside the block rather than in its guard words.
 # The suppression files in scripts/sanitize/ hold only frames of the GL
 # driver and the audio libraries (OpenAL, the OpenMP runtime). KV_JOBS
-# limits the parallel jobs (default: every processor).
+# limits the parallel build jobs (default: every processor), KV_TEST_JOBS
+# the test programs run at once (default: KV_JOBS; each one under the
+# sanitizers can take a few GB). KV_SANITIZE_HALF=address or thread runs
+# that half alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 export CCACHE_BASEDIR="$root"
 jobs="${KV_JOBS:-$(nproc)}"
+test_jobs="${KV_TEST_JOBS:-$jobs}"
+half="${KV_SANITIZE_HALF:-both}"
+case "$half" in both | address | thread) ;; *)
+  echo "sanitize: KV_SANITIZE_HALF is address, thread or unset, not \"$half\"" >&2
+  exit 2
+  ;;
+esac
 supp="$root/scripts/sanitize"
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 
@@ -39,6 +48,10 @@ target_of() {
   case "$1" in
     fuzz_*) echo fuzz_replay ;;
     *_[0-9]*of[0-9]*) target_of "${1%_*of*}" ;;
+    # Entries that run a filter of another program.
+    e2e_*) echo test_e2e ;;
+    play_minigame_contest_*) echo test_play_minigame ;;
+    play_save_new_process) echo test_play_save ;;
     kvdata_build_and_check | demo_data | demo_data_unchanged) echo kvdata ;;
     *) echo "test_$1" ;;
   esac
@@ -87,16 +100,21 @@ build() {  # tree, tests...
   cmake --build "$tree_dir" -j "$jobs" --target "${targets[@]}"
 }
 
+# The asan tree's test list names the programs for both halves.
 tree build-asan address,undefined
 if [ "$#" -gt 0 ]; then
   choose build-asan "$@"
-  echo "== AddressSanitizer and UndefinedBehaviorSanitizer: ${chosen[*]}"
-  build build-asan "${chosen[@]}"
   asan_select=(-R "$(pattern_of "${chosen[@]}")")
+  if [ "$half" != thread ]; then
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer: ${chosen[*]}"
+    build build-asan "${chosen[@]}"
+  fi
 else
-  echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test program"
-  cmake --build build-asan -j "$jobs"
   asan_select=()
+  if [ "$half" != thread ]; then
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test program"
+    cmake --build build-asan -j "$jobs"
+  fi
 fi
 failed=()
 # Runs ctest with the given options; a failing program joins the list with
@@ -127,7 +145,10 @@ report() {
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-run_ctest address build-asan -j "$jobs" "${asan_select[@]+"${asan_select[@]}"}"
+if [ "$half" != thread ]; then
+  run_ctest address build-asan -j "$test_jobs" "${asan_select[@]+"${asan_select[@]}"}"
+fi
+[ "$half" = address ] && report
 
 # Test programs that start a thread of ours: their folder's code or tests
 # start one directly, or start the background file reader (its manager's
@@ -220,7 +241,8 @@ fi
 # unordered pair of accesses whenever both happen, not only when they
 # meet, so more runs of these long suites mostly repeat the same orders.
 helper_runs="${KV_TSAN_HELPER_RUNS:-2}"
-echo "== ThreadSanitizer, five runs each: ${threaded[*]} (${!only[*]}: the suites that start threads, $helper_runs runs)"
+runs="${KV_TSAN_RUNS:-5}"
+echo "== ThreadSanitizer, $runs runs each: ${threaded[*]} (${!only[*]}: the suites that start threads, $helper_runs runs)"
 tree build-tsan thread
 build build-tsan "${threaded[@]}"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
@@ -228,11 +250,11 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/
 whole=()
 for t in "${threaded[@]}"; do [ -z "${only[$t]+x}" ] && whole+=("$t"); done
 if [ "${#whole[@]}" -gt 0 ]; then
-  run_ctest thread build-tsan -j "$jobs" -R "$(pattern_of "${whole[@]}")" --repeat until-fail:5
+  run_ctest thread build-tsan -j "$test_jobs" -R "$(pattern_of "${whole[@]}")" --repeat "until-fail:$runs"
 fi
 for t in "${!only[@]}"; do
   echo "== ThreadSanitizer, $t ($helper_runs runs): ${only[$t]}"
-  GTEST_FILTER="${only[$t]}" run_ctest thread build-tsan -j "$jobs" -R "$(pattern_of "$t")" \
+  GTEST_FILTER="${only[$t]}" run_ctest thread build-tsan -j "$test_jobs" -R "$(pattern_of "$t")" \
     --repeat "until-fail:$helper_runs"
 done
 report
