@@ -311,7 +311,7 @@ void serve_process(Unit& u) {
       serve_seat_trip(w, false);
       break;
     case 59:
-      wander_in_hall(w);
+      walk_to_random_spot(w, -1);
       break;
     default:
       break;
