@@ -132,15 +132,6 @@ void walk_to_random_spot(Unit& u, i32 room) {
     u.order_done(0);
 }
 
-void wander_in_hall(Unit& u) {
-  const Floor* fl = u.get_floor();
-  i32 x = 0, y = 0;
-  if (fl && (fl->find_random_spot(x, y, 0) || fl->find_random_spot(x, y, -1)))
-    u.go_to(UnitDestination::set(kOrderMove, 0, i16(x), i16(y), 0));
-  else
-    u.order_done(0);
-}
-
 void form_service_opinion(Unit& staff, Unit* customer) {
   UnitCustomer* c = customer ? customer->as_customer() : nullptr;
   if (!c) return;

@@ -59,11 +59,6 @@ bool load_is_due(const DynArray& list, i32 capacity, float (*delay)());
 // A walk with order 3 to a free spot of the storey (room -1: anywhere);
 // order done with 0 when there is none.
 void walk_to_random_spot(Unit& u, i32 room);
-// The captain's wander: a free spot outside the rooms, where the guests
-// sit; anywhere only on a storey without one. Wandering into a small room
-// (a restroom, the kitchen) it shut itself in with the others there, and
-// nobody took the guests' orders.
-void wander_in_hall(Unit& u);
 
 // The customer forms opinion 33 of the staff member's service.
 void form_service_opinion(Unit& staff, Unit* customer);

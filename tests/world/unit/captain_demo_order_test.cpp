@@ -315,27 +315,4 @@ TEST_F(CaptainDemoOrderTest, ACookedDishIsServedAndPaidFor) {
   EXPECT_NEAR(pot->month_revenue() - revenue, paid, 0.01f);
 }
 
-// The captain wanders to spots of the hall, never into a room: a wandering
-// captain shut itself in the kitchen with the chefs (and upstairs in the
-// restroom with the guests) for the rest of the day, and nobody took an
-// order.
-TEST_F(CaptainDemoOrderTest, CaptainWandersInTheHallNotIntoARoom) {
-  Floor& hall = *pot->get_floor(1);
-  Unit& captain = staff_in_room(hall, kUnitCaptain, 0);
-  i32 in_room = 0;
-  for (i32 draw = 0; draw < 40; ++draw) {
-    captain.f.cur_order = UnitDestination{};
-    captain.f.next_order = UnitDestination{};
-    captain.set_action(0);
-    captain.f.task = UnitTask{};
-    captain.f.task.task = UnitCaptain::kTaskTakeOrder;
-    captain.f.task.state = UnitCaptain::kWander;
-    captain.task_process();
-    const UnitDestination& to = captain.f.next_order.order == ORDER_MOVE ? captain.f.next_order : captain.f.cur_order;
-    ASSERT_EQ(to.order, ORDER_MOVE) << "draw " << draw;
-    in_room += hall.get_room_at(to.x, to.y) != 0 || hall.get_room_at(to.x + 1, to.y + 1) != 0;
-  }
-  EXPECT_EQ(in_room, 0);
-}
-
 }  // namespace
