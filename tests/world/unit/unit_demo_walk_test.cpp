@@ -531,4 +531,39 @@ TEST_F(UnitDemoWalkTest, UnitOrdersDoorDemoASecondKitchenDoorOnTheWayAndNotTheHe
   ground.remove_item_by_recno(new_door, false, true);
 }
 
+// Two units leaving the upstairs restroom at once, each standing on part of
+// the door's inner place: each waits for the other until it gives its walk
+// up, and then passes the door from where it stands, so both get out (on
+// the demo day the captain stood shut in there with the guests all day).
+TEST_F(UnitDemoWalkTest, UnitOrdersDoorDemoTwoUnitsOnTheDoorsPlaceBothGetOut) {
+  Floor& upper = *pot->get_floor(2);
+  const ItemPlace door = item_at(upper, 10, 6, "WALLDOOR1");
+  const u16 restroom = upper.get_room_at(7, 5);
+  ASSERT_NE(restroom, 0);
+  struct Way {
+    i32 x, y, goal_x, goal_y;
+  };
+  const Way ways[] = {{7, 5, 13, 4}, {7, 7, 13, 9}};
+  std::vector<Unit*> units;
+  for (const Way& w : ways) {
+    Unit& u = walker(upper, w.x, w.y);
+    u.update_room();
+    EXPECT_EQ(u.f.room, restroom);
+    u.f.task.task = RecordingUnit::kFirstTask;
+    units.push_back(&u);
+  }
+  for (size_t i = 0; i < units.size(); ++i) {
+    const Way& w = ways[i];
+    ASSERT_EQ(units[i]->go_to(UnitDestination::set(ORDER_MOVE, 0, i16(w.goal_x), i16(w.goal_y), 0)), 2);
+    EXPECT_EQ(i32(units[i]->f.cur_order.target), door.item->item_recno);
+  }
+  const auto out = [&](const Unit& u) { return u.f.room != restroom; };
+  for (i32 frames = 0; frames < 6000 && !(out(*units[0]) && out(*units[1])); ++frames) {
+    sys.game_ms += 16;
+    for (Unit* u : units) u->process();
+  }
+  for (Unit* u : units) EXPECT_TRUE(out(*u)) << "unit at " << u->cell_x() << "," << u->cell_y();
+  unit_array.clear();
+}
+
 }  // namespace
