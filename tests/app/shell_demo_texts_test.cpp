@@ -44,7 +44,8 @@ TEST(DemoTexts, EveryTextFileOfTheStartLoads) {
   }
   TxtRes chef_texts;
   chef_texts.init((dir + "/T_CHEFIN.TXR").c_str());
-  EXPECT_STREQ(chef_texts.get_text("CHEFIN", 2, "Captain", 0), "Hire as Captain at this wage?");
+  EXPECT_STREQ(chef_texts.get_text("CHEFIN", 2, "Captain", 0), "Hire this Captain at this wage?");
+  EXPECT_STREQ(chef_texts.get_text("CHEFIN", 2, "Kitchen porter", 1), "Take on this Kitchen porter at this wage?");
   TxtRes basic;
   basic.init((dir + "/T_BASIC.TXR").c_str());
   EXPECT_STREQ(basic.get_text("DATE", 1, 24, 12, 2003), "24/12/2003");

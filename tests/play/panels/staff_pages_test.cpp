@@ -227,6 +227,10 @@ TEST_F(StaffTexts, HiringOverviewAndCommandPages) {
   settle();
   EXPECT_TRUE(text_at(chefin(38).c_str(), 16, 36));
   EXPECT_TRUE(text_at(std::to_string(staff_res[cand]->age).c_str(), 128, 180));
+  // The hire question names the candidate's role: no placeholder left in it.
+  for (const ChefText& t : log) EXPECT_EQ(t.text.find('%'), std::string::npos) << t.text;
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                          [](const ChefText& t) { return t.text.find("Waiter") != std::string::npos; }));
   // Assignments: a captain or waiter only where the campaign allows it
   // and the restaurant has two storeys, a porter always.
   ASSERT_GT(pot->get_floor_count(), 1);
