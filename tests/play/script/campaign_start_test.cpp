@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/timer.h"
 #include "app/sys.h"
 #include "core/date.h"
@@ -38,6 +39,7 @@
 #include "game/tables/award_res.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/group.h"
+#include "world/staff/perform_group.h"
 #include "world/staff/unit_staff.h"
 #include "world/traffic/visitor.h"
 #include "world/unit/unit.h"
@@ -608,6 +610,59 @@ TEST_F(CampaignStartTest, ScriptWorldTheStagesStartTheTwelveTutorialsInTheirOrde
   const UnitChef* chef = unit_array[tutorial11_chef] ? unit_array[tutorial11_chef]->as_chef() : nullptr;
   ASSERT_NE(chef, nullptr);
   EXPECT_TRUE(chef->can_be_apprentice());
+}
+
+// A stage's script that has run its lessons stays done: run again through
+// the same hours (the next day of the running game), and compiled afresh
+// from the top as a loaded game compiles it (the game object's section
+// written and read back: its event number kept, its script dropped), it
+// starts no lesson again and adds no restaurant, staff, band, goal or
+// campaign variable a second time.
+TEST_F(CampaignStartTest, ScriptWorldAStageScriptGoesOnFromItsEventNumberAfterALoad) {
+  const struct {
+    i32 campaign, stage;
+  } stages[] = {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}};
+  auto staff_count = [] {
+    i32 n = 0;
+    for (i32 r = 1; r <= unit_array.size(); ++r)
+      if (!unit_array.is_deleted(r) && unit_array[r]->as_staff()) ++n;
+    return n;
+  };
+  auto counts = [&] {
+    return std::vector<i32>{firm_array.size(),    staff_count(),        perform_group_array.size(),
+                            game.win_goal_count,  campaign_vars.size(), i32(game.tutorial_level),
+                            i32(game.script_word)};
+  };
+  // The stage's hours; the lessons started, each left at once.
+  auto play_hours = [](ScriptStatementCompile& root) {
+    std::vector<i32> lessons;
+    for (i32 hour : {8, 9, 10, 11}) {
+      game_clock.minute = float(hour * 60 + 1);
+      run_frames(root, 3);
+      if (!tutorial.is_running()) continue;
+      lessons.push_back(tutorial.tutorial_id());
+      script_api().finish_tutorial();
+    }
+    return lessons;
+  };
+  for (const auto& st : stages) {
+    const std::string stage = std::to_string(st.campaign) + "." + std::to_string(st.stage);
+    auto root = start_stage_script(st.campaign, st.stage);
+    // The arena's contest stands played, as its own script marks it.
+    if (st.campaign == 1 && st.stage == 3) campaign_vars.add_value("Contest1Done", 1, "1");
+    play_hours(*root);
+    const std::vector<i32> done = counts();
+    EXPECT_EQ(play_hours(*root), std::vector<i32>{}) << "stage " << stage << ", the next day";
+    EXPECT_EQ(counts(), done) << "stage " << stage << ", the next day";
+
+    ByteWriter w;
+    game.write_section(w);
+    ByteReader r(w.data(), w.size());
+    ASSERT_TRUE(game.read_section(r)) << "stage " << stage;
+    auto loaded = compile_stage_script();
+    EXPECT_EQ(play_hours(*loaded), std::vector<i32>{}) << "stage " << stage << ", loaded";
+    EXPECT_EQ(counts(), done) << "stage " << stage << ", loaded";
+  }
 }
 
 // At the stage's own start time, with the clock standing as it does while

@@ -4,7 +4,9 @@
 // and mysterious items; and the first scenario's script from the built data.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "app/sys.h"
 #include "platform/bytes.h"
 #include "core/game_config.h"
+#include "core/save_folder.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
 #include "game/game_clock.h"
@@ -29,6 +32,8 @@
 #include "play/panels/bars/tutor_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/save/game_file.h"
+#include "play/save/game_file_array.h"
 #include "play/script/campaign_vars.h"
 #include "play/script/es_state.h"
 #include "play/script/script_commands.h"
@@ -43,6 +48,7 @@
 #include "world/firm/firm_array.h"
 #include "world/food/inventory_array.h"
 #include "world/food/mysterious_item_array.h"
+#include "world/staff/perform_group.h"
 #include "world/staff/unit_staff.h"
 #include "world/unit/unit.h"
 #include "world/unit/unit_array.h"
@@ -587,6 +593,73 @@ TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
   EXPECT_LT(game_clock.minute_of_day(), 600.0f);
   script_api().finish_tutorial();
   // The frame fields and the walls as the next test expects them.
+  sys.last_ms = last_ms, sys.game_ms = game_ms, sys.elapsed_ms = elapsed_ms;
+  sys.frame_factor = frame_factor, sys.clock_step = clock_step;
+  city_view.wall_mode = walls;
+}
+
+// A game saved between the first scenario's lessons and loaded again goes
+// on from where its script stood: the load compiles the script afresh, and
+// it neither welcomes the player again nor starts tutorial 1 again, adds no
+// second chef, band or goal, keeps the bar's level, and the next lesson is
+// the third at ten o'clock.
+TEST_F(TutorialGame, TheFirstScenarioSavedBetweenItsLessonsGoesOnAfterTheLoad) {
+  kvtest::start_campaign_world(1, 1);
+  if (main_menu.is_visible()) main_menu.hide();
+  const u32 last_ms = sys.last_ms, game_ms = sys.game_ms, elapsed_ms = sys.elapsed_ms, clock_step = sys.clock_step;
+  const float frame_factor = sys.frame_factor;
+  const u8 walls = city_view.wall_mode;
+  DemoDay day;
+  day.reset_frames(DemoDay::kSpeed);
+  option_menu.enable_save();
+  auto play_to_lesson = [&](i32 frames, u32 step) {
+    for (i32 i = 0; i < frames && !tutorial.is_running(); ++i) {
+      now_ += step;
+      city_view.detect();
+      day.frame(step);
+    }
+    return tutorial.is_running() ? i32(tutorial.tutorial_id()) : 0;
+  };
+  ASSERT_EQ(play_to_lesson(3000, DemoDay::kFrameMs), 1);
+  script_api().finish_tutorial();
+  sys.resume_game();
+  ASSERT_EQ(play_to_lesson(2000, 250), 2);
+  script_api().finish_tutorial();
+  sys.resume_game();
+  ASSERT_LT(game_clock.minute_of_day(), 600.0f);
+  auto staff_count = [] {
+    i32 n = 0;
+    for (i32 r = 1; r <= unit_array.size(); ++r)
+      if (!unit_array.is_deleted(r) && unit_array[r]->as_staff()) ++n;
+    return n;
+  };
+  const i32 staff = staff_count(), bands = perform_group_array.size(), goals = game.win_goal_count;
+  const u16 event = game.script_word;
+
+  char kept_folder[sizeof save_folder];
+  std::memcpy(kept_folder, save_folder, sizeof save_folder);
+  const std::string dir = kvtest::fresh_dir("first_scenario_saved");
+  std::filesystem::create_directories(dir + "/SAVE");
+  std::snprintf(save_folder, sizeof save_folder, "%s/", dir.c_str());
+  game_file_array.init();
+  const i32 entry = game_file_array.add("SAVE\\KV0000.SAV");
+  ASSERT_TRUE(game_file_array[entry]->save("between the lessons")) << game_file_array.error_text();
+  const bool loaded = game_file_array.load_game(entry, 0);
+  game_file_array.clear();
+  std::memcpy(save_folder, kept_folder, sizeof save_folder);
+  ASSERT_TRUE(loaded) << game_file_array.error_text();
+  ASSERT_EQ(game.script_word, event);
+  ASSERT_EQ(game.tutorial_level, 2);
+
+  sys.resume_game();
+  day.reset_frames(DemoDay::kSpeed);
+  const i32 next = play_to_lesson(4000, 250);
+  EXPECT_EQ(next, 3) << "event " << game.script_word << " at minute " << game_clock.minute_of_day();
+  EXPECT_GE(game_clock.minute_of_day(), 600.0f);
+  EXPECT_EQ(staff_count(), staff);
+  EXPECT_EQ(perform_group_array.size(), bands);
+  EXPECT_EQ(game.win_goal_count, goals);
+  script_api().finish_tutorial();
   sys.last_ms = last_ms, sys.game_ms = game_ms, sys.elapsed_ms = elapsed_ms;
   sys.frame_factor = frame_factor, sys.clock_step = clock_step;
   city_view.wall_mode = walls;
