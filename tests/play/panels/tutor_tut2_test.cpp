@@ -137,6 +137,8 @@ TEST_F(Tutorial2Test, TheBooksStepsNameACourseOfSeveralRecipesAndTheFlags) {
     EXPECT_EQ(tutorial.cur_step(), step);
     return std::string(tutorial.cur_step_rec() ? tutorial.cur_step_rec()->text : "");
   };
+  const std::string bar = text_of(0);
+  EXPECT_NE(bar.find("MNU"), std::string::npos) << bar;  // the bar button's caption
   const std::string arrows = text_of(3);
   EXPECT_NE(arrows.find("Mc"), std::string::npos) << arrows;
   const std::string flags = text_of(4);
