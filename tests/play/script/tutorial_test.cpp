@@ -279,6 +279,20 @@ class TutorialGame : public ::testing::Test {
     return u ? u->as_chef() : nullptr;
   }
 
+  // A scenario played on the running clock changes the frame fields and the
+  // walls; put back as the next test expects them, even when an assertion
+  // ends the test early.
+  struct KeptFrameFields {
+    u32 last_ms = sys.last_ms, game_ms = sys.game_ms, elapsed_ms = sys.elapsed_ms, clock_step = sys.clock_step;
+    float frame_factor = sys.frame_factor;
+    u8 walls = city_view.wall_mode;
+    ~KeptFrameFields() {
+      sys.last_ms = last_ms, sys.game_ms = game_ms, sys.elapsed_ms = elapsed_ms;
+      sys.frame_factor = frame_factor, sys.clock_step = clock_step;
+      city_view.wall_mode = walls;
+    }
+  };
+
   u32 now_ = 0;
   static inline bool entered_ = false;
 };
@@ -538,9 +552,7 @@ TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
   ASSERT_STREQ(game.script_name, "HARBOUR1.TXT");
   // The campaign choice has left the title.
   if (main_menu.is_visible()) main_menu.hide();
-  const u32 last_ms = sys.last_ms, game_ms = sys.game_ms, elapsed_ms = sys.elapsed_ms, clock_step = sys.clock_step;
-  const float frame_factor = sys.frame_factor;
-  const u8 walls = city_view.wall_mode;
+  const KeptFrameFields kept;
   DemoDay day;
   day.reset_frames(DemoDay::kSpeed);
   option_menu.enable_save();
@@ -592,10 +604,6 @@ TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
   EXPECT_GE(game_clock.minute_of_day(), 540.0f);
   EXPECT_LT(game_clock.minute_of_day(), 600.0f);
   script_api().finish_tutorial();
-  // The frame fields and the walls as the next test expects them.
-  sys.last_ms = last_ms, sys.game_ms = game_ms, sys.elapsed_ms = elapsed_ms;
-  sys.frame_factor = frame_factor, sys.clock_step = clock_step;
-  city_view.wall_mode = walls;
 }
 
 // A game saved between the first scenario's lessons and loaded again goes
@@ -606,9 +614,7 @@ TEST_F(TutorialGame, TheFirstScenarioWelcomesThenRunsTutorialOne) {
 TEST_F(TutorialGame, TheFirstScenarioSavedBetweenItsLessonsGoesOnAfterTheLoad) {
   kvtest::start_campaign_world(1, 1);
   if (main_menu.is_visible()) main_menu.hide();
-  const u32 last_ms = sys.last_ms, game_ms = sys.game_ms, elapsed_ms = sys.elapsed_ms, clock_step = sys.clock_step;
-  const float frame_factor = sys.frame_factor;
-  const u8 walls = city_view.wall_mode;
+  const KeptFrameFields kept;
   DemoDay day;
   day.reset_frames(DemoDay::kSpeed);
   option_menu.enable_save();
@@ -660,9 +666,6 @@ TEST_F(TutorialGame, TheFirstScenarioSavedBetweenItsLessonsGoesOnAfterTheLoad) {
   EXPECT_EQ(perform_group_array.size(), bands);
   EXPECT_EQ(game.win_goal_count, goals);
   script_api().finish_tutorial();
-  sys.last_ms = last_ms, sys.game_ms = game_ms, sys.elapsed_ms = elapsed_ms;
-  sys.frame_factor = frame_factor, sys.clock_step = clock_step;
-  city_view.wall_mode = walls;
 }
 
 }  // namespace
