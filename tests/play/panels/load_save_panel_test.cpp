@@ -41,6 +41,7 @@
 #include "support/silent_seams.h"
 #include "support/test_support.h"
 #include "support/world_checksum.h"
+#include "ui/pop_up_win.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
 #include "world/firm/group.h"
@@ -452,17 +453,20 @@ TEST_F(LoadSavePanelTest, LoadSavePanelOpensFromTheTitleThePauseMenuAndTheKeys) 
   }
   option_menu.disable_save();
 
-  // The keys: L opens the load page, S turns it to the save page, S again
-  // closes it.
+  // The keys: L opens the load page and S the save page; while the window
+  // is open it keeps the keys (its own Close shuts it).
   frame();
   key(dik::L);
   ASSERT_TRUE(game_option_menu.is_open());
   EXPECT_EQ(game_option_menu.page, G::load_page);
   key(dik::S);
   ASSERT_TRUE(game_option_menu.is_open());
-  EXPECT_EQ(game_option_menu.page, G::save_page);
-  key(dik::S);
+  EXPECT_EQ(game_option_menu.page, G::load_page);
+  click_button(game_option_menu.close_button);
   EXPECT_FALSE(game_option_menu.is_open());
+  key(dik::S);
+  ASSERT_TRUE(game_option_menu.is_open());
+  EXPECT_EQ(game_option_menu.page, G::save_page);
 }
 
 TEST_F(LoadSavePanelTest, LoadSavePanelKeepsItsTextureForTenSecondsAfterClosing) {
@@ -729,6 +733,84 @@ TEST_F(LoadSavePanelTest, LoadSavePanelRefusesANewSaveWhenEveryNumberIsTaken) {
   EXPECT_EQ(boxes.calls[0].text, txt_gameop.text_gmoptiin_85());
   EXPECT_EQ(game_file_array.size(), GameFileArray::kNumberedNames);
   EXPECT_TRUE(std::filesystem::is_empty(saves_dir()));
+}
+
+// Letters typed at the open window (a name meant for the save) go to the
+// name box when it is open and nowhere else: no hotkey opens another panel
+// or closes the window, whatever was clicked in it first. The game's own
+// message box over the window keeps them too.
+TEST_F(LoadSavePanelTest, LoadSaveWindowKeepsTypedLettersFromTheHotkeys) {
+  save_as("SAVE\\KV0000.SAV", "Old");
+  rescan();
+  enter_play();
+  enum class Then { nothing, click_row, ok, double_click_row, message_box };
+  struct Case {
+    const char* what;
+    i32 page;
+    int row;  // the visible row clicked, -1 none
+    Then then;
+  };
+  const Case cases[] = {
+      {"the save page as opened", G::save_page, -1, Then::nothing},
+      {"the save page, the new-save row clicked once", G::save_page, 0, Then::click_row},
+      {"the save page, a save's row clicked once", G::save_page, 1, Then::click_row},
+      {"the save page's name box", G::save_page, 0, Then::double_click_row},
+      {"the load page, a save's row clicked once", G::load_page, 0, Then::click_row},
+      {"the load page's question", G::load_page, 0, Then::ok},
+      {"a message box over the save page", G::save_page, 0, Then::message_box},
+  };
+  const SaveScreenPanel others[] = {SaveScreenPanel::mini_map, SaveScreenPanel::option_menu,
+                                    SaveScreenPanel::game_option_ex, SaveScreenPanel::report_panel,
+                                    SaveScreenPanel::adventure_panel};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sys.speed = 1;
+    open_page(c.page);
+    frame();
+    const i16 speed = sys.speed;
+    if (c.then == Then::double_click_row) {
+      double_click(row_x(), row_y(c.row));
+      ASSERT_TRUE(game_option_menu.name_box.is_open());
+    } else if (c.row >= 0) {
+      click(row_x(), row_y(c.row));
+      ASSERT_EQ(game_option_menu.selected, c.row + 1);
+    }
+    if (c.then == Then::ok) {
+      click_button(game_option_menu.ok_button);
+      ASSERT_TRUE(game_option_menu.confirm.is_open());
+    }
+    if (c.then == Then::message_box) {
+      rt_popup_window[0].set_text("A message");
+      rt_popup_window[0].open();
+    }
+    // Each letter a hotkey of its own (the city map, the load and save
+    // pages, the options, the walls, the adventures, a speed).
+    type("Mlsowa");
+    key(dik::N4);
+    EXPECT_TRUE(game_option_menu.is_open());
+    EXPECT_EQ(game_option_menu.page, c.page);
+    for (SaveScreenPanel p : others) EXPECT_FALSE(panels_api().city_panel_visible(p)) << int(p);
+    EXPECT_EQ(sys.speed, speed);
+    if (c.then == Then::double_click_row) {
+      EXPECT_STREQ(game_option_menu.name_box.field.text, "Mlsowa4");
+    }
+    if (c.then == Then::ok) {
+      EXPECT_TRUE(game_option_menu.confirm.is_open());
+    }
+    if (c.then == Then::message_box) {
+      EXPECT_TRUE(rt_popup_window[0].is_open());
+      rt_popup_window[0].clear_open_flag();
+    }
+    game_option_menu.name_box.close();
+    game_option_menu.confirm.clear_open_flag();
+    game_option_menu.close();
+    // Closed, the keys are the hotkeys again.
+    frame();
+    key(dik::S);
+    EXPECT_TRUE(game_option_menu.is_open());
+    EXPECT_EQ(game_option_menu.page, G::save_page);
+    game_option_menu.close();
+  }
 }
 
 // ---- the way a player takes -----------------------------------------------------
