@@ -17,6 +17,7 @@
 #include "app/seams/panel_seam.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
+#include "core/date.h"
 #include "core/game_config.h"
 #include "core/save_folder.h"
 #include "core/screen_mode.h"
@@ -41,6 +42,7 @@
 #include "support/silent_seams.h"
 #include "support/test_support.h"
 #include "support/world_checksum.h"
+#include "ui/font_2d.h"
 #include "ui/pop_up_win.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
@@ -382,6 +384,71 @@ TEST_F(LoadSavePanelTest, SaveListDetailsTexts) {
   }
   EXPECT_GT(inside, 50);
   EXPECT_EQ(right_of, 0);
+}
+
+// The detail pane's two dates read whole at 1024 x 768: the long form while
+// the line fits its band, else the short one, never cut with dots, and
+// no ink past the band's right edge.
+TEST_F(LoadSavePanelTest, SaveListDetailsShowWholeDates) {
+  struct Case {
+    i32 year, month, day;
+    float minute;
+    u64 unix_saved;  // the time the save was written
+    bool long_form;  // the game date's line fits in the long form
+  };
+  const Case cases[] = {
+      {2009, 5, 1, 484, 1241140000, true},     // May 1, 2009 08:04AM; saved May 2009
+      {2026, 9, 28, 1439, 1798492000, false},  // September 28, 2026 11:59PM; saved December 2026
+  };
+  const u32 day_kept = game_clock.day;
+  const float minute_kept = game_clock.minute;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+    game_clock.day = u32(Date::julian(c.year, c.month, c.day));
+    game_clock.minute = c.minute;
+    clear_saves();
+    panel_save_time = (c.unix_saved + 11644473600ull) * 10000000ull;
+    save_as("SAVE\\KV0000.SAV", "Dated");
+    rescan();
+    open_page(G::load_page);
+    frame();
+    click(row_x(), row_y(0));
+    keep_drawn_lines = true;
+    frame();
+    keep_drawn_lines = false;
+    const GameFile* f = G::row_save(*game_option_menu.rows[0]);
+    ASSERT_NE(f, nullptr);
+    const i16 x = game_option_menu.x1, y = game_option_menu.y1;
+    // Each band's lines: none cut, all inside the band.
+    auto band = [&](i32 top, i32 bottom) {
+      std::string text;
+      for (const DrawnLine& l : panelstest::drawn_texts())
+        if (l.y1 >= y + top - 4 && l.y2 <= y + bottom + 4 && l.x1 >= x + 30 && l.x1 < x + 190) {
+          EXPECT_FALSE(l.cut) << l.text;
+          EXPECT_LE(l.x2, x + 188) << l.text;
+          text += (text.empty() ? "" : " ") + l.text;
+        }
+      // Ink ends inside the band, before the pane's dividing line.
+      int past = 0;
+      for (i32 py = y + top; py <= y + bottom; ++py)
+        for (i32 px = x + 189; px <= x + 190; ++px) {
+          const u32 p = kvtest::back_buffer_pixel(px, py);
+          past += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 200;
+        }
+      EXPECT_EQ(past, 0) << text;
+      return text;
+    };
+    const std::string game_line = band(270, 286), saved_line = band(318, 334);
+    const std::string game_date = date.date_text(i32(f->day), c.long_form, 0);
+    EXPECT_EQ(game_line, game_date + " " + G::game_time_text(f->minute));
+    const i32 saved_day = Date::from_file_time(f->save_time);
+    EXPECT_NE(saved_line.find(std::to_string(Date::get_year(saved_day))), std::string::npos) << saved_line;
+    char clock[64];
+    Date::time_text(clock, sizeof clock, float(Date::file_time_minutes(f->local_save_time)), false, true);
+    EXPECT_NE(saved_line.find(clock), std::string::npos) << saved_line;
+    game_option_menu.close();
+  }
+  game_clock.day = day_kept, game_clock.minute = minute_kept;
 }
 
 // ---- the panel ------------------------------------------------------------------
