@@ -45,10 +45,10 @@ bool listed_save(const GameFile& f) {
   return !(dot && strcasecmp(dot, ".AUT") == 0);
 }
 
-// A detail line's date in the long form while the whole line fits the
-// band, else in the short one: a date cut with dots ("December 28, 2026
-// 9:...") tells the player nothing.
-// `after` is the width of what follows the date on the line.
+// A detail line's date in the long form while the whole line (`after`:
+// the width of what follows the date) fits the band, else in the short
+// one: a date cut with dots ("December 28, 2026  9:...") tells the player
+// nothing.
 std::string fitting_date(i32 day, i32 after, i32 room) {
   const std::string long_form = date.date_text(day, true, 0);
   if (font_verdana_10.text_width(long_form.c_str()) + after <= room) return long_form;
