@@ -18,7 +18,8 @@
   X(report_entry_kept)     /* the entry kept for the kinds other than 4 */    \
   X(report_entry_kept_4)   /* the entry kept for kind 4 */                    \
   X(customer_list_count)   /* the customer panel's list */                    \
-  X(customer_list_entry)   /* the unit record of entry arg (1-based) */
+  X(customer_list_entry)   /* the unit record of entry arg (1-based) */       \
+  X(pop_up_open)           /* a window that keeps the keys is up */
 
 enum class CityPanelQuery : u8 {
 #define KV_CITY_PANEL_QUERY_ENUM(name) name,

@@ -120,7 +120,8 @@ class CityView : public BaseView {
   void detect();
   // The placing tools' cursor and previews over the panels and elsewhere.
   void update_placement_cursor();
-  i32 hotkeys_blocked() const { return 0; }
+  // Non-zero while a window that keeps the keys is up: no hotkey acts.
+  static i32 hotkeys_blocked();
   // The frame's key as a command; the key code, 0 while the input pause is on.
   u32 detect_hotkeys();
   // A title screen (main menu, campaign choice, sand-box set-up, credits)

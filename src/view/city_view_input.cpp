@@ -244,6 +244,8 @@ bool tutorial_allows_mode(i32 tutorial, i32 step, i32 mode, bool panel_took_inpu
   }
 }
 
+i32 CityView::hotkeys_blocked() { return panels_api().city_panel_query(CityPanelQuery::pop_up_open, 0); }
+
 bool CityView::blocking_screen_up() {
   PanelsApi& panels = panels_api();
   return panels.city_panel_visible(IP::main_menu) || panels.city_panel_visible(IP::select_campaign_panel) ||

@@ -974,6 +974,10 @@ i32 PanelsLink::city_panel_query(CityPanelQuery query, i32 arg) {
       return top_menu_bar.modal_open();
     case CityPanelQuery::end_month_held:
       return end_of_month_report.active;
+    case CityPanelQuery::pop_up_open:
+      // The load and save window: a letter typed at its list (a name meant
+      // for the save) must not open another panel and close the window.
+      return game_option_menu.is_open() ? 1 : 0;
     default:
       return 0;
   }

@@ -17,6 +17,7 @@
 #include "app/seams/panel_seam.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
+#include "core/date.h"
 #include "core/game_config.h"
 #include "core/save_folder.h"
 #include "core/screen_mode.h"
@@ -41,6 +42,8 @@
 #include "support/silent_seams.h"
 #include "support/test_support.h"
 #include "support/world_checksum.h"
+#include "ui/font_2d.h"
+#include "ui/pop_up_win.h"
 #include "ui/widget_test_util.h"
 #include "view/city_view.h"
 #include "world/firm/group.h"
@@ -383,6 +386,71 @@ TEST_F(LoadSavePanelTest, SaveListDetailsTexts) {
   EXPECT_EQ(right_of, 0);
 }
 
+// The detail pane's two dates read whole at 1024 x 768: the long form while
+// the line fits its band, else the short one, never cut with dots, and
+// no ink past the band's right edge.
+TEST_F(LoadSavePanelTest, SaveListDetailsShowWholeDates) {
+  struct Case {
+    i32 year, month, day;
+    float minute;
+    u64 unix_saved;  // the time the save was written
+    bool long_form;  // the game date's line fits in the long form
+  };
+  const Case cases[] = {
+      {2009, 5, 1, 484, 1241140000, true},     // May 1, 2009 08:04AM; saved May 2009
+      {2026, 9, 28, 1439, 1798492000, false},  // September 28, 2026 11:59PM; saved December 2026
+  };
+  const u32 day_kept = game_clock.day;
+  const float minute_kept = game_clock.minute;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+    game_clock.day = u32(Date::julian(c.year, c.month, c.day));
+    game_clock.minute = c.minute;
+    clear_saves();
+    panel_save_time = (c.unix_saved + 11644473600ull) * 10000000ull;
+    save_as("SAVE\\KV0000.SAV", "Dated");
+    rescan();
+    open_page(G::load_page);
+    frame();
+    click(row_x(), row_y(0));
+    keep_drawn_lines = true;
+    frame();
+    keep_drawn_lines = false;
+    const GameFile* f = G::row_save(*game_option_menu.rows[0]);
+    ASSERT_NE(f, nullptr);
+    const i16 x = game_option_menu.x1, y = game_option_menu.y1;
+    // Each band's lines: none cut, all inside the band.
+    auto band = [&](i32 top, i32 bottom) {
+      std::string text;
+      for (const DrawnLine& l : panelstest::drawn_texts())
+        if (l.y1 >= y + top - 4 && l.y2 <= y + bottom + 4 && l.x1 >= x + 30 && l.x1 < x + 190) {
+          EXPECT_FALSE(l.cut) << l.text;
+          EXPECT_LE(l.x2, x + 188) << l.text;
+          text += (text.empty() ? "" : " ") + l.text;
+        }
+      // Ink ends inside the band, before the pane's dividing line.
+      int past = 0;
+      for (i32 py = y + top; py <= y + bottom; ++py)
+        for (i32 px = x + 189; px <= x + 190; ++px) {
+          const u32 p = kvtest::back_buffer_pixel(px, py);
+          past += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 200;
+        }
+      EXPECT_EQ(past, 0) << text;
+      return text;
+    };
+    const std::string game_line = band(270, 286), saved_line = band(318, 334);
+    const std::string game_date = date.date_text(i32(f->day), c.long_form, 0);
+    EXPECT_EQ(game_line, game_date + " " + G::game_time_text(f->minute));
+    const i32 saved_day = Date::from_file_time(f->save_time);
+    EXPECT_NE(saved_line.find(std::to_string(Date::get_year(saved_day))), std::string::npos) << saved_line;
+    char clock[64];
+    Date::time_text(clock, sizeof clock, float(Date::file_time_minutes(f->local_save_time)), false, true);
+    EXPECT_NE(saved_line.find(clock), std::string::npos) << saved_line;
+    game_option_menu.close();
+  }
+  game_clock.day = day_kept, game_clock.minute = minute_kept;
+}
+
 // ---- the panel ------------------------------------------------------------------
 
 TEST_F(LoadSavePanelTest, LoadSavePanelStandsCentredOverTheTitleAndAtTheCornerInPlay) {
@@ -452,17 +520,20 @@ TEST_F(LoadSavePanelTest, LoadSavePanelOpensFromTheTitleThePauseMenuAndTheKeys) 
   }
   option_menu.disable_save();
 
-  // The keys: L opens the load page, S turns it to the save page, S again
-  // closes it.
+  // The keys: L opens the load page and S the save page; while the window
+  // is open it keeps the keys (its own Close shuts it).
   frame();
   key(dik::L);
   ASSERT_TRUE(game_option_menu.is_open());
   EXPECT_EQ(game_option_menu.page, G::load_page);
   key(dik::S);
   ASSERT_TRUE(game_option_menu.is_open());
-  EXPECT_EQ(game_option_menu.page, G::save_page);
-  key(dik::S);
+  EXPECT_EQ(game_option_menu.page, G::load_page);
+  click_button(game_option_menu.close_button);
   EXPECT_FALSE(game_option_menu.is_open());
+  key(dik::S);
+  ASSERT_TRUE(game_option_menu.is_open());
+  EXPECT_EQ(game_option_menu.page, G::save_page);
 }
 
 TEST_F(LoadSavePanelTest, LoadSavePanelKeepsItsTextureForTenSecondsAfterClosing) {
@@ -729,6 +800,84 @@ TEST_F(LoadSavePanelTest, LoadSavePanelRefusesANewSaveWhenEveryNumberIsTaken) {
   EXPECT_EQ(boxes.calls[0].text, txt_gameop.text_gmoptiin_85());
   EXPECT_EQ(game_file_array.size(), GameFileArray::kNumberedNames);
   EXPECT_TRUE(std::filesystem::is_empty(saves_dir()));
+}
+
+// Letters typed at the open window (a name meant for the save) go to the
+// name box when it is open and nowhere else: no hotkey opens another panel
+// or closes the window, whatever was clicked in it first. The game's own
+// message box over the window keeps them too.
+TEST_F(LoadSavePanelTest, LoadSaveWindowKeepsTypedLettersFromTheHotkeys) {
+  save_as("SAVE\\KV0000.SAV", "Old");
+  rescan();
+  enter_play();
+  enum class Then { nothing, click_row, ok, double_click_row, message_box };
+  struct Case {
+    const char* what;
+    i32 page;
+    int row;  // the visible row clicked, -1 none
+    Then then;
+  };
+  const Case cases[] = {
+      {"the save page as opened", G::save_page, -1, Then::nothing},
+      {"the save page, the new-save row clicked once", G::save_page, 0, Then::click_row},
+      {"the save page, a save's row clicked once", G::save_page, 1, Then::click_row},
+      {"the save page's name box", G::save_page, 0, Then::double_click_row},
+      {"the load page, a save's row clicked once", G::load_page, 0, Then::click_row},
+      {"the load page's question", G::load_page, 0, Then::ok},
+      {"a message box over the save page", G::save_page, 0, Then::message_box},
+  };
+  const SaveScreenPanel others[] = {SaveScreenPanel::mini_map, SaveScreenPanel::option_menu,
+                                    SaveScreenPanel::game_option_ex, SaveScreenPanel::report_panel,
+                                    SaveScreenPanel::adventure_panel};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sys.speed = 1;
+    open_page(c.page);
+    frame();
+    const i16 speed = sys.speed;
+    if (c.then == Then::double_click_row) {
+      double_click(row_x(), row_y(c.row));
+      ASSERT_TRUE(game_option_menu.name_box.is_open());
+    } else if (c.row >= 0) {
+      click(row_x(), row_y(c.row));
+      ASSERT_EQ(game_option_menu.selected, c.row + 1);
+    }
+    if (c.then == Then::ok) {
+      click_button(game_option_menu.ok_button);
+      ASSERT_TRUE(game_option_menu.confirm.is_open());
+    }
+    if (c.then == Then::message_box) {
+      rt_popup_window[0].set_text("A message");
+      rt_popup_window[0].open();
+    }
+    // Each letter a hotkey of its own (the city map, the load and save
+    // pages, the options, the walls, the adventures, a speed).
+    type("Mlsowa");
+    key(dik::N4);
+    EXPECT_TRUE(game_option_menu.is_open());
+    EXPECT_EQ(game_option_menu.page, c.page);
+    for (SaveScreenPanel p : others) EXPECT_FALSE(panels_api().city_panel_visible(p)) << int(p);
+    EXPECT_EQ(sys.speed, speed);
+    if (c.then == Then::double_click_row) {
+      EXPECT_STREQ(game_option_menu.name_box.field.text, "Mlsowa4");
+    }
+    if (c.then == Then::ok) {
+      EXPECT_TRUE(game_option_menu.confirm.is_open());
+    }
+    if (c.then == Then::message_box) {
+      EXPECT_TRUE(rt_popup_window[0].is_open());
+      rt_popup_window[0].clear_open_flag();
+    }
+    game_option_menu.name_box.close();
+    game_option_menu.confirm.clear_open_flag();
+    game_option_menu.close();
+    // Closed, the keys are the hotkeys again.
+    frame();
+    key(dik::S);
+    EXPECT_TRUE(game_option_menu.is_open());
+    EXPECT_EQ(game_option_menu.page, G::save_page);
+    game_option_menu.close();
+  }
 }
 
 // ---- the way a player takes -----------------------------------------------------

@@ -32,6 +32,7 @@ using menus::kWhite;
 constexpr ColorRGBA kNewSaveYellow{255, 255, 51, 255};
 constexpr i16 kRowX1 = 200, kRowX2 = 487, kRowY = 40;
 constexpr i16 kTextRight = 188;
+constexpr i16 kTimeGap = 10;  // between the game date and its time
 // The loading bar's kinds by the save's campaign, and the music cues.
 constexpr u8 kLoadKind = 2, kCampaign1Kind = 3, kCampaign2Kind = 4;
 constexpr i8 kCityMusic = 1, kLeaveTitleMusic = 2;
@@ -42,6 +43,16 @@ bool listed_save(const GameFile& f) {
   if (strcasecmp(f.name, GameFile::kAutoSave) == 0) return false;
   const char* dot = std::strrchr(f.name, '.');
   return !(dot && strcasecmp(dot, ".AUT") == 0);
+}
+
+// A detail line's date in the long form while the whole line (`after`:
+// the width of what follows the date) fits the band, else in the short
+// one: a date cut with dots ("December 28, 2026  9:...") tells the player
+// nothing.
+std::string fitting_date(i32 day, i32 after, i32 room) {
+  const std::string long_form = date.date_text(day, true, 0);
+  if (font_verdana_10.text_width(long_form.c_str()) + after <= room) return long_form;
+  return date.date_text(day, false, 0);
 }
 
 const char* after_last_backslash(const char* name) {
@@ -372,18 +383,20 @@ void GameOptionMenu::draw_details(u8 layer, const GameFile& f) {
   if (!(layer & 4)) return;
   font_verdana_12_bold.put_paragraph(i16(x + 16), i16(y + 40), i16(x + 184), i16(y + 88), f.description, kBlack);
   font_verdana_10.put_paragraph(i16(x + 36), i16(y + 214), i16(x + 188), i16(y + 266), f.company_name, kBlack);
-  const i16 tx = i16(x + 36), right = i16(x + kTextRight);
+  const i16 tx = i16(x + 36), right = i16(x + kTextRight), room = i16(kTextRight - 36);
   font_verdana_10.put_vcentre(tx, i16(y + 246), i16(y + 262), chapter_text(f).c_str(), kWhite, right);
-  const std::string game_date = date.date_text(i32(f.day), true, 0);
+  const std::string game_time = game_time_text(f.minute);
+  const std::string game_date =
+      fitting_date(i32(f.day), kTimeGap + font_verdana_10.text_width(game_time.c_str()), room);
   font_verdana_10.put_vcentre(tx, i16(y + 270), i16(y + 286), game_date.c_str(), kWhite, right);
-  const i16 time_x = i16(tx + font_verdana_10.text_width(game_date.c_str()) + 10);
-  font_verdana_10.put_vcentre(time_x, i16(y + 270), i16(y + 286), game_time_text(f.minute).c_str(), kWhite, right);
+  const i16 time_x = i16(tx + font_verdana_10.text_width(game_date.c_str()) + kTimeGap);
+  font_verdana_10.put_vcentre(time_x, i16(y + 270), i16(y + 286), game_time.c_str(), kWhite, right);
   font_verdana_10.put_vcentre(tx, i16(y + 294), i16(y + 310), after_last_backslash(f.name), kWhite, right);
-  std::string saved = date.date_text(Date::from_file_time(f.save_time), true, 0);
   char clock[64];
   Date::time_text(clock, sizeof clock, float(Date::file_time_minutes(f.local_save_time)), false, true);
-  saved += "  ";
-  saved += clock;
+  const std::string after = std::string("  ") + clock;
+  const std::string saved =
+      fitting_date(Date::from_file_time(f.save_time), font_verdana_10.text_width(after.c_str()), room) + after;
   font_verdana_10.put_vcentre(tx, i16(y + 318), i16(y + 334), saved.c_str(), kWhite, right);
 }
 
