@@ -197,7 +197,9 @@ class Game {
   u8 resources_loaded = 0;
   u8 bitmaps_loaded = 0;
   u8 ingame_ready = 0;
-  i8 result = 0;  // 0 while the game runs, −1 once it is lost
+  // 0 while the game runs, −1 once it is lost, 1 once a campaign stage is
+  // won and its end screen waits for Next (saved, so a load shows it again).
+  i8 result = 0;
   u16 script_word = 0;
   EndCond* win_goals = nullptr;
   i8 win_goal_count = 0;

@@ -171,7 +171,7 @@ void GameClock::next_month() {
   game_food_seam().food_menu_next_month();
   game_traffic_seam().visitor_next_month();
 
-  if (game.result == 0 && !script_seam().tutorial_running()) {
+  if (game.result >= 0 && !script_seam().tutorial_running()) {
     panels_api().open_end_month_report();
     if (game.stage != 0) panels_api().show_win_lose(0, 2);
   }

@@ -218,7 +218,10 @@ void Game::check_goals(int force) {
     bool all_met = true;
     for (i32 i = 0; i < win_goal_count && all_met; ++i) all_met = win_goals[i].is_met(kLatestDay);
     if (all_met || force > 0) {
-      if (stage != 0) panels_api().show_win_lose(1, 1);
+      if (stage != 0) {
+        panels_api().show_win_lose(1, 1);
+        result = 1;
+      }
       return;
     }
   }

@@ -43,7 +43,8 @@ void GameLink::process_script() { game.process_script(); }
 void GameLink::free_scene_actors() { game.free_scene_actors(); }
 void GameLink::begin_wait() { game.begin_wait(); }
 void GameLink::end_wait() { game.end_wait(); }
-bool GameLink::suppress_switch() { return game.result != 0; }
+// Only a lost game holds the switch; a won stage waiting for Next does not.
+bool GameLink::suppress_switch() { return game.result < 0; }
 void GameLink::set_game_loaded() { game.ingame_ready = 1; }
 
 void GameLink::upkeep(int step) {

@@ -4,8 +4,8 @@
 // Go; the flight into the stage, whose host starts the tile game with its
 // tutorial level; the tutorial's pointed swap and its pages, then level 1
 // played by the swaps the board's hint shows, to the result panel and back
-// into the place. Input only from the platform's feed, time from the wait
-// hook.
+// into the place, then the host's thanks and back in the town. Input only
+// from the platform's feed, time from the wait hook.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,6 +26,7 @@
 #include "play/minigame/tile_game_in.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/manage/advent_in.h"
+#include "play/panels/menus/option_menu.h"
 #include "play/script/tutorial.h"
 #include "scene/view3d.h"
 #include "support/road_input.h"
@@ -91,6 +92,7 @@ struct TileHand {
 };
 TileHand hand;
 u32 tile_moves = 0;
+i32 tile_stage_floor = 0;  // the stage's place, by its storey record
 
 // The tile game played: the tutorial's pointed pair and its pages, a press
 // on a board without a move, else the hint's swap; done at the result.
@@ -148,6 +150,8 @@ void plan_tile_road() {
       "the adventure panel", [] { return adventure_panel.is_open() && after_frames(5); },
       [] {
         flow.check(tile_stage_row() != nullptr, "Millbrook Stage not listed");
+        if (const Place* p = tile_stage_row() ? AdventIn::place_of(*tile_stage_row()) : nullptr)
+          tile_stage_floor = p->floor_recno;
         flow.check(!adventure_panel.chef_rows.empty(), "no chef of the player's listed");
         const u32 face = pixel(24 + 28, 72 + 40) & 0xFFFFFF;
         // A skin tone where the chef's face stands (Greta Rossa's in the first stage).
@@ -181,6 +185,18 @@ void plan_tile_road() {
         flow.check(sys.view_mode == 4, "not in the place");
       });
   add_wait("the host's thanks", [] { return dialog_system.count() > 0; });
+  // The thanks end the visit: back in the town, where the game can be saved
+  // again, with the stage cleared for the next visit.
+  add_wait(
+      "back in the town", [] { return sys.view_mode == 3 && dialog_system.count() == 0 && after_frames(10); },
+      kTileLongWait);
+  add_check(
+      "the town after the stage", [] { return true; },
+      [] {
+        flow.check(option_menu.save_allowed == 1, "saving stays off after the stage");
+        const Place* stage = tile_stage_floor ? place_of_floor(tile_stage_floor) : nullptr;
+        flow.check(stage && stage->unit_count() == 0, "the stage keeps its people");
+      });
 }
 
 int run_tile_road() {

@@ -177,7 +177,7 @@ TEST_F(GameClockTest, MonthEndScreensFollowTheGameState) {
     i16 stage;
     bool tutorial;
     int reports, win_lose;
-  } cases[] = {{0, 0, false, 1, 0}, {0, 4, false, 1, 1}, {-1, 4, false, 0, 0}, {0, 4, true, 0, 0}};
+  } cases[] = {{0, 0, false, 1, 0}, {0, 4, false, 1, 1}, {1, 4, false, 1, 1}, {-1, 4, false, 0, 0}, {0, 4, true, 0, 0}};
   for (const Case& c : cases) {
     calls.clear();
     game.result = c.result;

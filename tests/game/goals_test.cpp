@@ -352,7 +352,15 @@ TEST_F(GoalsTest, TheGoalCheckWinsAndLoses) {
   game.add_end_cond(10, 1, 9, 0, 0, 0);
   game.check_goals(0);
   EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{1, 1}}));
-  EXPECT_EQ(game.result, 0);
+  // Won: the stage waits for Next, and no later check decides it again.
+  EXPECT_EQ(game.result, 1);
+  shown.clear();
+  game_clock.day = 1010;
+  game.check_goals(0);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(game.result, 1);
+  game_clock.day = 1000;
+  game.result = 0;  // Next left the stage
 
   game.add_end_cond(10, 0, 2, 0, 0, 0);
   shown.clear();
@@ -360,6 +368,8 @@ TEST_F(GoalsTest, TheGoalCheckWinsAndLoses) {
   EXPECT_TRUE(shown.empty());
   game.check_goals(1);  // forced win
   EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{1, 1}}));
+  EXPECT_EQ(game.result, 1);
+  game.result = 0;
   shown.clear();
   game_clock.day = 1010;
   game.check_goals(0);  // the end day: lost

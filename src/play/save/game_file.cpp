@@ -23,6 +23,7 @@
 #include "platform/ascii_text.h"
 #include "platform/file_io.h"
 #include "play/panels/manage/buil_bd_in.h"
+#include "play/panels/menus/win_los_in.h"
 #include "play/save/game_file_array.h"
 #include "play/save/save_sections.h"
 #include "world/firm/group.h"
@@ -324,6 +325,8 @@ void GameFile::enter_loaded_view(i8 mode, i8 prev_mode) {
   if (!staff_res.read(staff_again)) err.fatal("The staff records could not be put back after a load.");
   // The building-site panel keeps rows of the world it last listed.
   building_resturant_building_detail_panel.clear_selection();
+  // A stage saved won, its end screen waiting for Next, shows it again.
+  if (game.stage != 0 && game.result == 1) win_lose_screen.open(1, 1);
 }
 
 bool GameFile::load(const std::vector<u8>& image, i16 level) {

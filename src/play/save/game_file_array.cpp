@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "platform/ascii_text.h"
 #include "platform/file_io.h"
+#include "play/panels/menus/win_los_in.h"
 #include "play/save/game_file.h"
 #include "play/save/save_sections.h"
 #include "view/city_view.h"
@@ -185,6 +186,9 @@ bool GameFileArray::load_game(i32 recno, i16 level) {
   }
   report_error("");
 
+  // A won stage's end screen goes with the game it ended; the loaded game
+  // shows its own (GameFile::enter_loaded_view).
+  if (win_lose_screen.is_visible() && win_lose_screen.result == 1) win_lose_screen.close();
   game.deinit_ingame_data();
   sys.set_view_mode(0, 0);
   game.init_ingame_data();

@@ -12,14 +12,17 @@
 #include <vector>
 
 #include "api/script_api.h"
+#include "app/mouse.h"
 #include "app/mouse_cursor.h"
 #include "app/seams/script_seam.h"
 #include "app/sys.h"
 #include "platform/bytes.h"
+#include "platform/input/dik.h"
 #include "core/game_config.h"
 #include "core/save_folder.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
+#include "game/end_cond.h"
 #include "game/game_clock.h"
 #include "game/message.h"
 #include "ui/dlg_sys.h"
@@ -30,8 +33,10 @@
 #include "platform/timer.h"
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/bars/tutor_in.h"
+#include "play/panels/menus/end_month_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/menus/win_los_in.h"
 #include "play/save/game_file.h"
 #include "play/save/game_file_array.h"
 #include "play/script/campaign_vars.h"
@@ -666,6 +671,69 @@ TEST_F(TutorialGame, TheFirstScenarioSavedBetweenItsLessonsGoesOnAfterTheLoad) {
   EXPECT_EQ(perform_group_array.size(), bands);
   EXPECT_EQ(game.win_goal_count, goals);
   script_api().finish_tutorial();
+}
+
+// A stage won at the month's close and quick-saved while its end screen
+// waits for Next comes back to that screen when the save is loaded from
+// the title; its Next sets the second stage up. A save from before the
+// win, quick-loaded from that screen, is the running stage without it.
+TEST_F(TutorialGame, TheFirstScenarioSavedOnItsWinScreenShowsItAgainWhenLoaded) {
+  kvtest::start_campaign_world(1, 1);
+  if (main_menu.is_visible()) main_menu.hide();
+  option_menu.enable_save();
+  // The stage's goals, as one the world already meets: the player's restaurant.
+  u8 restaurants = 0;
+  for (i32 id = 1; id <= end_cond_res.count() && !restaurants; ++id)
+    if (end_cond_res[id].type == goal_type::restaurants) restaurants = u8(id);
+  ASSERT_NE(restaurants, 0);
+  game.free_end_conds();
+  ASSERT_TRUE(game.add_end_cond(restaurants, 0, 1, 0, 0, 0));
+  auto quick_key = [](u8 key) {
+    mouse.modifiers = key_mod::kLeftCtrl;
+    mouse.push_key_event(input_kind::kKeyDown, key, 0);
+    sys.process_keys();
+    mouse.modifiers = 0;
+  };
+  auto month_won = [] {
+    game_clock.next_month();
+    if (end_of_month_report.is_visible()) end_of_month_report.close();
+    return win_lose_screen.is_visible() && win_lose_screen.result == 1;
+  };
+
+  char kept_folder[sizeof save_folder];
+  std::memcpy(kept_folder, save_folder, sizeof save_folder);
+  const std::string dir = kvtest::fresh_dir("won_stage_saved");
+  std::filesystem::create_directories(dir + "/SAVE");
+  std::snprintf(save_folder, sizeof save_folder, "%s/", dir.c_str());
+  game_file_array.init();
+  quick_key(dik::S);
+  const bool saved_before = game_file_array.search(Sys::kQuickSave) != nullptr;
+  const bool won_first = month_won();
+  quick_key(dik::L);
+  const bool shown_before = win_lose_screen.is_visible();
+  const i8 result_before = game.result;
+  const bool won_again = month_won();
+  std::filesystem::remove(dir + "/SAVE/QUICKSAV.SAV");
+  quick_key(dik::S);
+  const bool saved_won = std::filesystem::exists(dir + "/SAVE/QUICKSAV.SAV");
+  win_lose_screen.quit_to_title();
+  quick_key(dik::L);
+  const bool shown_won = win_lose_screen.is_visible();
+  const i16 result = win_lose_screen.result, mode = win_lose_screen.mode;
+  if (shown_won) win_lose_screen.next_scenario();
+  game_file_array.clear();
+  std::memcpy(save_folder, kept_folder, sizeof save_folder);
+  ASSERT_TRUE(saved_before && won_first && won_again && saved_won);
+  EXPECT_FALSE(shown_before);
+  EXPECT_EQ(result_before, 0);
+  ASSERT_TRUE(shown_won);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(mode, 1);
+  EXPECT_FALSE(win_lose_screen.is_visible());
+  EXPECT_EQ(game.stage, 2);
+  EXPECT_STREQ(game.script_name, "HARBOUR2.TXT");
+  EXPECT_EQ(game.result, 0);
+  kvtest::start_campaign_world(1, 1);
 }
 
 }  // namespace

@@ -190,6 +190,8 @@ void WinLosIn::quit_to_title() {
 }
 
 void WinLosIn::next_scenario() {
+  // The won stage is left: the next one (or the world after the last) runs.
+  game.result = 0;
   if (result == 1 && !game_file_array.autosave()) err.message("%s", game_file_array.error_text());
   game.difficulty = 0;
   game.goal_points_base = game.eval_goal(5, true, 0);
