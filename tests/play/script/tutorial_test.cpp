@@ -298,6 +298,33 @@ class TutorialGame : public ::testing::Test {
     }
   };
 
+  // A test's saves in a fresh folder of their own; the game's folder and
+  // file list put back when done, also when an assertion ends the test.
+  class OwnSaveFolder {
+   public:
+    explicit OwnSaveFolder(const char* name) : dir_(kvtest::fresh_dir(name)) {
+      std::memcpy(kept_, save_folder, sizeof save_folder);
+      std::filesystem::create_directories(dir_ + "/SAVE");
+      std::snprintf(save_folder, sizeof save_folder, "%s/", dir_.c_str());
+      game_file_array.init();
+    }
+    ~OwnSaveFolder() { restore(); }
+    OwnSaveFolder(const OwnSaveFolder&) = delete;
+    OwnSaveFolder& operator=(const OwnSaveFolder&) = delete;
+    void restore() {
+      if (restored_) return;
+      restored_ = true;
+      game_file_array.clear();
+      std::memcpy(save_folder, kept_, sizeof save_folder);
+    }
+    const std::string& dir() const { return dir_; }
+
+   private:
+    std::string dir_;
+    char kept_[sizeof save_folder];
+    bool restored_ = false;
+  };
+
   u32 now_ = 0;
   static inline bool entered_ = false;
 };
@@ -647,17 +674,11 @@ TEST_F(TutorialGame, TheFirstScenarioSavedBetweenItsLessonsGoesOnAfterTheLoad) {
   const i32 staff = staff_count(), bands = perform_group_array.size(), goals = game.win_goal_count;
   const u16 event = game.script_word;
 
-  char kept_folder[sizeof save_folder];
-  std::memcpy(kept_folder, save_folder, sizeof save_folder);
-  const std::string dir = kvtest::fresh_dir("first_scenario_saved");
-  std::filesystem::create_directories(dir + "/SAVE");
-  std::snprintf(save_folder, sizeof save_folder, "%s/", dir.c_str());
-  game_file_array.init();
+  OwnSaveFolder saves("first_scenario_saved");
   const i32 entry = game_file_array.add("SAVE\\KV0000.SAV");
   ASSERT_TRUE(game_file_array[entry]->save("between the lessons")) << game_file_array.error_text();
   const bool loaded = game_file_array.load_game(entry, 0);
-  game_file_array.clear();
-  std::memcpy(save_folder, kept_folder, sizeof save_folder);
+  saves.restore();
   ASSERT_TRUE(loaded) << game_file_array.error_text();
   ASSERT_EQ(game.script_word, event);
   ASSERT_EQ(game.tutorial_level, 2);
@@ -700,12 +721,8 @@ TEST_F(TutorialGame, TheFirstScenarioSavedOnItsWinScreenShowsItAgainWhenLoaded) 
     return win_lose_screen.is_visible() && win_lose_screen.result == 1;
   };
 
-  char kept_folder[sizeof save_folder];
-  std::memcpy(kept_folder, save_folder, sizeof save_folder);
-  const std::string dir = kvtest::fresh_dir("won_stage_saved");
-  std::filesystem::create_directories(dir + "/SAVE");
-  std::snprintf(save_folder, sizeof save_folder, "%s/", dir.c_str());
-  game_file_array.init();
+  OwnSaveFolder saves("won_stage_saved");
+  const std::string& dir = saves.dir();
   quick_key(dik::S);
   const bool saved_before = game_file_array.search(Sys::kQuickSave) != nullptr;
   const bool won_first = month_won();
@@ -721,8 +738,7 @@ TEST_F(TutorialGame, TheFirstScenarioSavedOnItsWinScreenShowsItAgainWhenLoaded) 
   const bool shown_won = win_lose_screen.is_visible();
   const i16 result = win_lose_screen.result, mode = win_lose_screen.mode;
   if (shown_won) win_lose_screen.next_scenario();
-  game_file_array.clear();
-  std::memcpy(save_folder, kept_folder, sizeof save_folder);
+  saves.restore();
   ASSERT_TRUE(saved_before && won_first && won_again && saved_won);
   EXPECT_FALSE(shown_before);
   EXPECT_EQ(result_before, 0);
