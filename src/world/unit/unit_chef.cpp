@@ -288,6 +288,9 @@ namespace {
 
 struct SkillPlans {
   i32 open = 0;
+  // The chefs of one restaurant, last unit first, with their rooms.
+  const Firm* firm = nullptr;
+  std::vector<std::pair<UnitChef*, u16>> colleagues;
   // By catalogue recipe (all a skill reads of the company's recipe); the
   // entries touched, to clear.
   std::vector<std::vector<UnitChef::SkillPlan>> by_recipe;
@@ -308,6 +311,21 @@ UnitChef::SkillLookupScope::~SkillLookupScope() {
   if (--plans.open > 0) return;
   for (u16 id : plans.touched) plans.by_recipe[id].clear();
   plans.touched.clear();
+  plans.firm = nullptr;
+  plans.colleagues.clear();
+}
+
+const std::vector<std::pair<UnitChef*, u16>>* UnitChef::kept_colleagues(const Firm& firm) {
+  SkillPlans& plans = skill_plans();
+  if (plans.open == 0) return nullptr;
+  if (plans.firm != &firm) {
+    // As learn_recipe's own walk finds them, rooms brought up to date.
+    plans.firm = &firm;
+    plans.colleagues.clear();
+    for (i32 i = firm.unit_count(); i >= 1; --i)
+      if (UnitChef* other = chef_of(firm.get_unit(i))) plans.colleagues.emplace_back(other, other->update_room());
+  }
+  return &plans.colleagues;
 }
 
 const UnitChef::SkillPlan* UnitChef::skill_plan(const Recipe& company, const RecipeInfo& r) {
@@ -393,17 +411,24 @@ void UnitChef::learn_recipe(i32 recipe) {
   // The best colleague in the same room teaches; the first met wins ties.
   const UnitChef* best = nullptr;
   float best_skill = 0;
+  const auto consider = [&](const UnitChef& other) {
+    const i32 at = other.find_skill_entry(id);
+    if (!at) return;
+    const float s = other.specialties_[size_t(at - 1)].skill;
+    if (s > best_skill) {
+      best_skill = s;
+      best = &other;
+    }
+  };
   if (Firm* firm = get_firm()) {
     const u16 room = f.room;
-    for (i32 i = firm->unit_count(); i >= 1; --i) {
-      UnitChef* other = chef_of(firm->get_unit(i));
-      if (!other || other->update_room() != room) continue;
-      const i32 at = other->find_skill_entry(id);
-      if (!at) continue;
-      const float s = other->specialties_[size_t(at - 1)].skill;
-      if (s > best_skill) {
-        best_skill = s;
-        best = other;
+    if (const auto* kept = kept_colleagues(*firm)) {
+      for (const auto& [other, other_room] : *kept)
+        if (other_room == room) consider(*other);
+    } else {
+      for (i32 i = firm->unit_count(); i >= 1; --i) {
+        UnitChef* other = chef_of(firm->get_unit(i));
+        if (other && other->update_room() == room) consider(*other);
       }
     }
   }

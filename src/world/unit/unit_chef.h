@@ -5,11 +5,13 @@
 // history of texts, newest first.
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/record_layout.h"
 #include "world/staff/unit_staff.h"
 
+class Firm;
 struct FoodOrder;
 class Recipe;
 struct RecipeInfo;
@@ -94,9 +96,10 @@ class UnitChef : public UnitStaff {
   // While one lives, a chef's recipe skill finds the specialties of each of
   // the recipe's kinds and the company's count of that kind once for every
   // chef and recipe, and again after the chef's list of specialties grows
-  // or shrinks: for a pass (the day's settlement) that asks it for every
-  // dish while only the skill figures move and no company recipe comes or
-  // goes.
+  // or shrinks, and learning finds a restaurant's chefs and their rooms
+  // once: for a pass (the day's settlement) that asks for every dish while
+  // only the skill figures move, no unit moves or joins and no company
+  // recipe comes or goes.
   class SkillLookupScope {
    public:
     SkillLookupScope();
@@ -195,6 +198,9 @@ class UnitChef : public UnitStaff {
   float& type_skill_slot(i32 recipe_class, i32 type) {
     return c.type_skills[(recipe_class - 1) * ChefFields::kTypes + type - 1];
   }
+  // The restaurant's chefs (last unit first) with their rooms, kept while a
+  // skill lookup scope lives; null outside one.
+  static const std::vector<std::pair<UnitChef*, u16>>* kept_colleagues(const Firm& firm);
   // The kept lookups of the recipe while a skill lookup scope lives; null
   // outside one.
   const SkillPlan* skill_plan(const Recipe& company, const RecipeInfo& r);
