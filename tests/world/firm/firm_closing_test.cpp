@@ -353,11 +353,11 @@ TEST_F(FirmClosingTest, FirmClosingSettlesAsThePlainDishByDishBooking) {
   EXPECT_LT(got.stock, needed);      // and used it up
   EXPECT_NE(got.dish_ratings[0], got.dish_ratings[1]);
   EXPECT_LT(got.food_rating, 100.0f);
-  EXPECT_FLOAT_EQ(got.revenue, want.revenue);
-  EXPECT_FLOAT_EQ(got.food, want.food);
-  EXPECT_FLOAT_EQ(got.food_rating, want.food_rating);
-  EXPECT_FLOAT_EQ(got.skill, want.skill);
-  EXPECT_FLOAT_EQ(got.stock, want.stock);
+  EXPECT_EQ(got.revenue, want.revenue);
+  EXPECT_EQ(got.food, want.food);
+  EXPECT_EQ(got.food_rating, want.food_rating);
+  EXPECT_EQ(got.skill, want.skill);
+  EXPECT_EQ(got.stock, want.stock);
   EXPECT_EQ(got.rating, want.rating);
   EXPECT_EQ(got.dish_ratings, want.dish_ratings);
 }
