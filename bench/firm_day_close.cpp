@@ -49,11 +49,13 @@ std::vector<u16> floors;  // each restaurant's storey
 std::vector<StaffRoster> rosters;
 
 // Staff unit u of restaurant i is number i x 20 + u + 1; the first five
-// of each are its chefs. All stand on its storey.
+// of each are its chefs. All stand on its storey, on its staff list, where
+// a cook's learning looks for a colleague to teach it.
 void add_staff_units(u16 storey) {
   for (i32 u = 0; u < kStaffEach; ++u) {
-    Unit& unit = *unit_array[unit_array.add(u < kChefsEach ? kUnitChef : kUnitServer)];
-    unit.f.floor = storey;
+    const i32 record = unit_array.add(u < kChefsEach ? kUnitChef : kUnitServer);
+    unit_array[record]->f.floor = storey;
+    floor_array[storey]->add_unit(u16(record), true);
   }
 }
 
@@ -148,10 +150,14 @@ void closing(benchmark::State& state, i32 days) {
   }
 }
 
-// A 3-day closing must settle every served order twice more, as recorded
-// (its cook on the restaurant's storey, its dish on the menu): otherwise the
-// figures would time skipped orders.
+// Every restaurant's staff on its list, and a 3-day closing must settle
+// every served order twice more, as recorded (its cook on the restaurant's
+// storey, its dish on the menu): otherwise the figures would time skipped
+// orders.
 void check_setup() {
+  i32 staffed = 0;
+  for (const Firm* f : firms) staffed += f->unit_count();
+  kvbench::expect_setup("staff on the restaurants' lists", staffed, double(firms.size()) * kStaffEach);
   fill_day();
   double want = 0, before = 0;
   for (Firm* f : firms) {

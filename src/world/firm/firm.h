@@ -118,6 +118,7 @@ struct FirmState : MonthlySeries {
 };
 
 class AiRestScript;
+struct RecipeStat;
 class FlicPlayer;
 class ItemDoor;
 class ItemStairs;
@@ -426,6 +427,12 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // Dish i of the restaurant's menu: a negative rating or price is the
   // recipe's own rating or the dish's menu price.
   void record_served_dish(i32 dish, i16 rating, float price, bool keep_count, bool rank_dishes);
+  // The city's statistics of the recipe's catalogue entry; null when none.
+  RecipeStat* city_recipe_stat(const Recipe* recipe) const;
+  // record_served_dish's bookings with the rating, price and statistics
+  // worked out.
+  void book_served_dish(FoodMenu& menu, i32 dish, i16 rating, float price, RecipeStat* stat, bool keep_count,
+                        bool rank_dishes);
   void record_served_beverage(i32 beverage, float price, bool keep_count);
 
   // ---- environment (firm_environment.cpp) ----
@@ -566,10 +573,12 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   // The staff units as a roster, and the roster's outcome back to them.
   StaffRoster gather_staff() const;
   void apply_staff(const StaffRoster& staff);
-  // The ingredient cost of each recipe one settlement books.
-  struct SettledCosts;
-  void settle_order(const FoodOrder& order, FoodMenu* menu, SettledCosts& costs);
-  void settle_dish(FoodMenu& menu, i32 dish, UnitChef* cook, float price, SettledCosts& costs);
+  // What one settlement looks up once: each recipe's cost, statistics and
+  // menu dish, each order's cook and menu entry.
+  struct Settlement;
+  struct SettledOrder;
+  void settle_order(const FoodOrder& order, FoodMenu* menu, Settlement& settled, SettledOrder& plan);
+  void settle_dish(FoodMenu& menu, i32 dish, UnitChef& cook, float price, Settlement& settled);
   void settle_beverage(FoodMenu& menu, i32 beverage, float price);
   void staff_month_steps(StaffRoster& staff);
 };

@@ -53,14 +53,44 @@ i16 drink_type(u16 beverage) { return beverage_res.has_id(beverage) ? beverage_r
 
 }  // namespace
 
-// Worked out at a recipe's first settled dish: settling changes no
-// ingredient's price or quality, and a menu holds a few recipes.
-struct Firm::SettledCosts {
-  std::vector<std::pair<u16, float>> known;
-  float of(u16 record, const Recipe& recipe) {
-    for (const auto& [r, cost] : known)
-      if (r == record) return cost;
-    return known.emplace_back(record, recipe.ingredient_cost()).second;
+// Of a served order, from its first settled day.
+struct Firm::SettledOrder {
+  bool known = false;
+  UnitChef* cook = nullptr;  // null: skipped
+  i32 listed = 0;            // the menu entry settled as recorded, 0 substituted
+};
+
+// What one settlement looks up once: settling moves no unit, changes no
+// menu's list, recipe or ingredient price, and only reads the city's
+// statistics entries; each served order's cook and whether it is settled as
+// recorded hold for every day of the span.
+struct Firm::Settlement {
+  struct Kept {
+    u16 record = 0;
+    float cost = 0;
+    RecipeStat* stat = nullptr;
+    // The menu's dish of the recipe, whose cook rates and uses its stock.
+    const FoodMenuDish* dish = nullptr;
+  };
+  std::vector<Kept> recipes;
+  std::vector<std::pair<u16, UnitChef*>> cooks;
+  std::vector<SettledOrder> orders;
+
+  const Kept& recipe(const Firm& firm, const FoodMenu& menu, u16 record, const Recipe& r) {
+    for (const Kept& k : recipes)
+      if (k.record == record) return k;
+    return recipes.emplace_back(
+        Kept{record, r.ingredient_cost(), firm.city_recipe_stat(&r), menu.get_dish(menu.find_dish(record))});
+  }
+  // The chef unit working in the restaurant, null for none.
+  UnitChef* cook(const Firm& firm, u16 unit_record) {
+    for (const auto& [unit, chef] : cooks)
+      if (unit == unit_record) return chef;
+    Unit* unit = unit_array[unit_record];
+    UnitChef* chef = unit ? unit->as_chef() : nullptr;
+    const Floor* floor = chef ? floor_array[chef->f.floor] : nullptr;
+    if (!floor || floor->get_firm() != &firm) chef = nullptr;
+    return cooks.emplace_back(unit_record, chef).second;
   }
 };
 
@@ -111,13 +141,20 @@ void Firm::settle_done_orders(i32 days) {
   // recipe or ingredient.
   const RecipeArray::KindCountScope counted;
   const RecipeArray::OwnQualityScope weighed;
+  const UnitChef::SkillLookupScope looked_up;
   FoodMenu* menu = food_menu_array.is_deleted(food_menu_recno) ? nullptr : food_menu_array[food_menu_recno];
-  {
+  if (days >= 2) {
     const SettlingRatings rated(*this);
-    SettledCosts costs;
+    // Kept from closing to closing, emptied: a new list for every
+    // restaurant would be a large block each time.
+    static Settlement settled;
+    settled.recipes.clear();
+    settled.cooks.clear();
+    settled.orders.assign(size_t(get_done_order_count()), SettledOrder{});
     for (i32 d = 2; d <= days; ++d) {
       for (i32 i = 1; i <= get_done_order_count(); ++i)
-        if (const FoodOrder* order = food_order_array[get_done_order(i)]) settle_order(*order, menu, costs);
+        if (const FoodOrder* order = food_order_array[get_done_order(i)])
+          settle_order(*order, menu, settled, settled.orders[size_t(i - 1)]);
       if (menu) menu->rank_dishes();
     }
   }
@@ -128,19 +165,20 @@ void Firm::settle_done_orders(i32 days) {
   }
 }
 
-void Firm::settle_order(const FoodOrder& order, FoodMenu* menu, SettledCosts& costs) {
-  // The cook must still be a chef of this restaurant.
-  Unit* unit = unit_array[order.chef];
-  UnitChef* cook = unit ? unit->as_chef() : nullptr;
+void Firm::settle_order(const FoodOrder& order, FoodMenu* menu, Settlement& settled, SettledOrder& plan) {
+  if (!plan.known) {
+    plan.known = true;
+    // The cook must still be a chef of this restaurant.
+    plan.cook = menu ? settled.cook(*this, order.chef) : nullptr;
+    // Settled as recorded while the cook may still cook it (a dish or drink
+    // dropped from the menu and put back is found again), else substituted.
+    if (plan.cook && plan.cook->can_take_food_order(order.record, true))
+      plan.listed = order.has_dish() ? listed_dish(order, *menu) : listed_beverage(order, *menu);
+  }
+  UnitChef* cook = plan.cook;
   if (!cook) return;
-  const Floor* floor = floor_array[cook->f.floor];
-  if (!floor || floor->get_firm() != this || !menu) return;
-  // Settled as recorded while the cook may still cook it (a dish or drink
-  // dropped from the menu and put back is found again), else substituted.
-  const bool as_recorded = cook->can_take_food_order(order.record, true);
   if (order.has_dish()) {
-    if (const i32 i = as_recorded ? listed_dish(order, *menu) : 0)
-      return settle_dish(*menu, i, cook, order.price, costs);
+    if (plan.listed) return settle_dish(*menu, plan.listed, *cook, order.price, settled);
     const Recipe* ordered = recipe_array[order.recipe];
     if (!ordered) return;
     // The least served dish of the same type whose ingredients are all
@@ -155,10 +193,10 @@ void Firm::settle_order(const FoodOrder& order, FoodMenu* menu, SettledCosts& co
         continue;
       if (dish->rank > best_rank) best = i, best_rank = dish->rank;
     }
-    if (best) settle_dish(*menu, best, cook, menu->get_dish(best)->price(), costs);
+    if (best) settle_dish(*menu, best, *cook, menu->get_dish(best)->price(), settled);
     return;
   }
-  if (const i32 i = as_recorded ? listed_beverage(order, *menu) : 0) return settle_beverage(*menu, i, order.price);
+  if (plan.listed) return settle_beverage(*menu, plan.listed, order.price);
   const i16 type = drink_type(order.beverage_id);
   std::vector<i32> same;
   for (i32 i = 1; i <= menu->beverage_count(); ++i)
@@ -168,17 +206,26 @@ void Firm::settle_order(const FoodOrder& order, FoodMenu* menu, SettledCosts& co
   settle_beverage(*menu, pick, menu->get_beverage(pick)->price());
 }
 
-void Firm::settle_dish(FoodMenu& menu, i32 i, UnitChef* cook, float price, SettledCosts& costs) {
+// As record_served_dish and the cook's practice (UnitChef::on_recipe_cooked)
+// book a dish, with the settlement's lookups.
+void Firm::settle_dish(FoodMenu& menu, i32 i, UnitChef& cook, float price, Settlement& settled) {
   const u16 recipe_record = menu.get_dish(i)->recipe;
   const Recipe* recipe = recipe_array[recipe_record];
   if (!recipe) return;
-  record_served_dish(i, i16(recipe->food_rating(u16(cook->f.record_no), 0, 1)), price, false, false);
-  cook->on_recipe_cooked(recipe_record, false);
+  const Settlement::Kept& kept = settled.recipe(*this, menu, recipe_record, *recipe);
+  // A negative rating or price stands for the recipe's own or the menu's,
+  // as record_served_dish takes them.
+  i16 rating = i16(recipe->cook_food_rating(cook, u16(record_no), kept.dish));
+  if (rating < 0) rating = i16(recipe->food_rating(0, 0, 1));
+  book_served_dish(menu, i, rating, price < 0 ? menu.get_dish(i)->price() : price, kept.stat, false, false);
+  cook.learn_recipe(recipe_record);
+  // Only the dish's own cook uses its stock.
+  if (kept.dish && kept.dish->unit == u16(cook.f.record_no) && kept.dish->stock_count())
+    cook.use_dish_ingredients(recipe_record);
   add_income(FIN_REVENUE, price, false);
   mirror_income(FIN_REVENUE, price);
-  const float cost = costs.of(recipe_record, *recipe);
-  add_expense(FIN_FOOD_COST, cost, false);
-  mirror_expense(FIN_FOOD_COST, cost);
+  add_expense(FIN_FOOD_COST, kept.cost, false);
+  mirror_expense(FIN_FOOD_COST, kept.cost);
 }
 
 void Firm::settle_beverage(FoodMenu& menu, i32 i, float price) {

@@ -296,15 +296,24 @@ void Firm::record_served_dish(i32 dish, i16 rating, float price, bool keep_count
   const Recipe* recipe = recipe_array[d->recipe];
   if (rating < 0) rating = recipe ? i16(recipe->food_rating(0, 0, 1)) : 0;
   if (price < 0) price = d->price();
+  book_served_dish(*menu, dish, rating, price, city_recipe_stat(recipe), keep_count, rank_dishes);
+}
+
+RecipeStat* Firm::city_recipe_stat(const Recipe* recipe) const {
+  City* city = city_array[city_no];
+  if (!city || !recipe) return nullptr;
+  const i16 stat = city->find_recipe_stat(recipe->catalogue_id);
+  return stat ? city->get_recipe_stat(stat) : nullptr;
+}
+
+void Firm::book_served_dish(FoodMenu& menu, i32 dish, i16 rating, float price, RecipeStat* stat, bool keep_count,
+                            bool rank_dishes) {
   add_food_rating(float(rating), false);
-  if (City* city = city_array[city_no]; city && recipe) {
-    const i16 stat = city->find_recipe_stat(recipe->catalogue_id);
-    if (RecipeStat* rs = stat ? city->get_recipe_stat(stat) : nullptr) {
-      rs->add_rating(i8(std::clamp<i16>(rating, 0, 127)));
-      rs->add_value(i8(std::clamp<i16>(rating, 0, 127)), price);
-    }
+  if (stat) {
+    stat->add_rating(i8(std::clamp<i16>(rating, 0, 127)));
+    stat->add_value(i8(std::clamp<i16>(rating, 0, 127)), price);
   }
-  menu->record_dish_sale(dish, rating, price, !keep_count, rank_dishes);
+  menu.record_dish_sale(dish, rating, price, !keep_count, rank_dishes);
 }
 
 void Firm::record_served_beverage(i32 beverage, float price, bool keep_count) {

@@ -277,7 +277,10 @@ float Recipe::ingredient_quality_at(u16 chef, u16 firm_record) const {
   if (chef)
     if (Occupier* o = occupier_array[firm_record]) firm = o->as_firm();
   const FoodMenu* menu = firm ? food_menu_array[firm->food_menu_recno] : nullptr;
-  const FoodMenuDish* dish = menu ? menu->get_dish(menu->find_dish(record)) : nullptr;
+  return ingredient_quality_with(chef, firm_record, menu ? menu->get_dish(menu->find_dish(record)) : nullptr);
+}
+
+float Recipe::ingredient_quality_with(u16 chef, u16 firm_record, const FoodMenuDish* dish) const {
   const bool assigned = dish && dish->unit && dish->unit == chef;
   // Without the cook's stock no cook or restaurant counts.
   if (!assigned)
@@ -328,7 +331,17 @@ i32 Recipe::food_rating(u16 chef, i32 from_place, i32 skill_mode) const {
   if (UnitChef* cook = firm ? unit_array[chef]->as_chef() : nullptr)
     cook->get_recipe_skill(record, skill_mode != 0, skill);
   const float q = from_place ? place_ingredient_quality(chef) : ingredient_quality_at(chef, chef ? firm : 0);
-  return i32((float(recipe_res[catalogue_id].base_value) + q + float(skill)) / 3);
+  return rating_of(skill, q);
+}
+
+i32 Recipe::cook_food_rating(UnitChef& cook, u16 firm, const FoodMenuDish* dish) const {
+  i32 skill = food_constants::no_skill();
+  cook.get_recipe_skill(record, true, skill);
+  return rating_of(skill, ingredient_quality_with(u16(cook.f.record_no), firm, dish));
+}
+
+i32 Recipe::rating_of(i32 skill, float quality) const {
+  return i32((float(recipe_res[catalogue_id].base_value) + quality + float(skill)) / 3);
 }
 
 // ---- saved form ----

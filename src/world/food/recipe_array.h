@@ -11,7 +11,9 @@
 #include "platform/bytes.h"
 #include "platform/types.h"
 
+struct FoodMenuDish;
 struct Ingredient;
+class UnitChef;
 
 class Recipe {
  public:
@@ -82,6 +84,11 @@ class Recipe {
   // FOODRATI NOSKILL constant without a chef); 0 for a from_place other
   // than 0 and 1.
   i32 food_rating(u16 chef, i32 from_place, i32 skill_mode) const;
+  // food_rating (the cook's record, 0, 1) of a chef known to work in the
+  // restaurant (occupier record `firm`), with the dish of this recipe on its
+  // menu already looked up (null when none): for a pass that rates many
+  // dishes of a few recipes.
+  i32 cook_food_rating(UnitChef& cook, u16 firm, const FoodMenuDish* dish) const;
   // The whole part of the rating.
   i8 rating_whole() const { return i8(rating); }
 
@@ -111,6 +118,9 @@ class Recipe {
   template <typename StockQuality>
   float weighed_quality(u16 chef, u16 firm, StockQuality&& stock_quality) const;
   float ingredient_quality_at(u16 chef, u16 firm) const;
+  // The same with the menu's dish of this recipe looked up (null none).
+  float ingredient_quality_with(u16 chef, u16 firm, const FoodMenuDish* dish) const;
+  i32 rating_of(i32 skill, float quality) const;
   friend class RecipeArray;
   void sort_ingredients();
 

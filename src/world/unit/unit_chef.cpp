@@ -246,16 +246,18 @@ void UnitChef::get_type_skill(i32 recipe_class, i32 type, float& out) {
       if (r.main_class() == recipe_class && r.default_type() == type) skills.push_back(it->skill);
     }
   }
-  const float mean = top_skill_mean(skills);
   const i32 known = catsfcc != 0 ? recipe_array.count_of_kind(recipe_class, type) : 0;
+  out = raise_type_skill(recipe_class, type, skills, known, catsfcc, catsasc);
+}
+
+float UnitChef::raise_type_skill(i32 recipe_class, i32 type, std::span<const float> skills, i32 known, float catsfcc,
+                                 float catsasc) {
+  const float mean = top_skill_mean(skills);
   const float skill = clamp_skill(float(known) * catsfcc + mean * catsasc);
-  if (recipe_class < 1 || recipe_class > ChefFields::kClasses || type < 1 || type > ChefFields::kTypes) {
-    out = skill;
-    return;
-  }
+  if (recipe_class < 1 || recipe_class > ChefFields::kClasses || type < 1 || type > ChefFields::kTypes) return skill;
   float& slot = type_skill_slot(recipe_class, type);
   slot = std::max(slot, skill);
-  out = slot;
+  return slot;
 }
 
 void UnitChef::get_order_type_skill(i32 recipe_id, float& out) {
@@ -265,18 +267,132 @@ void UnitChef::get_order_type_skill(i32 recipe_id, float& out) {
   get_type_skill(r.main_class(), recipe_type_for_firm(r, get_firm()), out);
 }
 
+// What a recipe's skill looks up for one chef: its own specialty's
+// position, and for each of the recipe's classes the kind, the company's
+// count of it and the positions of the chef's specialties of that kind (in
+// the order get_type_skill meets them). Positions hold while the list keeps
+// its length: within a scope it only grows, by a recipe learnt afresh.
+struct UnitChef::SkillPlan {
+  struct Kind {
+    i32 recipe_class = 0, type = 0, known = 0;
+    std::vector<u16> positions;
+  };
+  const UnitChef* chef = nullptr;
+  size_t entries = 0;
+  i32 own = 0;
+  float catsfcc = 0, catsasc = 0;
+  std::vector<Kind> kinds;
+};
+
+namespace {
+
+struct SkillPlans {
+  i32 open = 0;
+  // The chefs of one restaurant, last unit first, with their rooms.
+  const Firm* firm = nullptr;
+  std::vector<std::pair<UnitChef*, u16>> colleagues;
+  // By catalogue recipe (all a skill reads of the company's recipe); the
+  // entries touched, to clear.
+  std::vector<std::vector<UnitChef::SkillPlan>> by_recipe;
+  std::vector<u16> touched;
+};
+
+SkillPlans& skill_plans() {
+  static SkillPlans plans;
+  return plans;
+}
+
+}  // namespace
+
+UnitChef::SkillLookupScope::SkillLookupScope() { ++skill_plans().open; }
+
+UnitChef::SkillLookupScope::~SkillLookupScope() {
+  SkillPlans& plans = skill_plans();
+  if (--plans.open > 0) return;
+  for (u16 id : plans.touched) plans.by_recipe[id].clear();
+  plans.touched.clear();
+  plans.firm = nullptr;
+  plans.colleagues.clear();
+}
+
+const std::vector<std::pair<UnitChef*, u16>>* UnitChef::kept_colleagues(const Firm& firm) {
+  SkillPlans& plans = skill_plans();
+  if (plans.open == 0) return nullptr;
+  if (plans.firm != &firm) {
+    // As learn_recipe's own walk finds them, rooms brought up to date.
+    plans.firm = &firm;
+    plans.colleagues.clear();
+    for (i32 i = firm.unit_count(); i >= 1; --i)
+      if (UnitChef* other = chef_of(firm.get_unit(i))) plans.colleagues.emplace_back(other, other->update_room());
+  }
+  return &plans.colleagues;
+}
+
+const UnitChef::SkillPlan* UnitChef::skill_plan(const Recipe& company, const RecipeInfo& r) {
+  SkillPlans& plans = skill_plans();
+  if (plans.open == 0) return nullptr;
+  const u16 id = company.catalogue_id;
+  if (plans.by_recipe.size() <= id) plans.by_recipe.resize(size_t(id) + 1);
+  std::vector<SkillPlan>& kept = plans.by_recipe[id];
+  SkillPlan* plan = nullptr;
+  for (SkillPlan& p : kept)
+    if (p.chef == this) plan = &p;
+  if (plan && plan->entries == specialties_.size()) return plan;
+  if (!plan) {
+    if (kept.empty()) plans.touched.push_back(id);
+    plan = &kept.emplace_back();
+    plan->chef = this;
+  }
+  const auto [catsfcc, catsasc] = kind_skill_rule();
+  *plan = SkillPlan{this, specialties_.size(), find_skill_entry(id), catsfcc, catsasc, {}};
+  for (i32 i = 1; i <= i32(r.classes.size()); ++i) {
+    SkillPlan::Kind& kind = plan->kinds.emplace_back();
+    kind.recipe_class = r.get_class(i);
+    kind.type = r.type_for_class(kind.recipe_class);
+    kind.known = catsfcc != 0 ? recipe_array.count_of_kind(kind.recipe_class, kind.type) : 0;
+    if (catsasc == 0) continue;
+    for (size_t k = specialties_.size(); k-- > 0;) {
+      const u16 known_id = specialties_[k].recipe_id;
+      if (!recipe_res.has_id(known_id)) continue;
+      const RecipeInfo& s = recipe_res[known_id];
+      if (s.main_class() == kind.recipe_class && s.default_type() == kind.type) kind.positions.push_back(u16(k));
+    }
+  }
+  return plan;
+}
+
 void UnitChef::get_recipe_skill(i32 recipe, bool skill_mode, i32& out) {
   out = 0;
   const Recipe* company = recipe_array.is_deleted(recipe) ? nullptr : recipe_array[recipe];
   if (!company || !recipe_res.has_id(company->catalogue_id)) return;
   const RecipeInfo& r = recipe_res[company->catalogue_id];
-  const i32 own = find_skill_entry(company->catalogue_id);
-  float value = own ? specialties_[size_t(own - 1)].skill : 0.0f;
-  for (i32 i = 1; i <= i32(r.classes.size()); ++i) {
-    const i32 cls = r.get_class(i);
-    float type_skill = 0;
-    get_type_skill(cls, r.type_for_class(cls), type_skill);
-    value = std::max(value, type_skill);
+  float value = 0;
+  if (const SkillPlan* plan = skill_plan(*company, r)) {
+    value = plan->own ? specialties_[size_t(plan->own - 1)].skill : 0.0f;
+    float skills[16];
+    std::vector<float> more;
+    for (const SkillPlan::Kind& kind : plan->kinds) {
+      std::span<const float> held;
+      if (kind.positions.size() <= std::size(skills)) {
+        for (size_t k = 0; k < kind.positions.size(); ++k) skills[k] = specialties_[kind.positions[k]].skill;
+        held = {skills, kind.positions.size()};
+      } else {
+        more.clear();
+        for (u16 at : kind.positions) more.push_back(specialties_[at].skill);
+        held = more;
+      }
+      value = std::max(value,
+                       raise_type_skill(kind.recipe_class, kind.type, held, kind.known, plan->catsfcc, plan->catsasc));
+    }
+  } else {
+    const i32 own = find_skill_entry(company->catalogue_id);
+    value = own ? specialties_[size_t(own - 1)].skill : 0.0f;
+    for (i32 i = 1; i <= i32(r.classes.size()); ++i) {
+      const i32 cls = r.get_class(i);
+      float type_skill = 0;
+      get_type_skill(cls, r.type_for_class(cls), type_skill);
+      value = std::max(value, type_skill);
+    }
   }
   const i32 whole = i32(value);
   out = skill_mode ? std::clamp(scale_skill_by_morale(whole), 0, 100) : std::clamp(whole, 0, 100);
@@ -295,17 +411,24 @@ void UnitChef::learn_recipe(i32 recipe) {
   // The best colleague in the same room teaches; the first met wins ties.
   const UnitChef* best = nullptr;
   float best_skill = 0;
+  const auto consider = [&](const UnitChef& other) {
+    const i32 at = other.find_skill_entry(id);
+    if (!at) return;
+    const float s = other.specialties_[size_t(at - 1)].skill;
+    if (s > best_skill) {
+      best_skill = s;
+      best = &other;
+    }
+  };
   if (Firm* firm = get_firm()) {
     const u16 room = f.room;
-    for (i32 i = firm->unit_count(); i >= 1; --i) {
-      UnitChef* other = chef_of(firm->get_unit(i));
-      if (!other || other->update_room() != room) continue;
-      const i32 at = other->find_skill_entry(id);
-      if (!at) continue;
-      const float s = other->specialties_[size_t(at - 1)].skill;
-      if (s > best_skill) {
-        best_skill = s;
-        best = other;
+    if (const auto* kept = kept_colleagues(*firm)) {
+      for (const auto& [other, other_room] : *kept)
+        if (other_room == room) consider(*other);
+    } else {
+      for (i32 i = firm->unit_count(); i >= 1; --i) {
+        UnitChef* other = chef_of(firm->get_unit(i));
+        if (other && other->update_room() == room) consider(*other);
       }
     }
   }

@@ -5,12 +5,16 @@
 // history of texts, newest first.
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/record_layout.h"
 #include "world/staff/unit_staff.h"
 
+class Firm;
 struct FoodOrder;
+class Recipe;
+struct RecipeInfo;
 struct RecipeSteps;
 
 // One recipe the chef knows.
@@ -89,6 +93,21 @@ class UnitChef : public UnitStaff {
   void get_order_type_skill(i32 recipe_id, float& out);
   // The skill for a company recipe; the skill mode scales it by morale.
   void get_recipe_skill(i32 recipe, bool skill_mode, i32& out);
+  // While one lives, a chef's recipe skill finds the specialties of each of
+  // the recipe's kinds and the company's count of that kind once for every
+  // chef and recipe, and again after the chef's list of specialties grows
+  // or shrinks, and learning finds a restaurant's chefs and their rooms
+  // once: for a pass (the day's settlement) that asks for every dish while
+  // only the skill figures move, no unit moves or joins and no company
+  // recipe comes or goes.
+  class SkillLookupScope {
+   public:
+    SkillLookupScope();
+    ~SkillLookupScope();
+    SkillLookupScope(const SkillLookupScope&) = delete;
+    SkillLookupScope& operator=(const SkillLookupScope&) = delete;
+  };
+  struct SkillPlan;
   void learn_recipe(i32 recipe);
   float remembered_type_skill(i32 recipe_class, i32 type) const;
 
@@ -179,6 +198,16 @@ class UnitChef : public UnitStaff {
   float& type_skill_slot(i32 recipe_class, i32 type) {
     return c.type_skills[(recipe_class - 1) * ChefFields::kTypes + type - 1];
   }
+  // The restaurant's chefs (last unit first) with their rooms, kept while a
+  // skill lookup scope lives; null outside one.
+  static const std::vector<std::pair<UnitChef*, u16>>* kept_colleagues(const Firm& firm);
+  // The kept lookups of the recipe while a skill lookup scope lives; null
+  // outside one.
+  const SkillPlan* skill_plan(const Recipe& company, const RecipeInfo& r);
+  // The type skill from the kind's specialty skills and the company's
+  // count of its recipes; the remembered best raised to it.
+  float raise_type_skill(i32 recipe_class, i32 type, std::span<const float> skills, i32 known, float catsfcc,
+                         float catsasc);
   void sort_specialties();
   // The step's work item chosen (and remembered) or reused; false when
   // none could be had.

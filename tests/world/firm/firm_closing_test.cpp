@@ -14,6 +14,8 @@
 #include "support/test_support.h"
 #include <vector>
 
+#include "world/city/city.h"
+#include "world/city/city_array.h"
 #include "world/firm/firm_array.h"
 #include "world/firm/firm_const.h"
 #include "world/firm/firm_game_link.h"
@@ -351,13 +353,219 @@ TEST_F(FirmClosingTest, FirmClosingSettlesAsThePlainDishByDishBooking) {
   EXPECT_LT(got.stock, needed);      // and used it up
   EXPECT_NE(got.dish_ratings[0], got.dish_ratings[1]);
   EXPECT_LT(got.food_rating, 100.0f);
-  EXPECT_FLOAT_EQ(got.revenue, want.revenue);
-  EXPECT_FLOAT_EQ(got.food, want.food);
-  EXPECT_FLOAT_EQ(got.food_rating, want.food_rating);
-  EXPECT_FLOAT_EQ(got.skill, want.skill);
-  EXPECT_FLOAT_EQ(got.stock, want.stock);
+  EXPECT_EQ(got.revenue, want.revenue);
+  EXPECT_EQ(got.food, want.food);
+  EXPECT_EQ(got.food_rating, want.food_rating);
+  EXPECT_EQ(got.skill, want.skill);
+  EXPECT_EQ(got.stock, want.stock);
   EXPECT_EQ(got.rating, want.rating);
   EXPECT_EQ(got.dish_ratings, want.dish_ratings);
+}
+
+// The same, bit for bit, against the steps each served order takes when
+// settled on its own (the cook looked up, the order checked, rated,
+// recorded, practised and booked): two cooks in one room who teach each
+// other, one cooking from its own stock until it runs out and the other
+// learning a recipe whose kind it knew only from another specialty; a dish
+// and a drink taken off the menu after payment (substituted each day, the
+// drink at random); a recipe changed after payment; an order whose cook
+// works elsewhere; prices that do not add up exactly in floats.
+TEST_F(FirmClosingTest, FirmClosingSettlesTwoCooksStockAndSubstitutesAsOrderByOrder) {
+  struct Figures {
+    std::vector<float> books, ratings, dishes, drinks, cooks, stats;
+    i32 next_draw = 0;
+    float stock_left = 0, needed = 0;
+    bool learnt = false;
+    i32 drinks_sold = 0;
+  };
+  constexpr u16 kOther = 9, kElsewhere = 8;
+  const u16 beef = u16(ingred_res.search("BEEF"));
+  // A catalogue recipe of steak's kind, whose specialty the second cook holds.
+  const RecipeInfo& steak_info = recipe_res[steak];
+  u16 kind_mate = 0;
+  for (i32 id = 1; id <= recipe_res.count() && !kind_mate; ++id)
+    for (i16 cls : steak_info.classes)
+      if (id != steak && recipe_res[id].main_class() == cls &&
+          recipe_res[id].default_type() == steak_info.type_for_class(cls))
+        kind_mate = u16(id);
+  ASSERT_NE(kind_mate, 0);
+  // Three drinks of one type besides beer: one leaves the menu, two (or
+  // three with beer) stay to pick from.
+  std::vector<u16> same_type;
+  for (i32 type = 0; same_type.size() < 3 && type < 64; ++type) {
+    same_type.clear();
+    for (i32 id = 1; id <= beverage_res.count(); ++id)
+      if (id != beer && beverage_res[id].recipe_type == type && same_type.size() < 3) same_type.push_back(u16(id));
+  }
+  ASSERT_EQ(same_type.size(), 3u);
+
+  const auto run = [&](bool plain) {
+    Firm& f = menu_firm(1);
+    Franchise& chain = *franchise_array[franchise_array.add(u16(f.record_no), 1)];
+    Group& company = *f.player_group();
+    city_array[f.city_no]->add_recipe_stat(steak);
+    city_array[f.city_no]->add_recipe_stat(soup);
+    // Both cooks on one storey of the restaurant; the third chef elsewhere.
+    const u16 storey = floor_array.add_new();
+    floor_array[storey]->owner_recno = u16(f.record_no);
+    f.storey_list.add(&storey);
+    while (unit_array.size() < kOther) unit_array.add(kUnitChef);
+    for (u16 cook : {kCook, kOther}) {
+      unit_array[cook]->f.floor = storey;
+      floor_array[storey]->add_unit(cook, true);
+    }
+    unit_array[kOther]->as_chef()->add_skill(kind_mate, 50);
+    FoodMenu& menu = menu_of(f);
+    while (menu.dish_count()) menu.remove_dish(1, true);
+    while (menu.beverage_count()) menu.remove_beverage(1, true);
+    const i32 own = menu.add_dish(costed_recipe(steak), 10.3f, 1, 0, kCook);
+    const u16 poorer = costed_recipe(steak);
+    recipe_array[poorer]->add_ingredient(beef, 30, 2.0f, 1, 0);
+    const i32 second = menu.add_dish(poorer, 12.7f, 1, 0, 0);
+    const i32 soup_dish = menu.add_dish(costed_recipe(soup), 6.9f, 1, 0, 0);
+    const i32 gone = menu.add_dish(costed_recipe(steak), 9.1f, 1, 0, 0);
+    const i32 beer_drink = menu.add_beverage(beer, 2.3f);
+    for (u16 id : same_type) menu.add_beverage(id, 3.1f);
+    const i32 gone_drink = menu.find_beverage(same_type[0]);
+    const float needed = ingred_res[beef].portion_to_purchase(
+        recipe_res[steak].get_ingredient(recipe_res[steak].find_ingredient(beef)).amount);
+    const i32 stock = inventory_array.add(inventory_kind::ingredient, beef, 3 * needed, 90, 1, kCook);
+    unit_array[kCook]->inventory = {u16(stock)};
+    menu.get_dish(own)->add_stock(stock);
+    const struct {
+      i32 dish, drink;
+      u16 cook;
+    } paid[] = {{own, 0, kCook},         {second, 0, kOther}, {own, 0, kOther},      {0, beer_drink, kCook},
+                {gone, 0, kOther},       {own, 0, kCook},     {soup_dish, 0, kCook}, {0, gone_drink, kOther},
+                {second, 0, kOther},     {own, 0, kCook},     {gone, 0, kOther},     {own, 0, kElsewhere},
+                {0, gone_drink, kOther}, {second, 0, kCook},  {own, 0, kCook},       {soup_dish, 0, kOther}};
+    for (const auto& p : paid) pay(f, menu, p.dish, p.drink, p.cook);
+    // After payment: a dish and a drink leave the menu, a recipe changes.
+    menu.remove_dish(gone, true);
+    menu.remove_beverage(menu.find_beverage(same_type[0]), true);
+    recipe_array[poorer]->add_ingredient(u16(ingred_res.search("SALT")), 70, 0.5f, 1, 0);
+    StaffRoster staff;
+    if (!plain) {
+      f.close_day(3, staff);
+    } else {
+      {
+        const Firm::SettlingRatings rated(f);
+        for (i32 d = 2; d <= 3; ++d) {
+          for (i32 n = 1; n <= f.get_done_order_count(); ++n) {
+            const FoodOrder& order = *food_order_array[f.get_done_order(n)];
+            Unit* unit = unit_array[order.chef];
+            UnitChef* cook = unit ? unit->as_chef() : nullptr;
+            const Floor* works = cook ? floor_array[cook->f.floor] : nullptr;
+            if (!works || works->get_firm() != &f) continue;
+            const bool as_recorded = cook->can_take_food_order(order.record, true);
+            float price = order.price, cost = 0;
+            i16 category = FIN_FOOD_COST;
+            if (order.has_dish()) {
+              i32 i = as_recorded ? menu.find_dish(order.recipe) : 0;
+              if (i && (menu.get_dish(i) != order.dish || recipe_array.is_deleted(order.recipe))) i = 0;
+              if (!i) {
+                const i32 type = recipe_type_for_firm(recipe_res[recipe_array[order.recipe]->catalogue_id], &f);
+                u16 best_rank = 0;
+                for (i32 k = menu.dish_count(); k >= 1; --k) {
+                  const Recipe& r = *recipe_array[menu.get_dish(k)->recipe];
+                  if (recipe_type_for_firm(recipe_res[r.catalogue_id], &f) == type && !r.has_flagged_ingredient() &&
+                      menu.get_dish(k)->rank > best_rank)
+                    i = k, best_rank = menu.get_dish(k)->rank;
+                }
+                if (!i) continue;
+                price = menu.get_dish(i)->price();
+              }
+              const u16 record = menu.get_dish(i)->recipe;
+              const Recipe& recipe = *recipe_array[record];
+              f.record_served_dish(i, i16(recipe.food_rating(u16(cook->f.record_no), 0, 1)), price, false, false);
+              cook->on_recipe_cooked(record, false);
+              cost = recipe.ingredient_cost();
+            } else {
+              i32 i = as_recorded ? menu.find_beverage(order.beverage_id) : 0;
+              if (i && menu.get_beverage(i) != order.beverage) i = 0;
+              if (!i) {
+                std::vector<i32> same;
+                for (i32 k = 1; k <= menu.beverage_count(); ++k)
+                  if (beverage_res[menu.get_beverage(k)->id].recipe_type == beverage_res[order.beverage_id].recipe_type)
+                    same.push_back(k);
+                if (same.empty()) continue;
+                i = same[size_t(misc.random_range(1, i32(same.size())) - 1)];
+                price = menu.get_beverage(i)->price();
+              }
+              f.record_served_beverage(i, price, false);
+              cost = beverage_res[menu.get_beverage(i)->id].cost;
+              category = FIN_DRINK_COST;
+            }
+            f.add_income(FIN_REVENUE, price, false);
+            company.add_revenue(FIN_REVENUE, price, false);
+            chain.add_income(FIN_REVENUE, price, false);
+            f.add_expense(category, cost, false);
+            company.add_expense(category, cost, false);
+            chain.add_expense(category, cost, false);
+          }
+          menu.rank_dishes();
+        }
+      }
+      f.close_day(1, staff);
+    }
+    Figures out;
+    const auto books = [&](const float* month, const float* year, const auto& history) {
+      for (i32 k = 0; k < kFinanceCategories; ++k)
+        out.books.insert(out.books.end(), {month[k], year[k], history[k][kThisMonth]});
+    };
+    books(f.month_totals, f.year_totals, f.category_history);
+    books(company.month_totals, company.year_totals, company.category_history);
+    books(chain.month_totals, chain.year_totals, chain.category_history);
+    out.books.insert(out.books.end(), {f.revenue_history[kThisMonth], f.expense_history[kThisMonth]});
+    out.ratings = {f.food_rating, float(f.food_rating_samples), float(f.overall_rating),
+                   float(f.rating_history[kThisMonth]), float(chain.rating_history[kThisMonth])};
+    for (i32 i = 1; i <= menu.dish_count(); ++i) {
+      const FoodMenuDish& d = *menu.get_dish(i);
+      out.dishes.insert(out.dishes.end(),
+                        {float(d.sales), float(d.sold[kThisMenuMonth]), float(d.rating[kThisMenuMonth]),
+                         d.average_price[kThisMenuMonth], float(d.rank)});
+    }
+    for (i32 i = 1; i <= menu.beverage_count(); ++i) {
+      const FoodMenuBeverage& b = *menu.get_beverage(i);
+      out.drinks.insert(out.drinks.end(), {float(b.sold[kThisMenuMonth]), b.average_price[kThisMenuMonth]});
+    }
+    for (u16 cook : {kCook, kOther}) {
+      const UnitChef& chef = *unit_array[cook]->as_chef();
+      for (i32 k = 1; k <= chef.skill_entry_count(); ++k)
+        out.cooks.insert(out.cooks.end(), {float(chef.get_skill_entry(k)->recipe_id), chef.get_skill_entry(k)->skill});
+      out.cooks.insert(out.cooks.end(), std::begin(chef.c.type_skills), std::end(chef.c.type_skills));
+    }
+    out.cooks.push_back(inventory_array[stock]->amount);
+    out.stock_left = inventory_array[stock]->amount, out.needed = needed;
+    out.learnt = unit_array[kOther]->as_chef()->find_skill_entry(steak) != 0;
+    for (i32 i = 1; i <= menu.beverage_count(); ++i) out.drinks_sold += menu.get_beverage(i)->sold[kThisMenuMonth];
+    City& c = *city_array[f.city_no];
+    for (i32 i = 1; i <= c.recipe_stat_count(); ++i) {
+      const RecipeStat& r = *c.get_recipe_stat(i);
+      out.stats.insert(out.stats.end(), {float(r.recipe_id), float(r.best_rating), float(r.mean_rating),
+                                         float(r.rating_count), r.best_value, r.mean_value, float(r.value_count)});
+    }
+    out.next_draw = misc.random(1 << 15);
+    return out;
+  };
+  const Figures closed = run(false);
+  TearDown();
+  SetUp();
+  const Figures plain = run(true);
+  // The case reached what it claims: the stock ran out during the step, the
+  // second cook learnt steak.
+  EXPECT_LT(closed.stock_left, closed.needed);
+  EXPECT_TRUE(closed.learnt);
+  // Beer paid once and settled once more each day; the dropped drink's two
+  // orders substituted on both days.
+  EXPECT_EQ(closed.drinks_sold, 1 + 2 + 4);
+  EXPECT_EQ(closed.books, plain.books);
+  EXPECT_EQ(closed.ratings, plain.ratings);
+  EXPECT_EQ(closed.dishes, plain.dishes);
+  EXPECT_EQ(closed.drinks, plain.drinks);
+  EXPECT_EQ(closed.cooks, plain.cooks);
+  EXPECT_EQ(closed.stats, plain.stats);
+  EXPECT_EQ(closed.next_draw, plain.next_draw);
 }
 
 TEST_F(FirmClosingTest, FirmClosingStaffLeavingMidDayArePaidOnceToTheThreeBooks) {
