@@ -279,6 +279,54 @@ TEST_F(StaffTexts, TheDetailsRowsStayInsideTheirField) {
   }
 }
 
+// A name as long as a record holds ends in "..." inside its field wherever
+// the panel writes it: the overview's rows, the name plate of a person and
+// of a candidate, and the hiring list's rows, which end before the skill
+// bars.
+TEST_F(StaffTexts, ALongNameEndsInDotsInsideItsField) {
+  ChefIn& p = chef_panel;
+  const char* kLong = "Maximiliana Featherstonehaughes";  // 31 letters, the most a record holds
+  auto named = [&](i16 role) {
+    const i32 id = make_candidate(role);
+    std::snprintf(staff_res[id]->full_name, sizeof staff_res[id]->full_name, "%s", kLong);
+    return id;
+  };
+  const u16 chef = place(kUnitChef, named(kUnitChef)), waiter = place(kUnitServer, named(kUnitServer));
+  ASSERT_TRUE(chef && waiter);
+  open_by_f6();
+  enter_hire_with_made_only();
+  const i32 chef_cand = named(kUnitChef), waiter_cand = named(kUnitServer);
+  p.build_hire_list();
+  struct Case {
+    const char* what;
+    i16 tab, view;
+    i16 x1, right;  // the field the name is written in
+  };
+  const Case cases[] = {{"the overview", ChefIn::TAB_LIST, ChefIn::VIEW_MAIN, 30, 117},
+                        {"a chef's plate", ChefIn::TAB_CHEF, ChefIn::VIEW_MAIN, 42, 174},
+                        {"a waiter's plate", ChefIn::TAB_STAFF, ChefIn::VIEW_MAIN, 42, 174},
+                        {"a candidate's plate", ChefIn::TAB_CHEF, ChefIn::VIEW_HIRE, 42, 174},
+                        {"the hiring list", ChefIn::TAB_STAFF, ChefIn::VIEW_HIRE, 237, 497}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.tab = c.tab, p.view = c.view;
+    select_chef(chef);
+    p.sel_staff = i16(waiter), p.staff_auto_selected = 1;
+    p.cand_chef = i16(chef_cand), p.cand_chef_pending = 0, p.pick_cand_chef = 0;
+    p.cand_staff = i16(waiter_cand), p.cand_staff_pending = 0, p.pick_cand_staff = 0;
+    p.sb_hire.set_pos(0);
+    settle();
+    i32 seen = 0;
+    for (const DrawnLine& l : panelstest::drawn_texts()) {
+      if (l.text.find(kLong) == std::string::npos || l.x1 < c.x1 || l.x1 > c.right) continue;
+      ++seen;
+      EXPECT_TRUE(l.cut) << l.text << " at " << l.x1 << "," << l.y1 << " is not cut";
+      EXPECT_LE(l.x2, c.right) << l.text << " at " << l.x1 << "," << l.y1;
+    }
+    EXPECT_GT(seen, 0) << "the long name is not written";
+  }
+}
+
 TEST_F(StaffTexts, HiringOverviewAndCommandPages) {
   ChefIn& p = chef_panel;
   const u16 waiter = hire_new(kUnitServer), porter = hire_new(kUnitPorter), chef = hire_new(kUnitChef);
