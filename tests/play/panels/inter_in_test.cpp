@@ -939,7 +939,8 @@ TEST_F(InterPreviewTest, EveryPieceStandsOutOnThePreviewsGround) {
   };
   i32 checked = 0;
   for (Button2D* page : std::vector<Button2D*>(p.page_tabs)) {
-    if (page->tag == 3 || page->tag == 4) continue;  // finishes and rooms show swatches
+    // Sets are made of these pieces; finishes and rooms show swatches.
+    if (page->tag == 1 || page->tag == 3 || page->tag == 4) continue;
     click(*page);
     for (size_t c = 0; c < p.category_tabs.size(); ++c) {
       click(*p.category_tabs[c]);
@@ -957,9 +958,7 @@ TEST_F(InterPreviewTest, EveryPieceStandsOutOnThePreviewsGround) {
         for (u32 px : view)
           if (px != ground) sum += luma(px), ++n;
         const double mean = n ? sum / n : 0;
-        const std::string what = item_res.has_id(i32(p.tiles[size_t(t)]->tag)) && page->tag != 1
-                                     ? item_res[i32(p.tiles[size_t(t)]->tag)].name
-                                     : std::to_string(p.tiles[size_t(t)]->tag);
+        const std::string what = item_res[i32(p.tiles[size_t(t)]->tag)].name;
         EXPECT_GT(n, 300) << what << " is hardly shown";
         EXPECT_GE(mean, luma(ground) + 24) << what << ": " << n << " pixels of mean " << mean << " on " << luma(ground);
         ++checked;
