@@ -205,7 +205,8 @@ TEST_F(StaffTexts, ChefPageByStageAndSalary) {
 // The details field holds its rows on every tab and page, in a campaign
 // too: the ink of the texts (the frame drawn with the text layer less the
 // frame without it) never lies on the field's edge nor beside its right
-// edge, and each label's ink lies inside it. Buttons keep their own texts.
+// edge, and each label's ink lies inside it. Buttons keep their own texts,
+// and no other reaches the list button.
 TEST_F(StaffTexts, TheDetailsRowsStayInsideTheirField) {
   ChefIn& p = chef_panel;
   const u16 chef = hire_new(kUnitChef), waiter = hire_new(kUnitServer);
@@ -266,6 +267,11 @@ TEST_F(StaffTexts, TheDetailsRowsStayInsideTheirField) {
         if (ink(x, y) && !inside(x, y)) (x <= fx2 ? on_edge : beside) += 1;
     EXPECT_EQ(on_edge, 0) << "text pixels on the field's edge";
     EXPECT_EQ(beside, 0) << "text pixels right of the field";
+    // No text of the page runs onto the list button beside the field.
+    const Button2D& list = p.btn_switch;
+    for (const DrawnLine& l : lines)
+      if (l.x1 < list.x1 && l.y1 <= list.y2 && l.y2 >= list.y1)
+        EXPECT_LT(l.x2, list.x1) << "\"" << l.text << "\" at " << l.x1 << "," << l.y1 << " runs under the list button";
     for (const DrawnLine& l : lines) {
       if (l.x1 != 88) continue;
       for (i32 entry = 40; entry <= 45; ++entry) {
