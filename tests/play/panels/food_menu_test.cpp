@@ -321,6 +321,51 @@ TEST_F(FoodMenuDrawing, TheCoverShowsPaperTheNameAndOnlyTheNextArrow) {
   EXPECT_EQ(ink, 0);
 }
 
+// A style tab's arrows stand beside it: no other tool-bar button's box
+// reaches theirs, and they look the same whether their tab is drawn or not.
+TEST_F(FoodMenuDrawing, AStyleTabsArrowsStandBesideItUncovered) {
+  empty_menu();
+  open_by_bar();
+  struct Tab {
+    Button2D* tab;
+    Button2D* left;
+    Button2D* right;
+  };
+  const Tab tabs[] = {{&fm().title_tab, &fm().title_left, &fm().title_right},
+                      {&fm().text_tab, &fm().text_left, &fm().text_right},
+                      {&fm().bg_tab, &fm().bg_left, &fm().bg_right}};
+  const std::vector<Button2D*> bar = {&fm().title_tab,     &fm().title_left,  &fm().title_right,     &fm().text_tab,
+                                      &fm().text_left,     &fm().text_right,  &fm().bg_tab,          &fm().bg_left,
+                                      &fm().bg_right,      &fm().open_button, &fm().beverage_button, &fm().add_button,
+                                      &fm().delete_button, &fm().close_button};
+  for (const Tab& t : tabs) {
+    SCOPED_TRACE(t.tab->x1);
+    if (!t.tab->pushed) click(*t.tab);
+    ASSERT_TRUE(t.left->visible && t.right->visible);
+    input_.move(0, 0);
+    frame();
+    for (Button2D* arrow : {t.left, t.right}) {
+      for (const Button2D* other : bar) {
+        if (other == arrow || !other->visible) continue;
+        EXPECT_FALSE(arrow->x1 <= other->x2 && other->x1 <= arrow->x2 && arrow->y1 <= other->y2 &&
+                     other->y1 <= arrow->y2)
+            << "an arrow at " << arrow->x1 << "," << arrow->y1 << " reaches a button at " << other->x1 << ","
+            << other->y1;
+      }
+      const std::vector<u32> drawn = kvtest::back_buffer_pixels(arrow->x1, arrow->y1, arrow->x2, arrow->y2);
+      t.tab->visible = 0;
+      frame();
+      const std::vector<u32> alone = kvtest::back_buffer_pixels(arrow->x1, arrow->y1, arrow->x2, arrow->y2);
+      ASSERT_EQ(alone.size(), drawn.size());
+      i32 covered = 0;
+      for (size_t i = 0; i < drawn.size(); ++i) covered += drawn[i] != alone[i];
+      EXPECT_EQ(covered, 0) << "pixels of the arrow at " << arrow->x1 << "," << arrow->y1 << " under its tab";
+      t.tab->visible = 1;
+      frame();
+    }
+  }
+}
+
 TEST_F(FoodMenuDrawing, TheCoverAndASpreadsTextsReadInsideTheirBoxes) {
   empty_menu();
   const u16 soup = make_recipe("SOUP1");

@@ -928,6 +928,47 @@ TEST_F(InterPreviewTest, AnotherScenesAmbientLightLeavesThePreviewAsItWas) {
   for (Light3D* l : left) l->switch_on();
 }
 
+// Every piece the strip sells shows in its preview: the pixels that differ
+// from the view's ground are bright enough to stand out on it (the wall
+// speaker, a near-black box, was lost on the dark ground).
+TEST_F(InterPreviewTest, EveryPieceStandsOutOnThePreviewsGround) {
+  InterIn& p = interior_panel;
+  open_strip();
+  auto luma = [](u32 c) {
+    return 0.299 * double(c >> 16 & 0xFF) + 0.587 * double(c >> 8 & 0xFF) + 0.114 * double(c & 0xFF);
+  };
+  i32 checked = 0;
+  for (Button2D* page : std::vector<Button2D*>(p.page_tabs)) {
+    // Sets are made of these pieces; finishes and rooms show swatches.
+    if (page->tag == 1 || page->tag == 3 || page->tag == 4) continue;
+    click(*page);
+    for (size_t c = 0; c < p.category_tabs.size(); ++c) {
+      click(*p.category_tabs[c]);
+      for (i32 t = 0; t < p.tile_count(); ++t) {
+        city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
+        click(*p.tiles[size_t(t)]);
+        if (!p.preview_actor && !p.member_count) continue;
+        kvtest::face_start_angle(*p.preview_view);
+        frame(0);
+        const std::vector<u32> view = kvtest::back_buffer_pixels(p.x1 + 19, p.y1 + 43, p.x1 + 106, p.y1 + 130);
+        // The ground: the view's corner.
+        const u32 ground = view.front();
+        double sum = 0;
+        i32 n = 0;
+        for (u32 px : view)
+          if (px != ground) sum += luma(px), ++n;
+        const double mean = n ? sum / n : 0;
+        const std::string what = item_res[i32(p.tiles[size_t(t)]->tag)].name;
+        EXPECT_GT(n, 300) << what << " is hardly shown";
+        EXPECT_GE(mean, luma(ground) + 24) << what << ": " << n << " pixels of mean " << mean << " on " << luma(ground);
+        ++checked;
+      }
+    }
+  }
+  city_view.set_view_mode(ViewMode(ViewMode::kSelectInterior));
+  EXPECT_GT(checked, 5);
+}
+
 TEST_F(InterPreviewTest, ThePreviewSizesTurnsAndDrags) {
   InterIn& p = interior_panel;
   show_category(2, 3);

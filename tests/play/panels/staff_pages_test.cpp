@@ -21,6 +21,7 @@
 #include "mesh/plane.h"
 #include "play/panels/reports/vscroll_bar.h"
 #include "play/panels/staff_fixture.h"
+#include "scene/bmp_res.h"
 #include "scene/view_2d.h"
 #include "world/food/food_menu.h"
 #include "support/figure_look.h"
@@ -148,27 +149,35 @@ TEST_F(StaffTexts, ChefPageByStageAndSalary) {
   UnitChef* ch = unit_array[chef]->as_chef();
   open_on(ChefIn::TAB_CHEF, ChefIn::VIEW_MAIN);
   select_chef(chef);
+  // A campaign's fifth row (popularity) draws the rows closer.
   struct Case {
     i16 campaign, stage;
-    i16 age_y, rating_y;
-    bool popularity;
+    i16 salary_y, popularity_y, rating_y;
   };
-  for (const Case c : {Case{0, 0, 195, 179, false}, Case{1, 2, 211, 195, true}}) {
+  for (const Case c : {Case{0, 0, 164, 0, 180}, Case{1, 2, 160, 172, 184}}) {
     game.campaign = c.campaign, game.stage = c.stage;
     settle();
     SCOPED_TRACE(c.stage);
     EXPECT_TRUE(text_at(ch->get_name(), 42, 104));
     EXPECT_TRUE(text_at(chefin(4).c_str(), 88, 129));
-    EXPECT_TRUE(text_at(std::to_string(ch->get_age(true)).c_str(), 128, c.age_y));
-    EXPECT_TRUE(text_at(std::to_string(i32(ch->get_morale(true))).c_str(), 128, c.rating_y));
+    EXPECT_TRUE(text_at(chefin(42).c_str(), 88, 196));
+    EXPECT_TRUE(text_at(std::to_string(ch->get_age(true)).c_str(), 128, 195));
+    EXPECT_TRUE(text_at(chefin(44).c_str(), 88, c.rating_y));
+    EXPECT_TRUE(text_at(std::to_string(i32(ch->get_morale(true))).c_str(), 128, i16(c.rating_y - 1)));
+    EXPECT_TRUE(text_at(chefin(41).c_str(), 88, c.salary_y));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const ChefText& t) {
+      return t.x1 == 130 && t.y1 == c.salary_y - 1 && t.text[0] == '$';
+    })) << "the salary beside its label";
     EXPECT_TRUE(text_at("0", 174, 147)) << "hired today: no years of service";
-    EXPECT_EQ(text_at(chefin(43).c_str(), 88, 180) != nullptr, c.popularity);
-    EXPECT_EQ(text_at(std::to_string(ch->get_staff_byte()).c_str(), 146, 179) != nullptr, c.popularity);
+    EXPECT_EQ(text_at(chefin(43).c_str(), 88, c.popularity_y) != nullptr, c.popularity_y != 0);
+    EXPECT_EQ(text_at(std::to_string(ch->get_staff_byte()).c_str(), 146, i16(c.popularity_y - 1)) != nullptr,
+              c.popularity_y != 0);
     EXPECT_TRUE(text_at(chefin(36).c_str(), 24, 36));
     EXPECT_TRUE(text_at(chefin(61).c_str(), p.btn_cycle_invent.x1, p.btn_cycle_invent.y1));
     panelstest::expect_texts_read("chef page");
   }
   // A salary of none: entry 5 in the block and in the editor, as it stands.
+  game.campaign = 0, game.stage = 0;
   ch->staff.salary = -1;
   p.view = ChefIn::VIEW_RAISE;
   p.new_salary = -1;
@@ -191,6 +200,137 @@ TEST_F(StaffTexts, ChefPageByStageAndSalary) {
   settle();
   EXPECT_EQ(pixels_of(42, 104, 174, 120, kWhite), 0);
   EXPECT_TRUE(text_at(chefin(6).c_str(), 28, 138));
+}
+
+// The details field holds its rows on every tab and page, in a campaign
+// too: the ink of the texts (the frame drawn with the text layer less the
+// frame without it) never lies on the field's edge nor beside its right
+// edge, and each label's ink lies inside it. Buttons keep their own texts,
+// and no other reaches the list button.
+TEST_F(StaffTexts, TheDetailsRowsStayInsideTheirField) {
+  ChefIn& p = chef_panel;
+  const u16 chef = hire_new(kUnitChef), waiter = hire_new(kUnitServer);
+  ASSERT_TRUE(chef && waiter);
+  unit_array[chef]->as_chef()->staff.salary = 12345;
+  const BmpImage* field = p.bmp_chef ? p.bmp_chef->find("CHEFDISP") : nullptr;
+  ASSERT_NE(field, nullptr);
+  const i32 fx1 = 24, fy1 = 128, fx2 = fx1 + field->width - 1, fy2 = fy1 + field->height - 1;
+  const i32 rx1 = 0, ry1 = 120, rx2 = 214, ry2 = 240;  // the panel's width about the field
+  struct Case {
+    const char* what;
+    i16 tab, view, campaign, stage;
+  };
+  const Case cases[] = {{"a chef", ChefIn::TAB_CHEF, ChefIn::VIEW_MAIN, 0, 0},
+                        {"a chef in a campaign", ChefIn::TAB_CHEF, ChefIn::VIEW_MAIN, 1, 2},
+                        {"a chef candidate", ChefIn::TAB_CHEF, ChefIn::VIEW_HIRE, 0, 0},
+                        {"a chef candidate in a campaign", ChefIn::TAB_CHEF, ChefIn::VIEW_HIRE, 1, 2},
+                        {"a waiter", ChefIn::TAB_STAFF, ChefIn::VIEW_MAIN, 1, 2},
+                        {"a waiter candidate", ChefIn::TAB_STAFF, ChefIn::VIEW_HIRE, 1, 2}};
+  open_on(ChefIn::TAB_CHEF, ChefIn::VIEW_MAIN);
+  enter_hire_with_made_only();
+  const i32 chef_cand = make_candidate(kUnitChef), waiter_cand = make_candidate(kUnitServer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.campaign = c.campaign, game.stage = c.stage;
+    const bool chef_tab = c.tab == ChefIn::TAB_CHEF;
+    p.tab = c.tab, p.view = c.view;
+    (chef_tab ? p.btn_chef_tab : p.btn_staff_tab).push();
+    if (chef_tab) {
+      select_chef(chef);
+      p.cand_chef = i16(chef_cand), p.cand_chef_pending = 0, p.pick_cand_chef = 0;
+    } else {
+      p.sel_staff = i16(waiter), p.staff_auto_selected = 1;
+      p.cand_staff = i16(waiter_cand), p.cand_staff_pending = 0, p.pick_cand_staff = 0;
+    }
+    settle();
+    const std::vector<DrawnLine> lines = panelstest::drawn_texts();
+    const std::vector<u32> with_texts = kvtest::back_buffer_pixels(rx1, ry1, rx2, ry2);
+    panel_seam().update(panel_step::chef_panel);
+    panelstest::draw_frame([] {
+      for (int layer : {1, 2}) panels_api().draw_city_panel(StaffScreenPanel::chef_panel, PanelStage::draw, layer);
+    });
+    const std::vector<u32> without = kvtest::back_buffer_pixels(rx1, ry1, rx2, ry2);
+    ASSERT_EQ(with_texts.size(), without.size());
+    const i32 w = rx2 - rx1 + 1;
+    auto ink = [&](i32 x, i32 y) {
+      if (x < rx1 || x > rx2 || y < ry1 || y > ry2) return false;
+      for (const Button2D* b : {&p.btn_switch, &p.btn_cycle_invent, &p.btn_cycle_skill, &p.btn_cycle_status,
+                                &p.btn_hire_yes, &p.btn_hire_no})
+        if (b->visible && x >= b->x1 && x <= b->x2 && y >= b->y1 && y <= b->y2) return false;
+      const size_t i = size_t((y - ry1) * w + (x - rx1));
+      return with_texts[i] != without[i];
+    };
+    auto inside = [&](i32 x, i32 y) { return x > fx1 && x < fx2 && y > fy1 && y < fy2; };
+    i32 on_edge = 0, beside = 0;
+    for (i32 y = fy1; y <= fy2; ++y)
+      for (i32 x = fx1; x <= rx2; ++x)
+        if (ink(x, y) && !inside(x, y)) (x <= fx2 ? on_edge : beside) += 1;
+    EXPECT_EQ(on_edge, 0) << "text pixels on the field's edge";
+    EXPECT_EQ(beside, 0) << "text pixels right of the field";
+    // No text of the page runs onto the list button beside the field.
+    const Button2D& list = p.btn_switch;
+    for (const DrawnLine& l : lines)
+      if (l.x1 < list.x1 && l.y1 <= list.y2 && l.y2 >= list.y1)
+        EXPECT_LT(l.x2, list.x1) << "\"" << l.text << "\" at " << l.x1 << "," << l.y1 << " runs under the list button";
+    for (const DrawnLine& l : lines) {
+      if (l.x1 != 88) continue;
+      for (i32 entry = 40; entry <= 45; ++entry) {
+        if (l.text != chefin(entry)) continue;
+        i32 out = 0;
+        for (i32 y = l.y1; y <= l.y1 + 14; ++y)
+          for (i32 x = l.x1; x <= l.x2; ++x) out += ink(x, y) && !inside(x, y);
+        EXPECT_EQ(out, 0) << "pixels of \"" << l.text << "\" at 88," << l.y1 << " outside the field";
+      }
+    }
+  }
+}
+
+// A name as long as a record holds ends in "..." inside its field wherever
+// the panel writes it: the overview's rows, the name plate of a person and
+// of a candidate, and the hiring list's rows, which end before the skill
+// bars.
+TEST_F(StaffTexts, ALongNameEndsInDotsInsideItsField) {
+  ChefIn& p = chef_panel;
+  const char* kLong = "Maximiliana Featherstonehaughes";  // 31 letters, the most a record holds
+  auto named = [&](i16 role) {
+    const i32 id = make_candidate(role);
+    std::snprintf(staff_res[id]->full_name, sizeof staff_res[id]->full_name, "%s", kLong);
+    return id;
+  };
+  const u16 chef = place(kUnitChef, named(kUnitChef)), waiter = place(kUnitServer, named(kUnitServer));
+  ASSERT_TRUE(chef && waiter);
+  open_by_f6();
+  enter_hire_with_made_only();
+  const i32 chef_cand = named(kUnitChef), waiter_cand = named(kUnitServer);
+  p.build_hire_list();
+  struct Case {
+    const char* what;
+    i16 tab, view;
+    i16 x1, right;  // the field the name is written in
+  };
+  const Case cases[] = {{"the overview", ChefIn::TAB_LIST, ChefIn::VIEW_MAIN, 30, 117},
+                        {"a chef's plate", ChefIn::TAB_CHEF, ChefIn::VIEW_MAIN, 42, 174},
+                        {"a waiter's plate", ChefIn::TAB_STAFF, ChefIn::VIEW_MAIN, 42, 174},
+                        {"a candidate's plate", ChefIn::TAB_CHEF, ChefIn::VIEW_HIRE, 42, 174},
+                        {"the hiring list", ChefIn::TAB_STAFF, ChefIn::VIEW_HIRE, 237, 497}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.tab = c.tab, p.view = c.view;
+    select_chef(chef);
+    p.sel_staff = i16(waiter), p.staff_auto_selected = 1;
+    p.cand_chef = i16(chef_cand), p.cand_chef_pending = 0, p.pick_cand_chef = 0;
+    p.cand_staff = i16(waiter_cand), p.cand_staff_pending = 0, p.pick_cand_staff = 0;
+    p.sb_hire.set_pos(0);
+    settle();
+    i32 seen = 0;
+    for (const DrawnLine& l : panelstest::drawn_texts()) {
+      if (l.text.find(kLong) == std::string::npos || l.x1 < c.x1 || l.x1 > c.right) continue;
+      ++seen;
+      EXPECT_TRUE(l.cut) << l.text << " at " << l.x1 << "," << l.y1 << " is not cut";
+      EXPECT_LE(l.x2, c.right) << l.text << " at " << l.x1 << "," << l.y1;
+    }
+    EXPECT_GT(seen, 0) << "the long name is not written";
+  }
 }
 
 TEST_F(StaffTexts, HiringOverviewAndCommandPages) {

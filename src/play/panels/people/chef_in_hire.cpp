@@ -23,6 +23,7 @@ using namespace chefin;
 namespace {
 
 constexpr ColorRGBA kHireWhite{255, 255, 255, 255};
+constexpr i16 kHireNameRight = 495;  // blank columns before the skill bar at 499
 
 HireList* group_of(HireList* lists, i32 role) { return role >= 2 && role <= 11 ? &lists[role - 2] : nullptr; }
 
@@ -183,9 +184,10 @@ void ChefIn::draw_hire_texts() {
       if (!r) continue;
       const i16 y = i16(kHireTop + kHireRowH * k);
       char line[96];
-      // The name is cut to its field: never read past it.
+      // The name is cut to its field: never read past it. The row ends in
+      // "..." before the skill bar's column, the whole row in the hover help.
       std::snprintf(line, sizeof line, "%s -- %.*s", role_name, int(sizeof r->full_name), r->full_name);
-      font_verdana_10_bold.put(237, i16(y + 2), line, kHireWhite);
+      font_verdana_10_bold.put(237, i16(y + 2), line, kHireWhite, kHireNameRight);
       font_verdana_10_bold_outline.put(554, y, misc.format_int(r->salary, 2), kHireWhite);
     }
   }

@@ -151,13 +151,19 @@ void ChefIn::draw_texts() {
   auto labels = [&](std::initializer_list<Label> list) {
     for (const Label& l : list) put_text(font_verdana_10, 88, l.y, chefin_text(l.entry));
   };
+  // A campaign's chef pages have a popularity row more. Rows 16 apart put
+  // their last row's descenders below the details field at this font (and,
+  // on the hiring page, onto the question under it), so those pages space
+  // their rows closer; each value keeps to its label's row.
+  const bool fifth_row = tab == TAB_CHEF && staged;
+  const i16 salary_y = !fifth_row ? 163 : hiring ? 162 : 159;
   if (!hiring) {
-    if (tab == TAB_CHEF && staged)
-      labels({{45, 148}, {41, 164}, {43, 180}, {44, 196}, {42, 212}});
+    if (fifth_row)
+      labels({{45, 148}, {41, 160}, {43, 172}, {44, 184}, {42, 196}});
     else
       labels({{45, 148}, {41, 164}, {44, 180}, {42, 196}});
-  } else if (tab == TAB_CHEF && staged) {
-    labels({{40, 149}, {41, 165}, {43, 181}, {42, 197}});
+  } else if (fifth_row) {
+    labels({{40, 149}, {41, 163}, {43, 177}, {42, 191}});
   } else {
     labels({{40, 149}, {41, 165}, {42, 181}});
   }
@@ -177,32 +183,34 @@ void ChefIn::draw_texts() {
       char name[sizeof r->full_name + 1] = {};
       std::snprintf(name, sizeof name, "%.*s", int(sizeof r->full_name), r->full_name);
       put_text_centre(font_verdana_10_bold, 42, 104, 174, 120, name);
-      put_text(font_verdana_10_bold_outline, 130, 163, chef_money_text(r->salary));
+      put_text(font_verdana_10_bold_outline, 130, salary_y, chef_money_text(r->salary));
       const i32 male = r->gender == 'M' ? 1 : 0;
+      // The question starts a pixel lower than laid out: its tall letters
+      // would stand on the details field's edge above it.
       if (chef_tab)
-        put_text_paragraph(font_verdana_10, 24, 206, 104, 236, txt_chefin.text_chefin_1(male), 0);
+        put_text_paragraph(font_verdana_10, 24, 207, 104, 237, txt_chefin.text_chefin_1(male), 0);
       else
         put_text_paragraph(font_verdana_10, 24, 244, 154, 269,
                            txt_chefin.text_chefin_2(role_name_of(r->role, male), r->role == kUnitPorter ? 1 : 0), 2);
       // 12. The candidate's values.
-      put_text(font_verdana_10_bold_outline, kValueX, i16(chef_tab ? (staged ? 195 : 179) : 180), number(r->age));
-      if (chef_tab && staged) put_text(font_verdana_10_bold_outline, 146, 179, number(r->reputation));
+      put_text(font_verdana_10_bold_outline, kValueX, i16(chef_tab ? (staged ? 190 : 179) : 180), number(r->age));
+      if (chef_tab && staged) put_text(font_verdana_10_bold_outline, 146, 176, number(r->reputation));
     }
   } else if (f) {
     // 11. The person block.
     UnitStaff* s = tab == TAB_CHEF ? chef : staff;
     if (s) {
       put_text_centre(font_verdana_10_bold, 42, 104, 174, 120, s->get_name());
-      put_text(font_verdana_10_bold_outline, 130, 163, chef_money_text(s->staff.salary));
+      put_text(font_verdana_10_bold_outline, 130, salary_y, chef_money_text(s->staff.salary));
       if (tab == TAB_CHEF)
         put_text(font_verdana_10_bold, 88, 129, chefin_text(4));
       else
         put_text(font_verdana_10_bold, 88, 129, role_name_of(s->f.unit_type, s->Unit::get_gender() == 1 ? 1 : 0));
       // 12. The person's values.
       const bool chef_tab = tab == TAB_CHEF;
-      put_text(font_verdana_10_bold_outline, kValueX, i16(chef_tab && staged ? 211 : 195), number(s->get_age(true)));
-      if (chef_tab && staged) put_text(font_verdana_10_bold_outline, 146, 179, number(s->get_staff_byte()));
-      put_text(font_verdana_10_bold_outline, kValueX, i16(chef_tab && staged ? 195 : 179),
+      put_text(font_verdana_10_bold_outline, kValueX, 195, number(s->get_age(true)));
+      if (chef_tab && staged) put_text(font_verdana_10_bold_outline, 146, 171, number(s->get_staff_byte()));
+      put_text(font_verdana_10_bold_outline, kValueX, i16(chef_tab && staged ? 183 : 179),
                number(i32(s->get_morale(true))));
       put_text(font_verdana_10_bold_outline, 174, 147, number(years_of_service(*s)));
     } else {
