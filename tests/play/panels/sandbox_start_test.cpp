@@ -222,10 +222,10 @@ TEST_F(SandboxStartTest, SandboxStartOnMillbrookAloneLooksAtItsGroundAndItsMapSh
     EXPECT_TRUE(gx > 0 && gx < w && gy > 0 && gy < h) << p[0] << "," << p[1] << ": " << gx << "," << gy;
   }
 
-  // M opens the city map; every street cell clear of the camera's outline
-  // shows the road colour over its whole block of the picture.
-  // A frame as the main loop runs it, which holds the input for the frames
-  // after a loading picture.
+  // M opens the city map: every street cell clear of the camera's outline
+  // shows the road colour over its whole block of the picture, and no
+  // other cell does. A frame here runs as the main loop's, which holds the
+  // input for the frames after a loading picture.
   auto frame = [] {
     mini_map.update();
     panelstest::draw_frame([] {
@@ -267,17 +267,19 @@ TEST_F(SandboxStartTest, SandboxStartOnMillbrookAloneLooksAtItsGroundAndItsMapSh
     return false;
   };
   const i32 ox = m.left_x + MiniMap::kImageDx, oy = MiniMap::kImageY;
-  i32 streets = 0;
+  i32 streets = 0, others = 0;
   for (i32 y = 0; y < city->size_y; ++y)
     for (i32 x = 0; x < city->size_x; ++x) {
       const i32 i = city->size_x - 1 - x;  // the picture is mirrored
-      if (!road_occupier_array[*city->road_cell(x, y)] || near_outline(i, y)) continue;
-      ++streets;
+      if (near_outline(i, y)) continue;
+      const bool street = road_occupier_array[*city->road_cell(x, y)] != nullptr;
+      (street ? streets : others) += 1;
       for (const auto& d : {std::pair{0, 0}, std::pair{k - 1, k - 1}, std::pair{k / 2, k / 2}})
-        EXPECT_EQ(kvtest::back_buffer_pixel(ox + i * k + d.first, oy + y * k + d.second), 0x333333u)
-            << "street cell " << x << "," << y;
+        EXPECT_EQ(kvtest::back_buffer_pixel(ox + i * k + d.first, oy + y * k + d.second) == 0x333333u, street)
+            << "cell " << x << "," << y;
     }
   EXPECT_GE(streets, 16);
+  EXPECT_GE(others, 16);
 }
 
 // The access of the first place of the city's place buildings.
