@@ -239,6 +239,13 @@ void CityView::fly_to_building(i32 building_record, bool immediate, bool search)
 void CityView::reset_camera(bool immediate) {
   if (!default_camera) return;
   Camera3D cam = *default_camera;
+  // The stored point suits a city of the full size: one on or past a
+  // smaller city's edge would leave most of the view over nothing, so such
+  // a city is looked at from its middle.
+  if (City* c = get_city(); c && c->size_x > 0 && c->size_y > 0) {
+    const float w = float(c->size_x) * kPlot, h = float(c->size_y) * kPlot;
+    if (!(cam.x > 0 && cam.x < w && cam.y > 0 && cam.y < h)) cam.x = w / 2, cam.y = h / 2;
+  }
   limit_camera(cam);
   place_camera(cam, immediate);
 }

@@ -286,6 +286,14 @@ void plan_title_to_sandbox(const char* city = "Harbourton") {
         // Millbrook's one player spot is the campaigns': a sandbox there
         // starts with none.
         if (std::strcmp(city, "Harbourton") == 0) flow.check(road_firm() != nullptr, "the player's restaurant");
+        // The view's middle and the middles of its quarters show the city,
+        // not the pale sky beyond its edge.
+        for (const auto& [x, y] : {std::pair{512, 384}, std::pair{256, 192}, std::pair{768, 192}, std::pair{256, 576},
+                                   std::pair{768, 576}}) {
+          const u32 p = pixel(x, y);
+          flow.check(((p >> 16) & 0xFF) < 200 || ((p >> 8) & 0xFF) < 200 || (p & 0xFF) < 200,
+                     "the city in view at " + std::to_string(x) + "," + std::to_string(y));
+        }
         check_cash_on_screen("at the start");
       });
 }

@@ -725,7 +725,8 @@ TEST_F(FoundingTest, FoundsOnAPlotFromTheBuildButtonThenOpensAndRebuildsIt) {
         for (u8 layer : {1, 2, 4}) mini_map.draw(layer);
       });
       const i32 x = mini_map.left_x + MiniMap::kImageDx, y = MiniMap::kImageY;
-      return kvtest::back_buffer_pixels(x, y, x + city_->size_x - 1, y + city_->size_y - 1);
+      const i32 k = MiniMap::cell_pixels(city_->size_x, city_->size_y);
+      return kvtest::back_buffer_pixels(x, y, x + city_->size_x * k - 1, y + city_->size_y * k - 1);
     };
     const std::vector<u32> shown = picture();
     mini_map.refresh();

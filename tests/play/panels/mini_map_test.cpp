@@ -277,7 +277,7 @@ TEST_F(MiniMapTest, MOpensItOverHarbourtonAndLaysTheButtonsOut) {
   EXPECT_EQ(x, m.right_x - 104);  // 32 cells wide
   EXPECT_EQ(m.right_x, 1024 - 65);
   ASSERT_NE(m.map_image, nullptr);
-  EXPECT_EQ(m.map_image->width, u32(demo_->size_x));
+  EXPECT_EQ(m.map_image->width, u32(demo_->size_x * MiniMap::cell_pixels(demo_->size_x, demo_->size_y)));
   EXPECT_TRUE(m.image_built);
   // A second layout moves the buttons to the same rectangles.
   m.open_city_map();
@@ -331,6 +331,9 @@ TEST_F(MiniMapTest, DrawsTheFrameThePictureAndTheCameraOutline) {
   kvtest::dump_back_buffer_if_asked("KV_DUMP_MINI_MAP", 1024, 768);
   panelstest::expect_texts_read("city map");
   const i16 ox = i16(m.left_x + MiniMap::kImageDx), oy = MiniMap::kImageY;
+  // A 32-cell city's picture three times its size: each cell a 3 x 3 block.
+  const i32 k = MiniMap::cell_pixels(demo_->size_x, demo_->size_y);
+  EXPECT_EQ(k, 3);
   // The frame's wood beside the picture.
   EXPECT_EQ(kvtest::back_buffer_pixel(m.left_x + 36, 60), 0x463424u);
   // Outline rows and columns, to keep clear of.
@@ -347,15 +350,16 @@ TEST_F(MiniMapTest, DrawsTheFrameThePictureAndTheCameraOutline) {
            (between(x, tr[0], br[0]) && between(y, tr[1], br[1]));
   };
   // Where the picture's cell is clear the ground picture shows (its water
-  // in the top rows); a road cell shows the road.
+  // in the top 13 rows of pixels: the top four rows of cells); a road cell
+  // shows the road.
   std::vector<u32> px;
   cm::pixels(*demo_, {cm::kByLandValue, m.restaurant_filter, false}, px);
   i32 clear_seen = 0, road_seen = 0;
-  for (i32 j = 1; j < 12; ++j)
+  for (i32 j = 1; j < 4; ++j)
     for (i32 i = 1; i < demo_->size_x - 1; ++i) {
       if (in_outline(i, j)) continue;
       const u32 word = px[size_t(j * demo_->size_x + i)];
-      const u32 seen = kvtest::back_buffer_pixel(ox + i, oy + j);
+      const u32 seen = kvtest::back_buffer_pixel(ox + i * k + 1, oy + j * k + 1);
       if ((word >> 24) == 0) {
         EXPECT_EQ(seen, 0x285A96u) << i << "," << j;
         ++clear_seen;
@@ -368,7 +372,7 @@ TEST_F(MiniMapTest, DrawsTheFrameThePictureAndTheCameraOutline) {
   // The yellow top edge of the outline on the row screen_to_map gives, in
   // the middle between its two ends.
   if (tl[1] == tr[1] && std::abs(tl[0] - tr[0]) > 2) {
-    EXPECT_EQ(kvtest::back_buffer_pixel(ox + (tl[0] + tr[0]) / 2, oy + tl[1]), 0xFFFF00u);
+    EXPECT_EQ(kvtest::back_buffer_pixel(ox + (tl[0] + tr[0]) / 2 * k, oy + tl[1] * k), 0xFFFF00u);
   }
 }
 
@@ -377,18 +381,20 @@ TEST_F(MiniMapTest, ClicksMoveTheCameraAndTheButtonsRebuildThePicture) {
   key(kKeyM);
   ASSERT_TRUE(m.is_open());
   frame();
-  const i32 w = demo_->size_x;
-  // The left column of the picture is the grid's last column.
+  const i32 w = demo_->size_x, k = MiniMap::cell_pixels(w, demo_->size_y);
+  // The left block of the picture is the grid's last column; a click at a
+  // cell's corner moves the camera to that corner of the cell.
   ASSERT_NE(city_view.cam_man, nullptr);
   city_view.cam_man->finish_move();
-  input.press(m.left_x + 48, 80);
+  const i32 cx = m.left_x + MiniMap::kImageDx + k, cy = MiniMap::kImageY + 10 * k;
+  input.press(cx, cy);
   frame();
   Camera3D expected = city_view.installed_camera();
   expected.x = float((w - 1) * 256), expected.y = float(10 * 256);
   city_view.limit_camera(expected);
   EXPECT_FLOAT_EQ(city_view.cam_man->target_camera().x, expected.x);
   EXPECT_FLOAT_EQ(city_view.cam_man->target_camera().y, expected.y);
-  input.release(m.left_x + 48, 80);
+  input.release(cx, cy);
   frame();
   // Row 70 is the frame's, not the picture's.
   city_view.cam_man->finish_move();

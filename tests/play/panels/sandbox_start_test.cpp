@@ -4,12 +4,22 @@
 // the money and the recipes; then back to the title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/sys.h"
+#include "ui/widget_test_util.h"
+#include "ui/ui_test_util.h"
+#include "support/back_buffer_pixel.h"
+#include "play/panels/bars/mini_map.h"
+#include "api/panels_api.h"
 #include "core/date.h"
+#include "core/screen_mode.h"
+#include "gfx/texture_2d.h"
 #include "game/game.h"
 #include "game/game_clock.h"
 #include "game/tables/city_res.h"
@@ -181,6 +191,95 @@ TEST_F(SandboxStartTest, SandboxStartTheLastCheckedCityIsHomeWhenTheTypeHasNoneO
   EXPECT_TRUE(main_chefs().empty());
   EXPECT_EQ(group_array[2]->colour, ColorRGBA(255, 0, 0, 255));  // brown's rival is red
   EXPECT_EQ(group_array[1]->cash, 500000.0f);
+}
+
+TEST_F(SandboxStartTest, SandboxStartOnMillbrookAloneLooksAtItsGroundAndItsMapShowsTheStreet) {
+  // The player's way: French, only Millbrook checked. Millbrook gives the
+  // player no spot, so the camera takes the stored one, whose point is the
+  // middle of a city twice Millbrook's size: this city's far corner.
+  uitest::TestClock clock;
+  clock.now = 100000;
+  widgettest::InputFrames input;
+  set_up(2, {false, true});
+  sand_box_panel.play();
+  City* city = city_view.get_city();
+  ASSERT_NE(city, nullptr);
+  ASSERT_STREQ(city_res[city->city_res_id].name, "Millbrook");
+  const float w = float(city->size_x) * 256, h = float(city->size_y) * 256;
+  ASSERT_LE(w, city_view.default_camera->x);
+  // The screen's middle and the middles of its four quarters fall on the
+  // city's ground.
+  const i32 x1 = screen_layout.view_x1, y1 = screen_layout.view_y1;
+  const i32 dx = (screen_layout.view_x2 - x1) / 4, dy = (screen_layout.view_y2 - y1) / 4;
+  const i32 points[5][2] = {{x1 + 2 * dx, y1 + 2 * dy},
+                            {x1 + dx, y1 + dy},
+                            {x1 + 3 * dx, y1 + dy},
+                            {x1 + dx, y1 + 3 * dy},
+                            {x1 + 3 * dx, y1 + 3 * dy}};
+  for (const auto& p : points) {
+    float gx = -1, gy = -1;
+    ASSERT_TRUE(city_view.screen_to_ground(p[0], p[1], &gx, &gy, 0)) << p[0] << "," << p[1];
+    EXPECT_TRUE(gx > 0 && gx < w && gy > 0 && gy < h) << p[0] << "," << p[1] << ": " << gx << "," << gy;
+  }
+
+  // M opens the city map: every street cell clear of the camera's outline
+  // shows the road colour over its whole block of the picture, and no
+  // other cell does. A frame here runs as the main loop's, which holds the
+  // input for the frames after a loading picture.
+  auto frame = [] {
+    mini_map.update();
+    panelstest::draw_frame([] {
+      for (int layer : {1, 2, 4}) panels_api().draw_city_panel(CityScreenPanel::mini_map, PanelStage::draw, layer);
+    });
+    city_view.detect();
+    if (present_hold > 0) --present_hold;
+  };
+  for (int i = 0; i < 20 && present_hold > 0; ++i) {
+    input.quiet();
+    frame();
+  }
+  constexpr u32 kKeyM = 0x32;
+  input.quiet();
+  input.key(kKeyM);
+  frame();
+  input.key_up(kKeyM);
+  input.quiet();
+  MiniMap& m = mini_map;
+  ASSERT_TRUE(m.is_open());
+  frame();
+  kvtest::dump_back_buffer_if_asked("KV_DUMP_MILLBROOK_MAP", 1024, 768);
+  const i32 k = MiniMap::cell_pixels(city->size_x, city->size_y);
+  EXPECT_GE(k * city->size_x, 90);  // the picture fills the frame's well
+  // The camera's outline: its four sides, each within the box between its
+  // ends.
+  i32 c[4][2];
+  const i32 screen[4][2] = {{0, 0}, {1023, 0}, {0, 767}, {1023, 767}};
+  for (int i = 0; i < 4; ++i) m.screen_to_map(screen[i][0], screen[i][1], &c[i][0], &c[i][1]);
+  const int sides[4][2] = {{0, 1}, {0, 2}, {2, 3}, {1, 3}};
+  auto near_outline = [&](i32 i, i32 j) {
+    for (const auto& sd : sides) {
+      const i32* a = c[sd[0]];
+      const i32* b = c[sd[1]];
+      if (i >= std::min(a[0], b[0]) - 1 && i <= std::max(a[0], b[0]) + 1 && j >= std::min(a[1], b[1]) - 1 &&
+          j <= std::max(a[1], b[1]) + 1)
+        return true;
+    }
+    return false;
+  };
+  const i32 ox = m.left_x + MiniMap::kImageDx, oy = MiniMap::kImageY;
+  i32 streets = 0, others = 0;
+  for (i32 y = 0; y < city->size_y; ++y)
+    for (i32 x = 0; x < city->size_x; ++x) {
+      const i32 i = city->size_x - 1 - x;  // the picture is mirrored
+      if (near_outline(i, y)) continue;
+      const bool street = road_occupier_array[*city->road_cell(x, y)] != nullptr;
+      (street ? streets : others) += 1;
+      for (const auto& d : {std::pair{0, 0}, std::pair{k - 1, k - 1}, std::pair{k / 2, k / 2}})
+        EXPECT_EQ(kvtest::back_buffer_pixel(ox + i * k + d.first, oy + y * k + d.second) == 0x333333u, street)
+            << "cell " << x << "," << y;
+    }
+  EXPECT_GE(streets, 16);
+  EXPECT_GE(others, 16);
 }
 
 // The access of the first place of the city's place buildings.

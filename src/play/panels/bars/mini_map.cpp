@@ -56,17 +56,20 @@ bool building_panel_visible() {
   return false;
 }
 
-// Copies the words into level 0 of the texture, row by row at the lock's
-// own pitch; at most the texture's size.
-void copy_into(Texture2D& t, const std::vector<u32>& words, i32 w, i32 h) {
+// Copies the w x h words into level 0 of the texture, each as a k x k
+// block, row by row at the lock's own pitch; at most the texture's size.
+void copy_into(Texture2D& t, const std::vector<u32>& words, i32 w, i32 h, i32 k) {
   IDirect3DSurface9* surface = nullptr;
   if (!t.texture || FAILED(t.texture->GetSurfaceLevel(0, &surface)) || !surface) return;
   D3DLOCKED_RECT locked{};
   if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0)) && locked.pBits) {
-    const i32 cw = std::min<i32>(w, i32(t.width)), ch = std::min<i32>(h, i32(t.height));
-    for (i32 j = 0; j < ch; ++j)
-      std::memcpy(static_cast<u8*>(locked.pBits) + size_t(j) * size_t(locked.Pitch), &words[size_t(j) * size_t(w)],
-                  size_t(cw) * 4);
+    const i32 cw = std::min<i32>(w * k, i32(t.width)), ch = std::min<i32>(h * k, i32(t.height));
+    std::vector<u32> row(size_t(std::max(cw, 0)));
+    for (i32 j = 0; j < ch; ++j) {
+      const u32* cells = &words[size_t(j / k) * size_t(w)];
+      for (i32 i = 0; i < cw; ++i) row[size_t(i)] = cells[i / k];
+      std::memcpy(static_cast<u8*>(locked.pBits) + size_t(j) * size_t(locked.Pitch), row.data(), size_t(cw) * 4);
+    }
     surface->UnlockRect();
   }
   surface->Release();
@@ -87,6 +90,12 @@ MiniMap::Frame MiniMap::frame_for(i16 screen_w, i32 w_cells, i32 h_cells) {
   f.extra_height = i16(std::max(h_cells - 100, 0));
   f.step = i16(w_cells >= 101 ? w_cells * 2 / 5 - 5 : 34);
   return f;
+}
+
+i32 MiniMap::cell_pixels(i32 w_cells, i32 h_cells) {
+  constexpr i32 kWellCells = 100;
+  const i32 larger = std::max(w_cells, h_cells);
+  return larger > 0 ? std::max(kWellCells / larger, 1) : 1;
 }
 
 i32 MiniMap::city_type(const City* c) {
@@ -230,16 +239,16 @@ void MiniMap::build_image() {
   if (image_built) return;
   City* c = city_view.get_city();
   if (!c || c->size_x <= 0 || c->size_y <= 0) return;
-  const i32 w = c->size_x, h = c->size_y;
-  if (map_image && (i32(map_image->width) != w || i32(map_image->height) != h)) release_image();
+  const i32 w = c->size_x, h = c->size_y, k = cell_pixels(w, h);
+  if (map_image && (i32(map_image->width) != w * k || i32(map_image->height) != h * k)) release_image();
   if (!map_image) {
     // Beyond what the device takes there is no picture, as for an empty grid.
-    if (u32(w) > sys3d.caps.MaxTextureWidth || u32(h) > sys3d.caps.MaxTextureHeight) return;
+    if (u32(w * k) > sys3d.caps.MaxTextureWidth || u32(h * k) > sys3d.caps.MaxTextureHeight) return;
     map_image = texture_manager.new_texture2d();
-    map_image->create(u32(w), u32(h), 1, d3d_format_to_pixel_format(D3DFMT_A8R8G8B8), D3DPOOL_MANAGED);
+    map_image->create(u32(w * k), u32(h * k), 1, d3d_format_to_pixel_format(D3DFMT_A8R8G8B8), D3DPOOL_MANAGED);
   }
   city_map::pixels(*c, {colour_mode, restaurant_filter, building_panel_visible()}, map_pixels);
-  copy_into(*map_image, map_pixels, w, h);
+  copy_into(*map_image, map_pixels, w, h, k);
   image_built = 1;
 }
 
@@ -300,10 +309,19 @@ void MiniMap::draw_outline() {
   screen_to_map(left, bottom, &bl[0], &bl[1]);
   screen_to_map(right, bottom, &br[0], &br[1]);
   const i16 ox = i16(left_x + kImageDx), oy = kImageY;
-  rect_between(ox, oy, tl[0], tl[1], tr[0], tr[1], kOutlineTop);
-  rect_between(ox, oy, tl[0], tl[1], bl[0], bl[1], kOutlineSide);
-  rect_between(ox, oy, bl[0], bl[1], br[0], br[1], kOutlineSide);
-  rect_between(ox, oy, tr[0], tr[1], br[0], br[1], kOutlineSide);
+  const i32 k = cell_pixels();
+  // One pixel a cell: each side the filled box between its ends. On a
+  // larger picture such boxes would cover much of it: the sides as lines.
+  auto side = [&](const i32* a, const i32* b, ColorRGBA colour) {
+    if (k == 1)
+      rect_between(ox, oy, a[0], a[1], b[0], b[1], colour);
+    else
+      view_2d.put_line(i16(ox + a[0] * k), i16(oy + a[1] * k), i16(ox + b[0] * k), i16(oy + b[1] * k), colour, colour);
+  };
+  side(tl, tr, kOutlineTop);
+  side(tl, bl, kOutlineSide);
+  side(bl, br, kOutlineSide);
+  side(tr, br, kOutlineSide);
 }
 
 void MiniMap::paint_buttons(u8 layer) {
@@ -355,11 +373,12 @@ bool MiniMap::detect() {
     }
     return true;
   }
-  const i32 w = grid_w(), h = grid_h();
+  const i32 w = grid_w(), h = grid_h(), k = cell_pixels();
   const i32 px = mouse.press_x(0), py = mouse.press_y(0);
   const i32 x0 = left_x + kImageDx;
-  if (mouse.button_held(0) && px > x0 && px < x0 + w && py >= kImageY + 1 && py < kImageY + h) {
-    city_view.look_at_point(float((w - (px - x0)) * 256), float((py - kImageY) * 256), false);
+  if (mouse.button_held(0) && px > x0 && px < x0 + w * k && py >= kImageY + 1 && py < kImageY + h * k) {
+    city_view.look_at_point(float(w * k - (px - x0)) * 256.0f / float(k), float(py - kImageY) * 256.0f / float(k),
+                            false);
     return true;
   }
   return false;

@@ -46,6 +46,10 @@ class MiniMap {
     i16 left_x, right_x, extra_width, extra_height, step;
   };
   static Frame frame_for(i16 screen_w, i32 w_cells, i32 h_cells);
+  // Screen pixels a cell takes: the frame's well holds 100 x 100, and a
+  // smaller city's picture is drawn as many whole times larger as fit, so
+  // that its streets can be told apart; 1 from 100 cells up.
+  static i32 cell_pixels(i32 w_cells, i32 h_cells);
   // 1..4 for a city of the first four CITY records, else 0 (no picture, no
   // landmarks).
   static i32 city_type(const City* city);
@@ -109,6 +113,7 @@ class MiniMap {
   bool held_off() const;
   i32 grid_w() const;
   i32 grid_h() const;
+  i32 cell_pixels() const { return cell_pixels(grid_w(), grid_h()); }
 };
 
 extern MiniMap mini_map;
