@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/misc.h"
 #include "game/game_clock.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/beverage_res.h"
@@ -16,6 +17,7 @@
 #include "world/firm/item.h"
 #include "world/firm/item_array.h"
 #include "world/firm/item_place.h"
+#include "world/firm/room.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
 #include "world/staff/opinion_array.h"
@@ -123,10 +125,47 @@ bool load_is_due(const DynArray& list, i32 capacity, float (*delay)()) {
   return minutes_since(earliest) >= delay();
 }
 
+namespace {
+
+// A room entered through a door (a room record missing counts as one).
+bool behind_walls(u16 room_recno) {
+  if (!room_recno) return false;
+  const Room* r = room_array[room_recno];
+  return !r || r->kind != Room::kNoWalls;
+}
+
+}  // namespace
+
+bool find_open_floor_spot(const Floor& fl, i32& out_x, i32& out_y) {
+  const i32 w = fl.width(), h = fl.height();
+  if (w < 2 || h < 2) return false;
+  const auto open = [&fl](i32 x, i32 y) {
+    return !behind_walls(fl.get_room_at(x, y)) && !behind_walls(fl.get_room_at(x + 1, y + 1)) &&
+           fl.check_area(x, y, x + 1, y + 1, false);
+  };
+  for (i32 t = 0; t < 100; ++t) {
+    const i32 x = misc.random(w - 1), y = misc.random(h - 1);
+    if (open(x, y)) return out_x = x, out_y = y, true;
+  }
+  for (i32 x = 0; x <= w - 2; ++x)
+    for (i32 y = 0; y <= h - 2; ++y)
+      if (open(x, y)) return out_x = x, out_y = y, true;
+  return false;
+}
+
 void walk_to_random_spot(Unit& u, i32 room) {
   const Floor* fl = u.get_floor();
   i32 x = 0, y = 0;
-  if (fl && fl->find_random_spot(x, y, room))
+  bool found = false;
+  if (fl && room == kOpenFloor) {
+    // Asked to make way inside a walled room, it steps aside in the room:
+    // the way out may be the very lane it was asked to clear.
+    if ((u.f.flags & Unit::kMakeWay) && behind_walls(u.f.room)) found = fl->find_random_spot(x, y, u.f.room);
+    if (!found) found = find_open_floor_spot(*fl, x, y);
+  } else if (fl) {
+    found = fl->find_random_spot(x, y, room);
+  }
+  if (found)
     u.go_to(UnitDestination::set(kOrderMove, 0, i16(x), i16(y), 0));
   else
     u.order_done(0);

@@ -56,9 +56,15 @@ float minutes_since(float minute);
 // Whether a load of the listed orders goes now: it fills the capacity, or
 // the earliest was cooked at least `delay()` minutes ago (asked only then).
 bool load_is_due(const DynArray& list, i32 capacity, float (*delay)());
-// A walk with order 3 to a free spot of the storey (room -1: anywhere);
-// order done with 0 when there is none.
+// A walk with order 3 to a free spot of the storey (room -1: anywhere;
+// kOpenFloor: in no room behind walls, or, asked to make way inside such a
+// room, in that room first); order done with 0 when there is none.
+inline constexpr i32 kOpenFloor = -2;
 void walk_to_random_spot(Unit& u, i32 room);
+// A free 2 x 2 block of the storey in no walled room: a room behind a door
+// can be filled until nobody gets in or out, so the hall staff do not idle
+// in one (the kitchen, the restrooms). Random tries, then a scan.
+bool find_open_floor_spot(const Floor& fl, i32& out_x, i32& out_y);
 
 // The customer forms opinion 33 of the staff member's service.
 void form_service_opinion(Unit& staff, Unit* customer);

@@ -110,7 +110,7 @@ void greet_process(Unit& u) {
       greet_guest(r);
       break;
     case 81:
-      walk_to_random_spot(r, -1);
+      walk_to_random_spot(r, kOpenFloor);
       break;
     case 82:
       release_desk(r);

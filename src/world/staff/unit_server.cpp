@@ -311,7 +311,7 @@ void serve_process(Unit& u) {
       serve_seat_trip(w, false);
       break;
     case 59:
-      walk_to_random_spot(w, -1);
+      walk_to_random_spot(w, kOpenFloor);
       break;
     default:
       break;

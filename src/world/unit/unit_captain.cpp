@@ -191,7 +191,7 @@ void UnitCaptain::take_order_process() {
       return;
     }
     case kWander:
-      return staff_task::walk_to_random_spot(*this, -1);
+      return staff_task::walk_to_random_spot(*this, staff_task::kOpenFloor);
     case kDone:
       claim_dining_place(f.job_items[0], 0);
       f.job_items[0] = 0;

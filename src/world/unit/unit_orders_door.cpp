@@ -1,5 +1,6 @@
 // Passing a door between rooms, the toilet and the sink: the handlers of
 // orders 45-47.
+#include "app/sys.h"
 #include "core/angle.h"
 #include "world/firm/floor.h"
 #include "world/firm/item.h"
@@ -18,6 +19,9 @@ constexpr i16 kAnimPush = 6, kAnimPull = 7;
 constexpr i16 kToiletSeatEnter = 9, kToiletSeatExit = 10, kToiletStandEnter = 11, kToiletStandExit = 12;
 constexpr i32 kSeatToilet = 189, kStandToilet = 193, kUseSink = 197;
 constexpr i32 kSearchRadius = 10;
+// How long after the door opened a unit waits for room on the far side
+// before it gives the door up: about as long as a blocked walk waits.
+constexpr u32 kCrossWaitMs = 12500;
 constexpr char kSinkProp[] = "sink_emitter";
 
 ItemPlace item_at_order(const Unit& u) {
@@ -59,7 +63,18 @@ void open_door_again(Unit& u, const ItemPlace& door) {
   open_door(u, door);
 }
 
-// 1 when the unit stands beyond the door.
+// The far side stays full: the door is let go and the order fails, so the
+// unit's task goes on (a room filled by those inside would otherwise keep
+// it at the door for good).
+i32 give_up_crossing(Unit& u, ItemWallDoor& d) {
+  if (sys.game_ms - u.f.action_start <= kCrossWaitMs) return 0;
+  d.remove_pass();
+  u.set_standing_free();
+  u.set_action(kDoorIdle);
+  return 2;
+}
+
+// 1 when the unit stands beyond the door; 2 when it gave the door up.
 i32 cross(Unit& u, const ItemPlace& door, ItemWallDoor& d) {
   Floor* fl = u.get_floor();
   if (!fl) return 0;
@@ -71,10 +86,10 @@ i32 cross(Unit& u, const ItemPlace& door, ItemWallDoor& d) {
     cx = x, cy = y, found = true;
     if (x >= 0 && y >= 0 && x < fl->width() && y < fl->height() && fl->get_room_at(x, y) != u.f.room) break;
   }
-  if (!found) return 0;
+  if (!found) return give_up_crossing(u, d);
   const i32 room = cx >= 0 && cy >= 0 && cx < fl->width() && cy < fl->height() ? fl->get_room_at(cx, cy) : 0;
   i32 bx = 0, by = 0;
-  if (!fl->get_best_passable_floor_location(cx, cy, bx, by, room, kSearchRadius, false)) return 0;
+  if (!fl->get_best_passable_floor_location(cx, cy, bx, by, room, kSearchRadius, false)) return give_up_crossing(u, d);
   u.set_location(u.f.floor, bx, by);
   u.update_room();
   d.remove_pass();

@@ -13,6 +13,9 @@
 #include "world/food/food_order.h"
 #include "world/staff/opinion_array.h"
 #include "world/staff/unit_server.h"
+#include "world/staff/staff_tasks.h"
+#include "world/unit/unit_captain.h"
+#include "world/staff/unit_receptionist.h"
 #include "world/unit/unit_orders_service.h"
 #include "world/unit/customer_fixture.h"
 #include "world/unit/unit_look.h"
@@ -265,6 +268,76 @@ TEST_F(UnitServerTest, WandersAfterThreeIdleMinutesOrWhenAskedToMakeWay) {
   w.f.flags |= Unit::kMakeWay;
   w.task_process();
   EXPECT_EQ(w.f.task.state, 59);
+}
+
+// The captain's, the waiter's and the receptionist's idle walks go to a
+// free spot in no walled room: one behind a door (here a kitchen over most
+// of the storey) can fill up until those inside cannot get out; a room
+// without walls is open floor. Asked to make way inside a walled room, the
+// walk stays in it; with no spot left the walk fails.
+TEST_F(UnitServerTest, TheHallStaffWanderInNoRoomBehindWalls) {
+  register_captain_class();
+  register_receptionist_class();
+  const i32 w = storey->width(), h = storey->height();
+  ASSERT_GE(w, 12);
+  const u16 walled = storey->add_room(Room::kKitchen, 0, 0, i16(w / 2), i16(h - 1));
+  const u16 open = storey->add_room(Room::kNoWalls, i16(w / 2 + 1), 0, i16(w - 1), i16(h / 2));
+  ASSERT_TRUE(walled && open);
+  const i32 wx = w / 2 + 2, wy = h - 3;
+  ASSERT_EQ(storey->get_room_at(wx, wy), 0);
+  struct Hall {
+    i32 type;
+    u32 task;
+    i32 wander;
+  };
+  for (const Hall& k :
+       {Hall{kUnitCaptain, UnitCaptain::kTaskTakeOrder, UnitCaptain::kWander},
+        Hall{kUnitServer, UnitServer::kTaskServe, 59}, Hall{kUnitReceptionist, UnitReceptionist::kTaskGreeting, 81}}) {
+    SCOPED_TRACE("unit type " + std::to_string(k.type));
+    Unit& u = *unit_array[unit_array.add(k.type)];
+    u.init(k.type, storey->floor_recno, wx, wy, UnitLook{});
+    i32 in_walled = 0, in_open = 0, walks = 0;
+    for (i32 t = 0; t < 200; ++t) {
+      u.set_task(k.task, 0);
+      u.f.task.state = k.wander;
+      u.f.cur_order = u.f.next_order = UnitDestination{};
+      u.set_action(0);
+      u.task_process();
+      const UnitDestination& d = u.f.next_order.order == staff_task::kOrderMove ? u.f.next_order : u.f.cur_order;
+      if (d.order != staff_task::kOrderMove) continue;
+      ++walks;
+      const u16 r = storey->get_room_at(d.x, d.y);
+      in_walled += r == walled || storey->get_room_at(d.x + 1, d.y + 1) == walled;
+      in_open += r == open;
+    }
+    EXPECT_EQ(walks, 200);
+    EXPECT_EQ(in_walled, 0);
+    EXPECT_GT(in_open, 0);
+    unit_array.clear();
+  }
+  // Inside the walled room, asked to make way, the waiter steps aside in it
+  // (its way out may be the lane it was asked to clear); not asked, it goes.
+  for (const bool asked : {true, false}) {
+    UnitServer& inside = waiter(2, 2);
+    inside.update_room();
+    ASSERT_EQ(inside.f.room, walled);
+    at_state(inside, 59);
+    if (asked) inside.f.flags |= Unit::kMakeWay;
+    inside.task_process();
+    const UnitDestination& d =
+        inside.f.next_order.order == staff_task::kOrderMove ? inside.f.next_order : inside.f.cur_order;
+    EXPECT_EQ(storey->get_room_at(d.x, d.y) == walled, asked) << d.order << " to " << d.x << "," << d.y;
+    unit_array.clear();
+  }
+  // Everything outside the walled room taken: no walk, the wander fails.
+  storey->block_cells(i16(w / 2 + 1), 0, i16(w - 1), i16(h - 1));
+  UnitServer& waiting = waiter(wx, wy);
+  at_state(waiting, 59);
+  waiting.task_process();
+  EXPECT_NE(waiting.f.cur_order.order, staff_task::kOrderMove);
+  EXPECT_EQ(waiting.f.task.state, 49);
+  register_unit_class(kUnitCaptain, nullptr);
+  register_unit_class(kUnitReceptionist, nullptr);
 }
 
 TEST_F(UnitServerTest, ServesTheDishInHandThenTableByTableSeatBySeat) {

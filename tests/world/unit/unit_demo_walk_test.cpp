@@ -566,4 +566,63 @@ TEST_F(UnitDemoWalkTest, UnitOrdersDoorDemoTwoUnitsOnTheDoorsPlaceBothGetOut) {
   unit_array.clear();
 }
 
+// A unit going into the kitchen while those inside take every free block
+// opens the door, waits for room on the far side, then lets the door go and
+// its order fails, so its task goes on (on the demo day a waiter stood in
+// the kitchen's door from the morning to the close); with a block free
+// again the same walk gets in.
+TEST_F(UnitDemoWalkTest, UnitOrdersDoorDemoAFullRoomIsGivenUpAndEnteredOnceFree) {
+  Floor& ground = *pot->get_floor(1);
+  const ItemPlace door = item_at(ground, 10, 18, "WALLDOOR1");
+  ItemWallDoor* pass = door.item->as_wall_door();
+  ASSERT_NE(pass, nullptr);
+  const u16 kitchen = ground.get_room_at(3, 18);
+  ASSERT_NE(kitchen, 0);
+  std::vector<Unit*> inside;
+  for (bool more = true; more && inside.size() < 20;) {
+    more = false;
+    for (i32 x = 0; x < ground.width() - 1 && !more; ++x)
+      for (i32 y = 0; y < ground.height() - 1 && !more; ++y)
+        if (ground.get_room_at(x, y) == kitchen && ground.get_room_at(x + 1, y + 1) == kitchen &&
+            ground.check_area(x, y, x + 1, y + 1, false))
+          inside.push_back(&walker(ground, x, y)), more = true;
+  }
+  ASSERT_GE(inside.size(), 2u);
+  Unit& u = walker(ground, 13, 12);
+  u.update_room();
+  ASSERT_EQ(u.f.room, 0);
+  u.f.task.task = RecordingUnit::kFirstTask;
+  const auto go_in = [&] {
+    unittest::calls().clear();
+    ASSERT_EQ(u.go_to(UnitDestination::set(ORDER_MOVE, 0, 2, 18, 0)), 2);
+    ASSERT_EQ(u.f.cur_order.order, ORDER_PASS_DOOR);
+  };
+  go_in();
+  bool opened = false;
+  u32 opened_at = 0;
+  const i32 frames = run(
+      u,
+      [&] {
+        if (!opened && pass->pass_count() > 0) opened = true, opened_at = sys.game_ms;
+        return u.f.cur_order.order != ORDER_PASS_DOOR;
+      },
+      6000);
+  EXPECT_LT(frames, 6000) << "still at the door";
+  EXPECT_TRUE(opened);
+  EXPECT_GT(sys.game_ms - opened_at, 10000u);  // it waited first
+  EXPECT_EQ(u.f.room, 0);
+  EXPECT_EQ(pass->pass_count(), 0);
+  EXPECT_NE(std::find(unittest::calls().begin(), unittest::calls().end(), "done 0 13"), unittest::calls().end());
+  EXPECT_NE(u.f.cur_order.order, ORDER_MOVE);  // the walk in went with the door
+
+  // One of those inside leaves: the next try gets in.
+  ground.del_unit(ground.find_unit(u16(inside.back()->f.record_no)));
+  go_in();
+  run(
+      u, [&] { return u.f.room == kitchen && u.f.cur_order.order != ORDER_PASS_DOOR; }, 6000);
+  EXPECT_EQ(u.f.room, kitchen);
+  EXPECT_EQ(pass->pass_count(), 0);
+  unit_array.clear();
+}
+
 }  // namespace
