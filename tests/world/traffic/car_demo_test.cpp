@@ -188,12 +188,26 @@ bool in_line(Car& a, Car& b) {
   return la->b == lb->a || lb->b == la->a || la->b == lb->b || la->a == lb->a;
 }
 
+// Whether the two cars' lanes cross each other between their ends.
+bool lanes_cross(Car& a, Car& b) {
+  const PathLink* la = a.link(1);
+  const PathLink* lb = b.link(1);
+  const auto side = [](const PathNode* p, const PathNode* q, const PathNode* r) {
+    const float c = (q->pos.x - p->pos.x) * (r->pos.y - p->pos.y) - (q->pos.y - p->pos.y) * (r->pos.x - p->pos.x);
+    return c > 0.01f ? 1 : c < -0.01f ? -1 : 0;
+  };
+  return la && lb && side(la->a, la->b, lb->a) * side(la->a, la->b, lb->b) < 0 &&
+         side(lb->a, lb->b, la->a) * side(lb->a, lb->b, la->b) < 0;
+}
+
 }  // namespace
 
 // The demo's own traffic over Harbourton's streets for a minute and a half:
-// no two cars driving one after the other ever stand inside each other.
-// Harbourton's streets run off the map at fifteen ends, where the cars
-// stopped.
+// no two cars driving one after the other ever stand inside each other
+// (Harbourton's streets run off the map at fifteen ends, where the cars
+// stopped), nor do two on lanes that cross (the crossings let in at once
+// cars whose ways cross). Cars side by side on neighbouring lanes may touch
+// where the lanes part or turn.
 TEST_F(CarDemoTest, HarbourtonCarsInLineNeverOverlap) {
   const u16 number = u16(city_array.add(0, 0, citytest::kHarbourton));
   City& city = *city_array[number];
@@ -214,7 +228,7 @@ TEST_F(CarDemoTest, HarbourtonCarsInLineNeverOverlap) {
   set_view_focus(f);
   misc.set_seed(4242);
   sys.game_ms = 1000, sys.last_ms = 1000, sys.speed = 1, sys.clock_step = 16;
-  int frames_overlapping = 0, worst = 0;
+  int frames_overlapping = 0, worst = 0, frames_crossing = 0;
   std::vector<Body> bodies;
   std::vector<Car*> cars;
   for (int i = 0; i < 90 * 1000 / 16; ++i) {
@@ -227,13 +241,20 @@ TEST_F(CarDemoTest, HarbourtonCarsInLineNeverOverlap) {
       Body b{};
       if (body_of(*car_array[i32(n)], b)) bodies.push_back(b), cars.push_back(car_array[i32(n)]);
     }
-    int pairs = 0;
+    int pairs = 0, crossing = 0;
     for (size_t x = 0; x < bodies.size(); ++x)
-      for (size_t y = x + 1; y < bodies.size(); ++y)
-        pairs += bodies_overlap(bodies[x], bodies[y]) && in_line(*cars[x], *cars[y]);
+      for (size_t y = x + 1; y < bodies.size(); ++y) {
+        if (!bodies_overlap(bodies[x], bodies[y])) continue;
+        if (in_line(*cars[x], *cars[y]))
+          ++pairs;
+        else if (lanes_cross(*cars[x], *cars[y]))
+          ++crossing;
+      }
     frames_overlapping += pairs > 0;
     worst = std::max(worst, pairs);
+    frames_crossing += crossing > 0;
   }
   EXPECT_EQ(city.get_car_count(), 80);
   EXPECT_EQ(frames_overlapping, 0) << "at most " << worst << " pairs at once";
+  EXPECT_EQ(frames_crossing, 0);
 }
