@@ -548,6 +548,8 @@ TEST_F(CityPreRenderTest, EveryDemoPedestrianPlaysItsClipStandingUpright) {
     }
   }
   world_view3d.lod_mode = saved_lod[0], world_view3d.lod_level = saved_lod[1];
+  // The actors go before the models they show.
+  city_view.leave(true, false);
   walker_array.deinit();
   model_res.deinit();
   model_head_body_res.deinit();
