@@ -88,16 +88,17 @@ TEST(RoadKit, CrossingReadsBackThroughTheGamesReader) {
   ASSERT_EQ(res.count(), 4);
   EXPECT_STREQ(res.get_model_lanes(1)->entry_name, "ROAD_CORNER");  // sorted by name
   const RoadLaneModel& cross = *res.get_model_by_name("ROAD_CROSS");
-  ASSERT_EQ(cross.lane_set_count, 3);
-  EXPECT_EQ(cross.sets[0].phase, 1u);
-  EXPECT_EQ(cross.sets[1].phase, 2u);
-  EXPECT_EQ(cross.sets[2].phase, 99u);
+  // A phase for the cars of each side, and the always-on set.
+  ASSERT_EQ(cross.lane_set_count, 5);
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(cross.sets[k].phase, k + 1);
+  EXPECT_EQ(cross.sets[4].phase, 99u);
+  EXPECT_EQ(res.get_model_by_name("ROAD_TJUNC")->lane_set_count, 4);
   // Four car lights and two per crossing, each listed once in a set.
   ASSERT_EQ(cross.light_count, 4 + 4 * 2);
   std::multiset<u32> listed;
   for (const RoadLaneSet& set : cross.sets) listed.insert(set.lights.begin(), set.lights.end());
   for (i32 n = 1; n <= cross.light_count; ++n) EXPECT_EQ(listed.count(u32(n)), 1u) << n;
-  EXPECT_TRUE(cross.sets[2].lights.empty());
+  EXPECT_TRUE(cross.sets[4].lights.empty());
   for (const RoadLaneSet& set : cross.sets)
     for (i32 i = 0; i < set.lane_count; ++i) {
       const RoadLanePoint& a = cross.points[set.from_points[size_t(i)] - 1];
@@ -105,10 +106,47 @@ TEST(RoadKit, CrossingReadsBackThroughTheGamesReader) {
       EXPECT_EQ(a.type, cross.points[set.to_points[size_t(i)] - 1].type);
     }
   // The always-on set holds walker lanes only; the phases their cars.
-  for (i32 i = 0; i < cross.sets[2].lane_count; ++i)
-    EXPECT_EQ(cross.points[cross.sets[2].from_points[size_t(i)] - 1].type, u32(ROAD_POINT_WALKER));
+  for (i32 i = 0; i < cross.sets[4].lane_count; ++i)
+    EXPECT_EQ(cross.points[cross.sets[4].from_points[size_t(i)] - 1].type, u32(ROAD_POINT_WALKER));
   // A piece without signals has one set.
   EXPECT_EQ(res.get_model_by_name("ROAD_STRAIGHT")->lane_set_count, 1);
+}
+
+// Cars that have right of way together never cross each other's way: no
+// two car lanes of one phase of a signalled piece cross between their ends.
+TEST(RoadKit, NoTwoCarLanesOfOnePhaseCross) {
+  for (const char* name : {"ROAD_TJUNC", "ROAD_CROSS"}) {
+    const RoadLaneModel m = kvtools::make_road_kit_lanes(piece(name));
+    int car_lanes = 0;
+    for (const RoadLaneSet& set : m.sets) {
+      if (set.phase == RoadLaneSet::kAlwaysOn) continue;
+      struct Lane {
+        Placed a, b;
+      };
+      std::vector<Lane> lanes;
+      for (i32 i = 0; i < set.lane_count; ++i) {
+        const RoadLanePoint& a = m.points[set.from_points[size_t(i)] - 1];
+        const RoadLanePoint& b = m.points[set.to_points[size_t(i)] - 1];
+        if (a.type == ROAD_POINT_CAR) lanes.push_back({{a.x, a.y, a.type}, {b.x, b.y, b.type}});
+      }
+      car_lanes += int(lanes.size());
+      // Which side of the line p-q the point r lies on.
+      const auto side = [](const Placed& p, const Placed& q, const Placed& r) {
+        const float c = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+        return c > 0.01f ? 1 : c < -0.01f ? -1 : 0;
+      };
+      for (size_t i = 0; i < lanes.size(); ++i)
+        for (size_t j = i + 1; j < lanes.size(); ++j) {
+          const Lane &u = lanes[i], &v = lanes[j];
+          const bool cross =
+              side(u.a, u.b, v.a) * side(u.a, u.b, v.b) < 0 && side(v.a, v.b, u.a) * side(v.a, v.b, u.b) < 0;
+          EXPECT_FALSE(cross) << name << " phase " << set.phase << ": (" << u.a.x << ", " << u.a.y << ")-(" << u.b.x
+                              << ", " << u.b.y << ") and (" << v.a.x << ", " << v.a.y << ")-(" << v.b.x << ", " << v.b.y
+                              << ")";
+        }
+    }
+    EXPECT_GE(car_lanes, 20) << name;
+  }
 }
 
 TEST(RoadKit, NeighbouringPiecesShareTheirEdgePoints) {

@@ -3,10 +3,13 @@
 // model name, and the object sectors: contained strictly, grown least,
 // capped in size and lowered to the terrain.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/sys.h"
 #include "game/tables/animation_res.h"
 #include "game/tables/game_play_const.h"
+#include "game/tables/model_head_body_res.h"
 #include "game/tables/model_res.h"
 #include "game/tables/street_light_res.h"
 #include "gfx/seams/gfx_shell_seam.h"
@@ -475,6 +478,86 @@ TEST_F(CityPreRenderTest, PedestriansGetBodiesAndHeadsThenFollowTheStride) {
 
 // Drawn, a car leans with the ground under it and an upgrade stamps its
 // record as used.
+// Every body (the player's own people's too) and whole-person model of the
+// demo as a pedestrian, standing and walking, a body wearing a head of its
+// class: its clip is one the demo's animation set holds, and posed at the
+// nearest and at the farthest detail it stands upright, its head bone well
+// above its feet.
+TEST_F(CityPreRenderTest, EveryDemoPedestrianPlaysItsClipStandingUpright) {
+  animation_res.init();
+  model_res.deinit();
+  model_head_body_res.init();  // the player's own people of the demo too
+  model_res.init();
+  const u32 saved_game_ms = sys.game_ms;
+  sys.game_ms = 50000;
+  City& c = city();
+  walker_array.deinit();
+  struct Look {
+    i16 cls;
+    u16 body, unique, head;
+    std::string name;
+  };
+  // A body wears the first head of its class.
+  const auto head_of = [](i16 cls) {
+    for (i32 h = 1; h <= model_res.head_count(); ++h)
+      if (model_res.get_head(h)->model_class == cls) return u16(h);
+    return u16(0);
+  };
+  std::vector<Look> looks;
+  for (i32 i = 1; i <= model_res.body_count(); ++i)
+    if (const ModelBodyInfo* b = model_res.get_body(i))
+      looks.push_back({b->model_class, u16(i), 0, head_of(b->model_class), b->name});
+  for (i32 i = 1; i <= model_res.unique_count(); ++i)
+    if (const ModelUniqueInfo* u = model_res.get_unique(i)) looks.push_back({u->model_class, 0, u16(i), 0, u->name});
+  ASSERT_GT(looks.size(), 10u);
+  for (u8 state : {u8(0), u8(1)})
+    for (size_t i = 0; i < looks.size(); ++i) {
+      Walker& w = *walker_array[i32(walker_array.add(u16(record)))];
+      w.x = 1000.0f + 40 * float(i), w.y = 1000.0f + 200 * float(state), w.z = 0;
+      w.f.look.model_class = u16(looks[i].cls);
+      w.f.look.model = looks[i].body;
+      w.f.look.unique_model = looks[i].unique;
+      w.f.look.model_set = looks[i].head;
+      w.f.anim_order = state;
+      w.f.anim_start = 0;
+    }
+  sys.draw_count = 0;
+  city_view.pre_render();
+  const i16 saved_lod[2] = {world_view3d.lod_mode, world_view3d.lod_level};
+  // The nearest detail and the farthest.
+  for (const i32 level : {0, 3}) {
+    world_view3d.lod_mode = 1, world_view3d.lod_level = i16(level);
+    size_t i = 0;
+    for (u32 n : c.walkers) {
+      Walker& w = *walker_array[i32(n)];
+      const std::string& name = looks[i++ % looks.size()].name;
+      const std::string what =
+          name + (w.f.anim_order ? " walking" : " standing") + " at detail " + std::to_string(level);
+      Actor* body = view_actor_list[i32(w.f.actor)];
+      ASSERT_NE(body, nullptr) << what;
+      ASSERT_NE(body->anim_def, nullptr) << what;
+      EXPECT_GE(body->anim_index, 1) << what;
+      ASSERT_NE(body->plane, nullptr) << what;
+      body->pose_stale = 1;
+      body->pose_bones(&world_view3d);
+      TransformNode* head = CityView::head_bone(*body);
+      ASSERT_NE(head, nullptr) << what;
+      Vector3 at;
+      body->get_position(at);
+      EXPECT_GT(head->world_matrix()._43 - at.z, 50.0f) << what;
+    }
+  }
+  world_view3d.lod_mode = saved_lod[0], world_view3d.lod_level = saved_lod[1];
+  // The actors go before the models they show.
+  city_view.leave(true, false);
+  walker_array.deinit();
+  model_res.deinit();
+  model_head_body_res.deinit();
+  model_res.init();
+  animation_res.deinit();
+  sys.game_ms = saved_game_ms;
+}
+
 TEST_F(CityPreRenderTest, TheDrawCallbackLeansCarsAndStampsUpgrades) {
   City& c = city();
   RoadPiece* piece = c.road_system->get_piece(1);

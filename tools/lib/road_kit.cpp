@@ -68,11 +68,17 @@ class KitBuilder {
     const LaneSet* cars = res.find_car_set(piece_.code);
     const LaneSet* walkers = res.find_walker_set(piece_.code);
     if (piece_.signalled) {
-      phase_[0] = m_.add_lane_set(false);
-      phase_[1] = m_.add_lane_set(false);
+      // One phase per side that cars enter by: lanes entering from one
+      // side never cross, while a turn from one side crosses the lanes
+      // coming straight on from the others.
+      for (const auto& s : cars->segments)
+        if (const int side = side_of(at(*s, 0), size_); side >= 0) phase_[side] = 1;
+      for (i32& phase : phase_)
+        if (phase) phase = m_.add_lane_set(false);
       always_on_ = m_.add_lane_set(true);
     } else {
-      phase_[0] = phase_[1] = always_on_ = m_.add_lane_set(false);
+      always_on_ = m_.add_lane_set(false);
+      std::fill(std::begin(phase_), std::end(phase_), always_on_);
     }
     for (const auto& s : cars->segments) add_segment(*s, ROAD_POINT_CAR, car_set(*s), kCarLaneValue);
     for (const auto& s : walkers->segments) add_segment(*s, ROAD_POINT_WALKER, walker_set(*s), kWalkerLaneValue);
@@ -97,11 +103,14 @@ class KitBuilder {
 
   i32 car_set(const LaneSegment& s) const {
     const int side = side_of(at(s, 0), size_);
-    return side < 0 ? always_on_ : phase_[side % 2];
+    return side < 0 ? always_on_ : phase_[side];
   }
+  // A crossing goes with the cars running along it: those entering from
+  // side 0 (or 2) for one along y, from side 1 (or 3) along x.
+  i32 crossing_phase(int axis) const { return phase_[axis] ? phase_[axis] : phase_[axis + 2]; }
   i32 walker_set(const LaneSegment& s) const {
     const int axis = crossing_axis(s);
-    return axis < 0 ? always_on_ : phase_[axis];
+    return axis < 0 ? always_on_ : crossing_phase(axis);
   }
 
   u32 point(Point p, u32 type) {
@@ -155,7 +164,7 @@ class KitBuilder {
       }
       if (outer < 0) continue;
       const Point p = turned({size_ - outer * 0.75f, kLightInset}, size_, side);
-      add_light({two_decimals(p.x), two_decimals(p.y)}, float(side * 90), ROAD_POINT_CAR, phase_[side % 2]);
+      add_light({two_decimals(p.x), two_decimals(p.y)}, float(side * 90), ROAD_POINT_CAR, phase_[side]);
     }
   }
 
@@ -168,7 +177,7 @@ class KitBuilder {
           (p.x == a.x && p.y == a.y && q.x == b.x && q.y == b.y))
         return;
     crossings_.push_back({a, b});
-    const i32 set = phase_[crossing_axis(s)];
+    const i32 set = crossing_phase(crossing_axis(s));
     for (const auto& [end, other] : {std::pair{a, b}, std::pair{b, a}}) {
       const float h = std::atan2(end.x - other.x, other.y - end.y) / kDegToRad;
       add_light(end, h < 0 ? h + 360 : h, ROAD_POINT_WALKER, set);
@@ -178,7 +187,7 @@ class KitBuilder {
   const RoadKitPiece& piece_;
   float size_;
   RoadLaneModel m_;
-  i32 phase_[2] = {};
+  i32 phase_[4] = {};  // the lane set of the cars entering from each side, 0 none
   i32 always_on_ = 0;
   std::vector<std::pair<Point, Point>> crossings_;
 };

@@ -551,7 +551,18 @@ void Car::process_move(float& d) {
     enter_link();
     on_link = 1;
   }
+  const u32 standing_since = stopped_since;
   if (!move_step(d)) return;
+  if (!path_nodes[3]) {
+    // No lane leaves the node reached: the car stands at the end of its
+    // link and keeps it, or the cars behind, which look for cars on their
+    // lanes, would drive into it.
+    link_pos = link_length;
+    d = 0;
+    speed = 0;
+    stopped_since = standing_since;
+    return;
+  }
   shift_path();
   if (curve) curve->shift();
   if (path_nodes[2]) {
@@ -650,10 +661,12 @@ int Car::process_check_obstacles(float& s, float limit, float merge_limit, float
   const bool ignore = l->pass_state <= 0;
   CarStop best, merge;
   float clearance = 0;
+  bool leaves = false;
   for (int i = 0; i < e->link_count; ++i) {
     PathLink* x = e->link_list[i];
     if (x == l) continue;
     if (x->a == e) {
+      leaves = true;
       float v = rem;
       if (const int k = scan_ahead(v, limit - rem, merge_limit, x, ignore, margin - rem)) best.offer(k, v + rem);
     } else if (x->b == e) {
@@ -664,6 +677,7 @@ int Car::process_check_obstacles(float& s, float limit, float merge_limit, float
       }
     }
   }
+  if (!leaves) best.offer(kStopEnd, rem - front());
   if (merge.code && rem - front() > merge.at) best.offer(kStopMerge, rem - front() - clearance);
   if (l->pass_state == 1 && best.code == kStopSignal && best.at <= 0) best.code = 0;
   if (best.code) s = best.at;
@@ -789,10 +803,12 @@ int Car::scan_ahead(float& s, float limit, float merge_limit, PathLink* root, bo
     const float len = x->length;
     CarStop merge;
     float clearance = 0;
+    bool leaves = false;
     for (int i = 0; i < f->link_count; ++i) {
       PathLink* y = f->link_list[i];
       if (y == x) continue;
       if (y->a == f) {
+        leaves = true;
         open.push_back({at + len, y});
         std::push_heap(open.begin(), open.end(), std::greater<>());
       } else if (y->b == f) {
@@ -803,6 +819,7 @@ int Car::scan_ahead(float& s, float limit, float merge_limit, PathLink* root, bo
         }
       }
     }
+    if (!leaves) best.offer(kStopEnd, at + len - front());
     if (merge.code && len + in - front() > merge.at) best.offer(kStopMerge, at + len - front() - clearance);
   }
   if (best.code) s = best.at;
@@ -909,8 +926,10 @@ int Car::lanes_check_obstacles(const LaneTable& t, float& s, float limit, float 
   const bool ignore = pass <= 0;
   CarStop best, merge;
   float clearance = 0;
+  bool leaves = false;
   for (const u32 x : t.leaving(l)) {
     if (x == own) continue;
+    leaves = true;
     float v = rem;
     if (const int k = lanes_scan_ahead(t, v, limit - rem, merge_limit, x, ignore, margin - rem)) best.offer(k, v + rem);
   }
@@ -921,6 +940,10 @@ int Car::lanes_check_obstacles(const LaneTable& t, float& s, float limit, float 
       merge.code = kStopMerge, merge.at = m;
       clearance = merge_clearance(car_dot(car_unit_dir(*t.link(own)), car_unit_dir(*t.link(x))));
     }
+  }
+  if (!leaves) {
+    best.offer(kStopEnd, rem - front());
+    if (recording) recording_met = true;
   }
   if (merge.code && rem - front() > merge.at) best.offer(kStopMerge, rem - front() - clearance);
   if (pass == 1 && best.code == kStopSignal && best.at <= 0) best.code = 0;
@@ -971,8 +994,10 @@ int Car::lanes_scan_ahead(const LaneTable& t, float& s, float limit, float merge
     }
     const float in = s + at;
     const float len = lx.length;
+    bool leaves = false;
     for (const u32 y : t.leaving(lx)) {
       if (y == x) continue;
+      leaves = true;
       // Read when it comes off the heap.
       __builtin_prefetch(&t.lane(y));
       __builtin_prefetch(t.link_address(y));
@@ -988,6 +1013,10 @@ int Car::lanes_scan_ahead(const LaneTable& t, float& s, float limit, float merge
         merge.code = kStopMerge, merge.at = m;
         clearance = merge_clearance(car_dot(t.link(x)->dir, t.link(y)->dir));
       }
+    }
+    if (!leaves) {
+      best.offer(kStopEnd, at + len - front());
+      if (recording) recording_met = true;
     }
     if (merge.code && len + in - front() > merge.at) best.offer(kStopMerge, at + len - front() - clearance);
   }

@@ -68,7 +68,10 @@ class Car : public WorldObject {
  public:
   static constexpr int kLights = 9;
   // Codes of the look-ahead.
-  static constexpr int kStopSignal = 1, kStopCar = 2, kStopMerge = 3, kStopCurve = 4;
+  // kStopEnd: the end of a lane that no lane leaves (a road running off the
+  // map), where the car stands on its last link, found there by the cars
+  // behind.
+  static constexpr int kStopSignal = 1, kStopCar = 2, kStopMerge = 3, kStopCurve = 4, kStopEnd = 5;
 
   Car();
   ~Car() override;

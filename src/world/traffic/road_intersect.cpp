@@ -149,6 +149,11 @@ void RoadIntersect::derive_link_states() {
       l->pass_state = 0;
     car_array.note_pass_state(*l);
   }
+  // Clearing: a closed link that a car is still on, and those after it,
+  // are closing, as the cycle's own step has them.
+  if (state == kClearing)
+    for (PathLink* l : links)
+      if (l->extra != RoadLaneSet::kAlwaysOn && l->extra != current && l->occupancy != 0) set_link_state(l, -1, true);
 }
 
 // ---- the array --------------------------------------------------------------

@@ -231,7 +231,8 @@ TEST_F(CarTest, TheLookAheadSeesARoadBuiltAfterItsLaneTable) {
   one_way_row(2);
   const u32 back = place(1, 0);
   float stop = 0;
-  EXPECT_EQ(car(back).process_check_obstacles(stop, 1000, 500, 0), 0);  // the table is made: nobody ahead
+  // The table is made: nobody ahead, only the row's end.
+  EXPECT_EQ(car(back).process_check_obstacles(stop, 1000, 500, 0), Car::kStopEnd);
   const u64 before = graph().revision();
   add(cartest::kOneWay, 5000.0f + 512.0f, 5000);
   net().join_all();
@@ -289,7 +290,7 @@ TEST_F(CarTest, ACarOfAnotherCityUnderTheSameNumbersIsNotMet) {
   car(ahead).city = u32(number) + 1;
   for (const bool plain : {true, false}) {
     car_array.plain_walks = plain;
-    EXPECT_EQ(car(back).process_check_obstacles(stop, 1000, 500, 0), 0) << plain;
+    EXPECT_EQ(car(back).process_check_obstacles(stop, 1000, 500, 0), Car::kStopEnd) << plain;  // the row's end
     EXPECT_EQ(car(back).find_car_ahead(stop, car(back).link(1), true), 0) << plain;
   }
   car_array.plain_walks = false;
@@ -429,7 +430,7 @@ TEST_F(CarTest, TheLiteralWalksAndTheFastStepMakeTheSameTraffic) {
 // by the look-ahead a car behind it keeps: here one that had met nothing
 // on its lane finds the car put ahead of it, as the literal walk does.
 TEST_F(CarTest, ACarMovedBetweenStepsIsSeenByTheLookAheadsKept) {
-  one_way_row(3);
+  one_way_row(8);  // its end beyond the look-ahead's reach
   show_city();
   ViewFocus f = view_focus();
   f.camera.dist = 400;  // two cars: none added or taken away

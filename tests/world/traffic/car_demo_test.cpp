@@ -1,10 +1,12 @@
 // Harbourton of the demo data with its roads built from the map, its cars
 // driven for ten game minutes at game speed 1 and at 8 with every crossing
 // stepped each frame, and an observer of every frame.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "app/sys.h"
 #include "core/misc.h"
@@ -135,3 +137,124 @@ TEST_F(CarDemoTest, HarbourtonTrafficKeepsToTheSignalsAndTheGraph) {
 }
 
 }  // namespace
+
+namespace {
+
+// A car's body on the ground: its centre and heading, and the demo car's
+// size (200 by 80) a little smaller, so that cars that only touch do not
+// count.
+struct Body {
+  float x, y, fx, fy;
+  static constexpr float kHalfLength = 95, kHalfWidth = 38;
+};
+
+bool body_of(Car& c, Body& b) {
+  if (!c.curve || !c.path_nodes[1]) return false;
+  CarVec p{c.x, c.y, 0}, t{};
+  if (c.path_nodes[2]) {
+    const float u = c.link_length > 0 ? c.link_pos / c.link_length : 0;
+    if (!c.curve->evaluate(u, p, t)) return false;
+  } else if (c.curve->valid[0]) {
+    // Past the last node: heading along the lane it came by.
+    t = {c.curve->points[1].x - c.curve->points[0].x, c.curve->points[1].y - c.curve->points[0].y, 0};
+  }
+  const float n = std::sqrt(t.x * t.x + t.y * t.y);
+  if (n == 0) return false;
+  b = {c.x, c.y, t.x / n, t.y / n};
+  return true;
+}
+
+bool bodies_overlap(const Body& a, const Body& b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  if (dx * dx + dy * dy > 4 * (Body::kHalfLength * Body::kHalfLength + Body::kHalfWidth * Body::kHalfWidth))
+    return false;
+  const float axes[4][2] = {{a.fx, a.fy}, {-a.fy, a.fx}, {b.fx, b.fy}, {-b.fy, b.fx}};
+  const auto reach = [](const Body& q, const float* axis) {
+    return Body::kHalfLength * std::fabs(q.fx * axis[0] + q.fy * axis[1]) +
+           Body::kHalfWidth * std::fabs(q.fx * axis[1] - q.fy * axis[0]);
+  };
+  for (const auto& axis : axes)
+    if (std::fabs(dx * axis[0] + dy * axis[1]) > reach(a, axis) + reach(b, axis)) return false;
+  return true;
+}
+
+// Whether two cars drive one after the other: on the same lane, on lanes
+// that follow each other, meet or part at a node, or one of them off its
+// lanes.
+bool in_line(Car& a, Car& b) {
+  const PathLink* la = a.link(1);
+  const PathLink* lb = b.link(1);
+  if (!la || !lb || la == lb) return true;
+  return la->b == lb->a || lb->b == la->a || la->b == lb->b || la->a == lb->a;
+}
+
+// Whether the two cars' lanes cross each other between their ends.
+bool lanes_cross(Car& a, Car& b) {
+  const PathLink* la = a.link(1);
+  const PathLink* lb = b.link(1);
+  const auto side = [](const PathNode* p, const PathNode* q, const PathNode* r) {
+    const float c = (q->pos.x - p->pos.x) * (r->pos.y - p->pos.y) - (q->pos.y - p->pos.y) * (r->pos.x - p->pos.x);
+    return c > 0.01f ? 1 : c < -0.01f ? -1 : 0;
+  };
+  return la && lb && side(la->a, la->b, lb->a) * side(la->a, la->b, lb->b) < 0 &&
+         side(lb->a, lb->b, la->a) * side(lb->a, lb->b, la->b) < 0;
+}
+
+}  // namespace
+
+// The demo's own traffic over Harbourton's streets for a minute and a half:
+// no two cars driving one after the other ever stand inside each other
+// (Harbourton's streets run off the map at fifteen ends, where the cars
+// stopped), nor do two on lanes that cross (the crossings let in at once
+// cars whose ways cross). Cars side by side on neighbouring lanes may touch
+// where the lanes part or turn.
+TEST_F(CarDemoTest, HarbourtonCarsInLineNeverOverlap) {
+  const u16 number = u16(city_array.add(0, 0, citytest::kHarbourton));
+  City& city = *city_array[number];
+  city.build_from_map(u32(-1) & ~u32(CityMapNode::kLoadTerrain));
+  ASSERT_NE(city.road_system, nullptr);
+  // The demo's tuning (RESOURCE/GAMEPLAY.RES, section CAR), every hour busy.
+  car_array.tuning = {};
+  for (float& share : car_array.tuning.hour_share) share = 1.0f;
+  CarTuning& t = car_array.tuning;
+  t.del_period = 2000, t.add_period = 500, t.min_gap = 120, t.recycle_wait = 20000, t.stuck_wait = 15000;
+  t.stuck_speed = 1, t.lane_width = 90, t.default_length = 220, t.start_speed = 100, t.top_speed = 400;
+  t.accel = 120, t.decel = -300, t.centripetal = 200;
+  ViewFocus f;
+  f.view_mode = ViewFocus::kCityView;
+  f.city = number;
+  f.camera.dist = 8000;  // 80 cars
+  f.camera.x = float(city.size_x) * 128, f.camera.y = float(city.size_y) * 128;
+  set_view_focus(f);
+  misc.set_seed(4242);
+  sys.game_ms = 1000, sys.last_ms = 1000, sys.speed = 1, sys.clock_step = 16;
+  int frames_overlapping = 0, worst = 0, frames_crossing = 0;
+  std::vector<Body> bodies;
+  std::vector<Car*> cars;
+  for (int i = 0; i < 90 * 1000 / 16; ++i) {
+    sys.game_ms += sys.clock_step, sys.last_ms += 16;
+    car_array.process();
+    for (i32 k = city.intersections->size(); k >= 1; --k)
+      if (RoadIntersect* in = city.intersections->get(k)) in->process_at(sys.game_ms);
+    bodies.clear(), cars.clear();
+    for (u32 n : city.cars) {
+      Body b{};
+      if (body_of(*car_array[i32(n)], b)) bodies.push_back(b), cars.push_back(car_array[i32(n)]);
+    }
+    int pairs = 0, crossing = 0;
+    for (size_t x = 0; x < bodies.size(); ++x)
+      for (size_t y = x + 1; y < bodies.size(); ++y) {
+        if (!bodies_overlap(bodies[x], bodies[y])) continue;
+        if (in_line(*cars[x], *cars[y]))
+          ++pairs;
+        else if (lanes_cross(*cars[x], *cars[y]))
+          ++crossing;
+      }
+    frames_overlapping += pairs > 0;
+    worst = std::max(worst, pairs);
+    frames_crossing += crossing > 0;
+  }
+  EXPECT_EQ(city.get_car_count(), 80);
+  EXPECT_EQ(frames_overlapping, 0) << "at most " << worst << " pairs at once";
+  EXPECT_EQ(frames_crossing, 0);
+}

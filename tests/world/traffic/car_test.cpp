@@ -83,14 +83,40 @@ TEST_F(CarTest, DrivesAlongTheRowChangingPiecesAndCountingItselfOnLinks) {
   EXPECT_EQ(piece(1).car_count() + piece(2).car_count() + piece(3).car_count(), 0u);
 }
 
-TEST_F(CarTest, ADeadEndLeavesTheCarStandingAndSpeedZeroMovesNothing) {
-  one_way_row(1);
+// A road's end: the car brakes to stand before it on its last lane, which it
+// keeps, so the cars after it find it there and queue behind it; standing,
+// it is marked for recycling in time. A car that reaches the end all the
+// same (from a standstill after a load, say) stands there on its lane.
+TEST_F(CarTest, ADeadEndLeavesTheCarStandingOnItsLaneAndSpeedZeroMovesNothing) {
+  one_way_row(3);
   const u32 n = place(1, 0);
   Car& c = car(n);
-  for (int i = 0; i < 40; ++i) frame(), c.process();
-  EXPECT_EQ(c.path_nodes[2], 0u);
-  EXPECT_EQ(c.link_length, 0);
-  EXPECT_FLOAT_EQ(c.x, 5128);
+  for (int i = 0; i < 60; ++i) frame(), c.process();
+  ASSERT_NE(c.link(1), nullptr);
+  EXPECT_EQ(c.link(1)->b->pos.x, 5640);
+  EXPECT_EQ(c.speed, 0);
+  const float gap = car_array.tuning.min_gap;
+  // Where a car stands along the row, as the look-ahead measures it.
+  const auto along = [](const Car& k) { return k.link(1)->a->pos.x + k.link_pos; };
+  EXPECT_NEAR(along(c) + c.front(), 5640 - gap, 0.5f);
+  const u32 n3 = place(1, 0);
+  Car& e = car(n3);
+  for (int i = 0; i < 60; ++i) frame(), e.process(), c.process();
+  EXPECT_EQ(e.speed, 0);
+  EXPECT_NEAR(along(e) + e.front(), along(c) - c.rear() - gap, 0.5f);
+  for (int i = 0; i < 160; ++i) frame(), e.process(), c.process();
+  EXPECT_EQ(c.recycle, 1);
+  EXPECT_EQ(e.recycle, 1);
+  car_array.del_car(n3);
+  c.link_pos = c.link_length - 1;
+  float rest = 50;
+  c.process_move(rest);
+  EXPECT_EQ(rest, 0);
+  EXPECT_EQ(c.link_pos, c.link_length);
+  EXPECT_EQ(c.link(1)->b->pos.x, 5640);
+  EXPECT_FLOAT_EQ(c.x, 5640);
+  EXPECT_EQ(c.speed, 0);
+  car_array.del_car(n);
   // A paused game: no movement, no standing time.
   const u32 n2 = place(1, 0);
   Car& d = car(n2);
@@ -199,9 +225,10 @@ TEST_F(CarTest, SignalsAheadFollowTheBrakingMarginAndTheCarsOwnLink) {
   };
   for (const Case& k : cases) {
     Sketch s{graph()};
-    const u32 a = s.node(5000, 5000), b = s.node(5400, 5000), c = s.node(5700, 5000);
+    const u32 a = s.node(5000, 5000), b = s.node(5400, 5000), c = s.node(5700, 5000), d = s.node(6400, 5000);
     const PathLink& ab = s.link(a, b, k.own);
     const PathLink& bc = s.link(b, c, k.next);
+    s.link(c, d);
     LooseCar lc(number, {0, a, b, c}, {0, ab.number, bc.number});
     lc.car.fill_default_extent();
     const float braking = k.speed * k.speed / 800;
@@ -296,10 +323,12 @@ TEST_F(CarTest, AtAMergeTheCarWhoseFrontIsNotFartherGoesFirst) {
   one_way_row(1);
   Sketch s{graph()};
   const u32 a = s.node(5000, 5000), b = s.node(5400, 4600), m = s.node(5400, 5000), c = s.node(5800, 5000);
-  for (u32 n : {a, b, m, c}) graph().get_node(i32(n))->owner[0] = 1;
+  const u32 d = s.node(6600, 5000);
+  for (u32 n : {a, b, m, c, d}) graph().get_node(i32(n))->owner[0] = 1;
   const PathLink& am = s.link(a, m);
   const PathLink& bm = s.link(b, m);
   const PathLink& mc = s.link(m, c);
+  s.link(c, d);
   const auto on = [&](u32 from, const PathLink& l, float pos) {
     RoadPiece& p = piece(1);
     const u32 n = car_array.create_car(5000, 5000, 0, 1, &p);

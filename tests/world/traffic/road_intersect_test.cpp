@@ -133,6 +133,21 @@ TEST_F(RoadIntersectTest, LinkStatesFollowTheStateRead) {
     EXPECT_EQ(c.one->pass_state, k.other) << int(k.state);
     EXPECT_EQ(c.open->pass_state, 1);
   }
+  // Clearing while a car is still on a closed link: read back, the links
+  // take the states the cycle gave them (that link closing).
+  ASSERT_TRUE(crossings().apply({{1, 0, 0, RoadIntersect::kGo}}));
+  c.in->process_at(7000);
+  c.one->occupancy = 1;
+  c.in->process_at(10000);
+  ASSERT_EQ(c.in->state, RoadIntersect::kClearing);
+  std::vector<i8> live;
+  for (const PathLink* l : c.in->links) live.push_back(l->pass_state);
+  ASSERT_TRUE(crossings().apply({{1, c.in->current_phase, c.in->changed_at, c.in->state}}));
+  std::vector<i8> read;
+  for (const PathLink* l : c.in->links) read.push_back(l->pass_state);
+  EXPECT_EQ(read, live);
+  EXPECT_EQ(c.one->pass_state, -1);
+  c.one->occupancy = 0;
   EXPECT_FALSE(crossings().apply({{2, 0, 0, 0}}));
   EXPECT_FALSE(crossings().apply({{1, 2, 0, 0}}));
   EXPECT_FALSE(crossings().apply({{1, 0, 0, 3}}));
