@@ -5,6 +5,7 @@
 #include "core/game_config.h"
 #include "game/tables/beverage_res.h"
 #include "game/tables/recipe_res.h"
+#include "play/panels/bars/top_bar.h"
 #include "play/panels/manage/bever_in.h"
 #include "play/panels/tutor_steps_fixture.h"
 
@@ -213,6 +214,53 @@ TEST_F(Tutorial2Test, InsideOnlyStepsLetNextDoNothingOutside) {
   for (i32 i = menu().dish_count(); i >= 1; --i) menu().remove_dish(i, true);
   frame();
   EXPECT_EQ(tutorial.cur_step(), 19);
+}
+
+// A player out in the city when the lesson starts (gone out before nine,
+// or the first lesson skipped) is not shut out of it: the bar's menu
+// button says to go in, not that a later lesson opens it, and the top
+// bar's arrows are let through on the first steps, which take the player
+// into the restaurant, where the menu button opens the designer.
+TEST_F(Tutorial2Test, StartedOutsideTheTopBarsArrowsLeadIntoTheRestaurant) {
+  // The bar's locks as a campaign's first stage has them once its script
+  // has started the lesson.
+  struct CampaignStage {
+    decltype(game.stage) stage = game.stage;
+    decltype(game.campaign) campaign = game.campaign;
+    decltype(game.tutorial_level) level = game.tutorial_level;
+    CampaignStage() { game.stage = 1, game.campaign = 1, game.tutorial_level = 2; }
+    ~CampaignStage() { game.stage = stage, game.campaign = campaign, game.tutorial_level = level; }
+  } first_stage;
+  const Button2D& into = top_menu_bar.next_firm_button;
+  auto held_over = [&](const Button2D& b) {
+    input.move((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
+    return tutorial_panel.tut2_input();
+  };
+  frame();
+  ASSERT_TRUE(city_view.current_mode().is_game_mode());
+  EXPECT_TRUE(held_over(into));  // inside, the arrows stay the lesson's
+  // Out as the player goes out between the lessons, then the lesson again.
+  stop_tutorial();
+  frame();
+  click(top_menu_bar.leave_button);
+  settle_camera();
+  tutorial.start(2);
+  tutorial_panel.open();
+  frame();
+  ASSERT_FALSE(city_view.current_mode().is_game_mode());
+  const Button2D& bar_menu = *TutorIn::bottom_button("BMenu");
+  EXPECT_STREQ(bar_menu.disabled_tooltip_code, "BMenuD");
+  EXPECT_FALSE(held_over(into));
+  EXPECT_FALSE(held_over(top_menu_bar.prev_firm_button));
+  EXPECT_TRUE(held_over(top_menu_bar.leave_button));
+  click(into);
+  settle_camera();
+  frame();
+  ASSERT_TRUE(city_view.current_mode().is_game_mode());
+  EXPECT_EQ(city_view.get_viewed_firm(), pot);
+  click_bar("BMenu");
+  EXPECT_TRUE(food_menu_interface.is_open());
+  EXPECT_EQ(tutorial.cur_step(), 1);
 }
 
 TEST_F(Tutorial2Test, StepNineShowsNextWithTheDesignerAndStepThirteenWantsTheTitleArrowSeen) {

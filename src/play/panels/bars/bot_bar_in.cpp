@@ -247,14 +247,24 @@ void BotBarIn::apply_tutorial_locks(const LockState& st) {
     if (st.game_mode && !(st.tutorial && st.level <= 1 && st.tutorial_id <= 1 && st.tutorial_step < 12))
       buttons[interior].enable();
   }
+  // A button the lessons have reached that waits only for the player to go
+  // inside says so, not that a later lesson opens it.
   if (st.level >= 2) {
     buttons[recipe].enable();
-    if (st.game_mode) buttons[menu].enable();
+    if (st.game_mode)
+      buttons[menu].enable();
+    else
+      buttons[menu].set_disabled_tooltip("BMenuD");
   }
   if (st.level >= 3) {
     buttons[restaurant].enable();
     buttons[report].enable();
-    if (st.game_mode) buttons[customer].enable(), buttons[chef].enable();
+    if (st.game_mode) {
+      buttons[customer].enable(), buttons[chef].enable();
+    } else {
+      buttons[customer].set_disabled_tooltip("BCustD");
+      buttons[chef].set_disabled_tooltip("BChefD");
+    }
   }
   if ((st.tutorial && st.tutorial_id == 3 && st.tutorial_step >= 8) || (!st.tutorial && st.level >= 3) ||
       (st.tutorial && st.tutorial_id == 6))

@@ -6,6 +6,7 @@
 // the panels' state. Also the small helpers tutorials 2 to 4 share.
 #include "app/mouse.h"
 #include "game/tables/recipe_res.h"
+#include "play/panels/bars/top_bar.h"
 #include "play/panels/bars/tutor_in.h"
 #include "play/panels/manage/bever_in.h"
 #include "play/panels/manage/fd_menu_in.h"
@@ -78,6 +79,14 @@ bool TutorIn::tut2_input() {
     default:
       break;
   }
+  // The lesson's first steps are taken inside, where the food menu opens; a
+  // player who is out in the city when it starts (left the restaurant, or
+  // skipped the first lesson) may go in as the first lesson taught: a
+  // double click on their own restaurant or the top bar's arrows.
+  if (tutorial.cur_step() <= 1 && !tut2_inside() &&
+      (double_click_on_own_restaurant() || cursor_over(&top_menu_bar.prev_firm_button) ||
+       cursor_over(&top_menu_bar.next_firm_button)))
+    return false;
   return !input_allowed();
 }
 
