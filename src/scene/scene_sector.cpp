@@ -452,13 +452,15 @@ void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
   const std::vector<Actor*>& actors = actors_oldest_first();
   Actor** list = scene->sort_scratch(i32(actors.size()));
   i32 n = 0;
-  // The counts need every actor; otherwise those the opaque pass of this
-  // render found visible are all that can be (the same order, a subset):
-  // the plain drawing's second test reads the flag the first one set.
-  if (translucent_asks_shown && !counting && &d == &plain_actor_drawing && shown_view == &view &&
+  // Those the opaque pass of this render found visible are all that can be
+  // (the same order, a subset): the plain drawing's second test reads the
+  // flag the first one set, and it puts every actor in group 1.
+  if (translucent_asks_shown && &d == &plain_actor_drawing && shown_view == &view &&
       shown_render == scene->render_serial && shown_chain == chain_changes) {
-    for (Actor* a : shown_actors)
-      if (actor_group(*a) == group && d.test_visible(*a, view, 2)) list[n++] = a;
+    if (counting) group_counts[0] += u32(actors.size());
+    if (group == 1)
+      for (Actor* a : shown_actors)
+        if (d.test_visible(*a, view, 2)) list[n++] = a;
   } else {
     for (size_t i = 0; i < actors.size(); ++i) {
       fetch_sector_actor(actors, i);
