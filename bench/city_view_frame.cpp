@@ -108,14 +108,6 @@ void translucent_walks_all_frame(benchmark::State& state, i32 record, Camera3D c
   translucent_asks_shown = 1;
 }
 
-// The same frame with merged batches of at most 16 copies, as before a far
-// crowd's small models took up to 64 a draw.
-void narrow_merges_frame(benchmark::State& state, i32 record, Camera3D camera) {
-  batch_wide_merges = 0;
-  view_frame(state, record, camera);
-  batch_wide_merges = 1;
-}
-
 // The same scene and actors drawn by the 3D view alone.
 void plain_frame(benchmark::State& state, i32 record, Camera3D camera) {
   show_city_settled(record, camera);
@@ -366,11 +358,6 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0))
       ->UseRealTime();
-  benchmark::RegisterBenchmark("synthetic_city/frame_narrow_merges", narrow_merges_frame, synthetic_record,
-                               synthetic_camera)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(kvbench::min_time(2.0))
-      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -399,14 +386,6 @@ int main(int argc, char** argv) {
   if (walks_all_cpu > 0 && by_distance_cpu > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "translucent pass walks all / drawn only (CPU ms)", walks_all_cpu,
                 by_distance_cpu, walks_all_cpu / by_distance_cpu);
-  const double narrow_ms = real_time_of(reporter, "synthetic_city/frame_narrow_merges/");
-  const double narrow_cpu = cpu_time_of(reporter, "synthetic_city/frame_narrow_merges/");
-  if (narrow_ms > 0 && by_distance_ms > 0)
-    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "merges of 16 / of up to 64 copies (ms)", narrow_ms, by_distance_ms,
-                narrow_ms / by_distance_ms);
-  if (narrow_cpu > 0 && by_distance_cpu > 0)
-    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "the same, main thread CPU (ms)", narrow_cpu, by_distance_cpu,
-                narrow_cpu / by_distance_cpu);
   std::printf("  synthetic city after the runs: %zu cars, %zu pedestrians\n", synth.cars.size(), synth.walkers.size());
   if (synthetic_fewest_cars != SIZE_MAX) {
     kvbench::expect_setup("the synthetic city's cars through its frames", double(synthetic_fewest_cars),

@@ -26,7 +26,6 @@ u8 batch_static_models = 1;
 u8 batch_skinned_format7 = 0;
 u8 batch_skinned_models = 1;
 u8 batch_own_looks = 1;
-u8 batch_wide_merges = 1;
 
 namespace {
 
@@ -36,11 +35,11 @@ constexpr u8 kCopiedFlags = 0x08 | 0x20;
 
 Plane* level_plane(Plane* p, i32 level) { return !p ? nullptr : level == 0 ? p : p->lod(level); }
 
-i32 capacity_of(const Plane& p, i32 most = ActorDef::kBatchSlots) {
-  const i32 by_vertices = p.vertex_count > 0 ? kMaxBatchVertices / p.vertex_count : most;
-  const i32 by_indices = p.triangle_count > 0 ? kMaxBatchIndices / (3 * p.triangle_count) : most;
+i32 capacity_of(const Plane& p) {
+  const i32 by_vertices = p.vertex_count > 0 ? kMaxBatchVertices / p.vertex_count : 16;
+  const i32 by_indices = p.triangle_count > 0 ? kMaxBatchIndices / (3 * p.triangle_count) : 16;
   i32 c = by_vertices < by_indices ? by_vertices : by_indices;
-  return c < most ? c : most;
+  return c < 16 ? c : 16;
 }
 
 const Plane& batch_geometry_of(const Plane& p) {
@@ -174,7 +173,7 @@ void ActorDef::build_batches() {
   if (model->kind == ModelSet::kSkinned && s->vertex_format != 7) {
     for (i32 l = 0; l < kBatchLevels; ++l) {
       const Plane* lp = level_plane(s, l);
-      const i32 capacity = lp ? capacity_of(*lp, kMergedSlots) : 0;
+      const i32 capacity = lp ? capacity_of(*lp) : 0;
       batch_capacity[l] = u8(capacity);
       if (capacity <= 1 || !opaque_only(*lp) || lp->vertex_format == 7) continue;
       auto* b = new Plane(s->vertex_format, 1);
@@ -200,7 +199,7 @@ void ActorDef::build_batches() {
         b->color = lp->color;
         b->tex_tran = lp->tex_tran;
         batch_planes[l] = b;
-        batch_capacity[l] = u8(capacity_of(*lp, kMergedSlots));
+        batch_capacity[l] = kBatchSlots;
         batch_merged_static = u8(batch_merged_static | (1u << l));
         continue;
       }
@@ -249,12 +248,7 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
   }
   if ((placed || (merged && m->material_count > 1)) && (!lit_as_sector(*actor) || casts_shadows(view))) return 0;
   if (own_look) return queue_own_look(*actor, view, pass, level, *p, *m, list);
-  // Each merged draw is shadowed as its first actor: where shadows are
-  // drawn, no more copies share that than kBatchSlots.
-  const i32 capacity = merged && batch_capacity[level] > kBatchSlots && (!batch_wide_merges || casts_shadows(view))
-                           ? kBatchSlots
-                           : batch_capacity[level];
-  if (batch_count[level] >= capacity) flush(view, pass, level);
+  if (batch_count[level] >= batch_capacity[level]) flush(view, pass, level);
   if (merged && batch_count[level] >= batch_prepared[level]) {
     // A copy that would pass the 16-bit vertex limit is drawn by the actor.
     if (!b->merge(*m, true, 2)) return 0;
@@ -353,7 +347,7 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
   batch_actors[level][slot] = actor;
   ++batch_count[level];
   join_batch_list(list);
-  if (batch_count[level] >= capacity) flush(view, pass, level);
+  if (batch_count[level] >= batch_capacity[level]) flush(view, pass, level);
   actor->drawn_plane = b;
   if (actor->owner) actor->owner->drawn();
   return 1;

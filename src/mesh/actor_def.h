@@ -40,9 +40,6 @@ class ActorDef {
  public:
   static constexpr i32 kBatchLevels = 5;
   static constexpr i32 kBatchSlots = 16;
-  // Merged copies (deformed or placed on the processor) in one draw: a far
-  // crowd of small models fills far fewer draws than kBatchSlots allows.
-  static constexpr i32 kMergedSlots = 64;
   // Values of `load_step` during a background load.
   static constexpr i8 kStepModel = 11;
   static constexpr i8 kStepBones = 12;
@@ -98,7 +95,7 @@ class ActorDef {
   // in the world (a bit per level).
   u8 batch_merged_static = 0;
   float* batch_matrices = nullptr;  // kBatchLevels x kBatchSlots matrices, tagged heap
-  Actor* batch_actors[kBatchLevels][kMergedSlots] = {};
+  Actor* batch_actors[kBatchLevels][kBatchSlots] = {};
   Plane* batch_planes[kBatchLevels] = {};
   // The queued actors' bones, bone_adjust and bone_counter arrays.
   TransformNode* batch_nodes[3][kBatchLevels][kBatchSlots] = {};

@@ -11,9 +11,6 @@ extern u8 batch_skinned_models;   // on: a crowd draws in batches
 // On: small placed static models whose materials differ from the model's
 // (traffic lights) batch by look; off, they draw alone.
 extern u8 batch_own_looks;
-// On: merged batches of small models (a far crowd) take up to
-// ActorDef::kMergedSlots copies a draw where no shadows are drawn; off, 16.
-extern u8 batch_wide_merges;
 // On: a body drawn at a far level poses only the bones its level's skin
 // and what hangs on it need.
 extern u8 pose_far_bones_only;

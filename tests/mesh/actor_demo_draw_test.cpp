@@ -507,68 +507,6 @@ TEST_F(DemoDrawing, AFarCrowdDrawsItsFarLevelBatchedAndTheNearestLooksAsBefore) 
   held.detach();
 }
 
-// A far crowd of more people than 16 of a model, merged up to 64 copies a
-// draw: the picture of each drawn alone at that level and of batches of 16,
-// in fewer draws.
-TEST_F(DemoDrawing, AFarCrowdInWideMergesLooksAsOneByOneAndAsMergesOfSixteen) {
-  bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
-  AnimDef person_set;
-  person_set.load("ANIM\\", "PERSON", false);
-  ActorDef body, head;
-  body.load("MODEL\\INTERIOR\\UNIT\\", "BODY_CUST_M2", 0, ".AM1", &person_set, ModelSet::kWantLevels);
-  head.load("MODEL\\INTERIOR\\UNIT\\", "HEAD_CUST_M", 0, nullptr, nullptr, ModelSet::kWantLevels);
-  for (ActorDef* d : {&body, &head}) {
-    ASSERT_NE(d->model->main, nullptr);
-    ASSERT_NE(d->model->main->lod(3), nullptr);
-    glow(*d);
-    for (i32 m = 0; m < d->model->main->lod(3)->material_count; ++m) {
-      d->model->main->lod(3)->materials[m].emissive = ColorRGBA(255, 255, 255, 255);
-      d->model->main->lod(3)->materials[m].shade_mode = 0;
-    }
-  }
-  constexpr i32 kSide = 10, kCount = 90;
-  const float step = 2.2f * body.model->radius;
-  look_down(step * kSide / 2);
-  std::vector<std::unique_ptr<Actor>> crowd;
-  for (i32 i = 0; i < kCount; ++i) {
-    auto& b = crowd.emplace_back(std::make_unique<Actor>());
-    b->def = &body;
-    b->init();
-    b->set_position_xyz(step * (float(i % kSide) - kSide / 2 + 0.5f), step * (float(i / kSide) - 4.5f), 0);
-    b->set_heading(0.3f * float(i));
-    b->play_animation(&person_set, "walk1", u32(37 * i), 1, 0, 0);
-    Actor& body_ref = *b;
-    auto& h = crowd.emplace_back(std::make_unique<Actor>());
-    h->def = &head;
-    h->init();
-    h->get_node()->set_parent(&body_ref.plane->bones[1]);
-  }
-  now = 400;
-  view.data.eye = Vector3(0, 0, 3000);  // level 3 by distance
-  auto draw = [&](bool batched, u8 wide) {
-    batch_wide_merges = wide;
-    for (size_t i = 0; i < crowd.size(); i += 2) crowd[i]->update_pose(view.handle());
-    const u64 before = plat::gfx_stats(sys3d.device).draw_calls;
-    clear();
-    ActorBatchList list;
-    for (auto& a : crowd)
-      if (!batched || !a->def->queue_draw(a.get(), view.handle(), 1, &list)) a->render(view.handle(), 1);
-    while (list.first) list.first->flush(view.handle(), 1, -1);
-    batch_wide_merges = 1;
-    return std::make_pair(meshtest::back_buffer_pixels(), plat::gfx_stats(sys3d.device).draw_calls - before);
-  };
-  const auto alone = draw(false, 1);
-  EXPECT_GT(std::count_if(alone.first.begin(), alone.first.end(), [](u32 c) { return (c & 0xFFFFFF) != 0; }), 3000);
-  const auto of16 = draw(true, 0);
-  const auto wide = draw(true, 1);
-  EXPECT_EQ(of16.first, alone.first);
-  EXPECT_EQ(wide.first, alone.first);
-  // Bodies and heads of two materials each: 90 of each in 6 merges of 16
-  // or 2 of 64.
-  EXPECT_GE(of16.second, 18u);
-  EXPECT_LE(wide.second, 8u);
-}
-
 TEST_F(DemoDrawing, TheTreeSpriteTurnsItsFramesToTheCamera) {
   ActorDef tree;
   tree.load("MODEL\\EXTERIOR\\DECOR\\", "TREE1", 0, ".SPR", nullptr, 0);

@@ -9,7 +9,6 @@
 #include "gfx/bound_box.h"
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
-#include "mesh/actor_switches.h"
 #include "mesh/model_set.h"
 #include "mesh_device.h"
 
@@ -55,7 +54,6 @@ class ActorDraw : public MeshDeviceSuite {
 
 TEST_F(ActorDraw, BatchedChairsDrawTheSamePixelsAsOneByOne) {
   make_chairs(17);
-  batch_wide_merges = 0;  // merges of 16 first; the wide ones below
   std::vector<u32> single, batched;
   for (auto& a : chairs) a->render(view.handle(), 1);
   for (i32 i = 0; i < 18; ++i) single.push_back(pixel(px(-0.95f + 0.1f * float(i)), 240));
@@ -80,18 +78,6 @@ TEST_F(ActorDraw, BatchedChairsDrawTheSamePixelsAsOneByOne) {
   EXPECT_EQ(batched, single);
   for (i32 i = 0; i < 17; ++i) EXPECT_EQ(batched[size_t(i)], kRed) << i;
   EXPECT_EQ(batched[17], 0u);
-
-  // Wide merges hold all 17 until the flush: one draw, the same pixels.
-  batch_wide_merges = 1;
-  clear_screen();
-  dev()->draws.clear();
-  for (auto& a : chairs) ASSERT_EQ(def.queue_draw(a.get(), view.handle(), 1, &list), 1);
-  EXPECT_EQ(dev()->draws.size(), 0u);
-  def.flush(view.handle(), 1, -1);
-  EXPECT_EQ(dev()->draws.size(), 1u);
-  std::vector<u32> wide;
-  for (i32 i = 0; i < 18; ++i) wide.push_back(pixel(px(-0.95f + 0.1f * float(i)), 240));
-  EXPECT_EQ(wide, single);
 }
 
 TEST_F(ActorDraw, ABatchedScaledActorDrawsAtItsScale) {

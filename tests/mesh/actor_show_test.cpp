@@ -400,7 +400,7 @@ TEST(ActorBatch, SkinnedCapacitiesAndOpaqueMaterialMerging) {
     u32 last_pass = 1;
   };
   for (const Case c : {Case{1000, 600, 1, 9, true}, Case{1000, 600, 2, 9, true}, Case{1000, 600, 2, 9, false, 2},
-                       Case{0, 0, 1, ActorDef::kMergedSlots, true}, Case{12288, 10, 1, 1, false}}) {
+                       Case{0, 0, 1, 16, true}, Case{12288, 10, 1, 1, false}}) {
     ActorDef def;
     define(def, BoundSphere{{0, 0, 0}, 1});
     Plane* s = def.model->main;
