@@ -30,6 +30,7 @@
 #include "gfx/sys3d.h"
 #include "bench_main.h"
 #include "scene/frame_passes.h"
+#include "scene/scene_sector.h"
 #include "scene/view3d.h"
 #include "support/demo_city_view.h"
 #include "support/view_bench_city.h"
@@ -97,6 +98,14 @@ void own_looks_alone_frame(benchmark::State& state, i32 record, Camera3D camera)
   batch_own_looks = 0;
   view_frame(state, record, camera);
   batch_own_looks = 1;
+}
+
+// The same frame with each sector's translucent pass walking all of its
+// actors again, as before it asked only those its opaque pass drew.
+void translucent_walks_all_frame(benchmark::State& state, i32 record, Camera3D camera) {
+  translucent_asks_shown = 0;
+  view_frame(state, record, camera);
+  translucent_asks_shown = 1;
 }
 
 // The same scene and actors drawn by the 3D view alone.
@@ -344,6 +353,11 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0))
       ->UseRealTime();
+  benchmark::RegisterBenchmark("synthetic_city/frame_translucent_walks_all", translucent_walks_all_frame,
+                               synthetic_record, synthetic_camera)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0))
+      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -368,6 +382,10 @@ int main(int argc, char** argv) {
   if (lights_alone_cpu > 0 && by_distance_cpu > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "the same, main thread CPU (ms)", lights_alone_cpu, by_distance_cpu,
                 lights_alone_cpu / by_distance_cpu);
+  const double walks_all_cpu = cpu_time_of(reporter, "synthetic_city/frame_translucent_walks_all/");
+  if (walks_all_cpu > 0 && by_distance_cpu > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "translucent pass walks all / drawn only (CPU ms)", walks_all_cpu,
+                by_distance_cpu, walks_all_cpu / by_distance_cpu);
   std::printf("  synthetic city after the runs: %zu cars, %zu pedestrians\n", synth.cars.size(), synth.walkers.size());
   if (synthetic_fewest_cars != SIZE_MAX) {
     kvbench::expect_setup("the synthetic city's cars through its frames", double(synthetic_fewest_cars),

@@ -264,6 +264,9 @@ class Scene {
   HeapArray<SceneSector*> sector_results{kSectorGrowth};
   HeapArray<Actor*> sort_buffer{kSortGrowth};
   u16 draw_sequence = 0;
+  // Counts the main renders, so a sector knows which render its record of
+  // visible actors came from.
+  u32 render_serial = 0;
 
  private:
   HeapArray<SectorTreeNode*> walk_stack{64};

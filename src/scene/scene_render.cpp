@@ -119,6 +119,7 @@ void Scene::render(View3D* view) {
     render_sectors(view, 3);
   } else {
     draw_sequence = 1;
+    ++render_serial;
     render_sectors(view, 1);
     render_shadow_plane(shadow_plane, view, 1);
     render_free_actors(*this, view, 1);

@@ -49,6 +49,8 @@ SectorActorDrawing* installed_drawing = &plain_actor_drawing;
 
 }  // namespace
 
+u8 translucent_asks_shown = 1;
+
 SectorActorDrawing& sector_actor_drawing() { return *installed_drawing; }
 void install_sector_actor_drawing(SectorActorDrawing& drawing) { installed_drawing = &drawing; }
 
@@ -416,6 +418,14 @@ void SceneSector::render_actors_pass1(View3D& view, i32 pass, bool stamp) {
     else if (stamp)
       a->draw_order = 0;
   }
+  // Every actor the translucent pass could take, in the walk's order:
+  // another actor's visible flag stays 0 until the next opaque pass.
+  if (pass == 1 && stamp && &d == &plain_actor_drawing) {
+    shown_actors.assign(list, list + n);
+    shown_view = &view;
+    shown_render = scene->render_serial;
+    shown_chain = chain_changes;
+  }
   if (view.sector_hook) {
     view.sector_hook(pass, &view, list, n);
   } else {
@@ -442,13 +452,24 @@ void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
   const std::vector<Actor*>& actors = actors_oldest_first();
   Actor** list = scene->sort_scratch(i32(actors.size()));
   i32 n = 0;
-  for (size_t i = 0; i < actors.size(); ++i) {
-    fetch_sector_actor(actors, i);
-    Actor* a = actors[i];
-    const i32 g = actor_group(*a);
-    // Only the three groups have counters; another group is drawn uncounted.
-    if (counting && g >= 1 && g <= kGroups) ++group_counts[g - 1];
-    if (g == group && d.test_visible(*a, view, 2)) list[n++] = a;
+  // Those the opaque pass of this render found visible are all that can be
+  // (the same order, a subset): the plain drawing's second test reads the
+  // flag the first one set, and it puts every actor in group 1.
+  if (translucent_asks_shown && &d == &plain_actor_drawing && shown_view == &view &&
+      shown_render == scene->render_serial && shown_chain == chain_changes) {
+    if (counting) group_counts[0] += u32(actors.size());
+    if (group == 1)
+      for (Actor* a : shown_actors)
+        if (d.test_visible(*a, view, 2)) list[n++] = a;
+  } else {
+    for (size_t i = 0; i < actors.size(); ++i) {
+      fetch_sector_actor(actors, i);
+      Actor* a = actors[i];
+      const i32 g = actor_group(*a);
+      // Only the three groups have counters; another group is drawn uncounted.
+      if (counting && g >= 1 && g <= kGroups) ++group_counts[g - 1];
+      if (g == group && d.test_visible(*a, view, 2)) list[n++] = a;
+    }
   }
   if (view.sector_hook) {
     view.sector_hook(2, &view, list, n);

@@ -56,6 +56,9 @@ class SectorActorDrawing {
 
 SectorActorDrawing& sector_actor_drawing();
 void install_sector_actor_drawing(SectorActorDrawing& drawing);
+// 1: a sector's translucent pass asks only the actors its opaque pass of
+// the same render found visible; 0: every actor again (the plain walk).
+extern u8 translucent_asks_shown;
 
 class SceneSector {
  public:
@@ -202,6 +205,13 @@ class SceneSector {
   mutable u64 spheres_at = 0;       // TransformNode::changes when pick_spheres was filled
   mutable u32 spheres_chain = ~0u;  // chain_changes then
   mutable std::vector<PickSphere> kept_spheres;
+  // The actors the opaque pass of the scene's render `shown_render` in
+  // `shown_view` found visible, oldest first, with chain_changes then: the
+  // translucent pass of the same render asks only these.
+  std::vector<Actor*> shown_actors;
+  const View3D* shown_view = nullptr;
+  u32 shown_render = 0;
+  u32 shown_chain = ~0u;
   HeapArray<Light3D*> lights{kLightGrowth};
   u8 unlit = 0;
   u8 enabled = 0;

@@ -27,6 +27,7 @@
 #include "scene/billboard.h"
 #include "scene/light_sys.h"
 #include "scene/scene_render_state.h"
+#include "scene/scene_sector.h"
 #include "scene/view3d.h"
 #include "platform/math/mtk.h"
 #include "support/back_buffer_pixel.h"
@@ -355,6 +356,58 @@ TEST_F(CityPictureTest, TheGroundDrawnFirstGivesThePictureOfTheActorsFirst) {
         10000)
         << "camera " << i;
   }
+}
+
+// Each sector's translucent pass asks only the actors its opaque pass of
+// the same render drew: the picture and the draws of the walk over every
+// actor again, from above the town, close over a car and a pedestrian and
+// from the side, with translucent actors in view; and a camera turned
+// between renders asks the new render's actors, not the last one's.
+TEST_F(CityPictureTest, TheTranslucentPassOverTheDrawnActorsGivesThePictureOfTheWholeWalk) {
+  RecordingGfxShellSeam still;
+  still.on_game_ms = [] { return 50000u; };
+  still.on_last_ms = [] { return 50000u; };
+  SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
+  RoadPiece* piece = city().road_system ? city().road_system->get_piece(1) : nullptr;
+  ASSERT_NE(piece, nullptr);
+  ASSERT_GT(car_array.create_car(piece->x, piece->y, piece->z, 1, piece), 0u);
+  const u32 w = walker_array.add(u16(record));
+  ASSERT_GT(w, 0u);
+  Walker& walker = *walker_array[i32(w)];
+  walker.x = piece->x + 150, walker.y = piece->y, walker.z = 0;
+  const i16 cls = model_res.search_class("CUST_M_ADULT");
+  walker.f.look.model_class = u16(cls);
+  walker.f.look.model = u16(model_res.search_body("BODY_CUST_M2", cls));
+  walker.f.look.model_set = u16(model_res.search_head("HEAD_CUST_M", cls));
+  Camera3D side;
+  side.x = 2496, side.y = 4096, side.z = 160;
+  side.h_dir = 1.5708f, side.v_dir = 0.15f, side.dist = 1500;
+  const std::function<void()> cameras[] = {
+      [] { look_down(2950, 4250, 2000); }, [&] { look_down(piece->x, piece->y, 600); },
+      [&] { world_view3d.set_camera(&side); }, [] { look_down(4096, 4096, 6000); }};
+  i32 translucent_in_view = 0;
+  for (size_t i = 0; i < std::size(cameras); ++i) {
+    cameras[i]();
+    city_view.pre_render_chain();
+    std::vector<CityRgb> frames[2];
+    u64 draws[2] = {};
+    for (u8 shown_only : {u8(0), u8(1)}) {
+      translucent_asks_shown = shown_only;
+      const u64 before = plat::gfx_stats(sys3d.device).draw_calls;
+      world_view3d.render_frame(1);
+      draws[shown_only] = plat::gfx_stats(sys3d.device).draw_calls - before;
+      frames[shown_only] = grab();
+    }
+    translucent_asks_shown = 1;
+    for (i32 slot = 1; slot <= view_actor_list.size(); ++slot)
+      if (const Actor* a = view_actor_list[slot]; a && a->visible && a->plane && a->plane->uses_pass(2))
+        ++translucent_in_view;
+    size_t differ = 0;
+    for (size_t k = 0; k < frames[0].size(); ++k) differ += !(frames[0][k] == frames[1][k]);
+    EXPECT_EQ(differ, 0u) << "camera " << i;
+    EXPECT_EQ(draws[1], draws[0]) << "camera " << i;
+  }
+  EXPECT_GT(translucent_in_view, 0);
 }
 
 // The city's traffic lights at mixed states, batched by the colours their
