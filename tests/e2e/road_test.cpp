@@ -1003,22 +1003,6 @@ void plan_save() {
   add_click_button("speed 4 after the save", [] { return &bar_button(BotBarIn::speed4); });
 }
 
-void plan_quit() {
-  add_key("Esc", dik::ESCAPE, [] { return after_frames(3); });
-  add_click_at(
-      "quit",
-      [] {
-        const OptionMenu::Layout l = OptionMenu::layout(option_menu.y1, false, option_menu.vertical_offset);
-        i16 r[4];
-        OptionMenu::row_rect(option_menu.x1, l.row_y[OptionMenu::quit], r);
-        return std::pair<i32, i32>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
-      },
-      [] { return option_menu.is_visible() && after_frames(3); });
-  add_click_button(
-      "its OK", [] { return &option_menu.popups[OptionMenu::quit_confirm].ok_button; },
-      [] { return option_menu.popups[OptionMenu::quit_confirm].is_open() && after_frames(3); });
-}
-
 int run_road() {
   std::filesystem::remove_all(road_home());
   if (const auto stop = start_fresh_program("road", road_home())) return *stop;
@@ -1034,7 +1018,7 @@ int run_road() {
   add_act(
       "the world after the day", [] { return true; },
       [] { kvtest::write_text(road_home() + "/after-save.sum", checksum_text(kvtest::world_checksum())); });
-  plan_quit();
+  add_quit_from_pause_menu();
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
   const int code = run_program("road");
   plat::set_calendar_seconds_source(nullptr);
@@ -1101,7 +1085,7 @@ int run_loaded_day() {
   // The whole world after the day as the road's process had it.
   add_check(
       "the world after the day", [] { return true; }, [] { check_world_as("after-save.sum", "after the day"); });
-  plan_quit();
+  add_quit_from_pause_menu();
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
   const int code = run_program("road-load");
   plat::set_calendar_seconds_source(nullptr);
@@ -1442,7 +1426,7 @@ int run_founding_road(bool refused) {
   plan_title_to_sandbox();
   if (refused) {
     plan_found(0, true);  // the first button is the Steakhouse's (class 1)
-    plan_quit();
+    add_quit_from_pause_menu();
   } else {
     plan_found(1, false);  // the French cuisine (class 2)
     plan_enter_founded();
@@ -1495,7 +1479,7 @@ int run_founding_road(bool refused) {
         [] { return top_menu_bar.leave_button.enabled && after_frames(5); });
     add_wait("the city view", [] { return !city_view.get_viewed_firm() && after_frames(10); });
     plan_found(2, false, true, "Seafood restaurant");  // the Seafood cuisine (class 3)
-    plan_quit();
+    add_quit_from_pause_menu();
   }
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
   const int code = run_program(refused ? "founding-refused" : "founding");
@@ -1511,7 +1495,7 @@ int run_millbrook_founding() {
   if (const auto stop = start_fresh_program("founding-millbrook", home)) return *stop;
   plan_title_to_sandbox("Millbrook");
   plan_found(0, false, true, "Steak house", "Millbrook", 2, 3);  // the Steakhouse (class 1)
-  plan_quit();
+  add_quit_from_pause_menu();
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
   const int code = run_program("founding-millbrook");
   plat::set_calendar_seconds_source(nullptr);

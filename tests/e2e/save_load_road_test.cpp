@@ -197,22 +197,6 @@ void plan_load() {
       });
 }
 
-void plan_quit() {
-  add_key("Esc", dik::ESCAPE, [] { return after_frames(3); });
-  add_click_at(
-      "quit",
-      [] {
-        const OptionMenu::Layout l = OptionMenu::layout(option_menu.y1, game.stage != 0, option_menu.vertical_offset);
-        i16 r[4];
-        OptionMenu::row_rect(option_menu.x1, l.row_y[OptionMenu::quit], r);
-        return std::pair<i32, i32>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
-      },
-      [] { return option_menu.is_visible() && after_frames(3); });
-  add_click_button(
-      "its OK", [] { return &option_menu.popups[OptionMenu::quit_confirm].ok_button; },
-      [] { return option_menu.popups[OptionMenu::quit_confirm].is_open() && after_frames(3); });
-}
-
 int run_save_load_road() {
   std::filesystem::remove_all(save_load_home());
   if (const auto stop = start_fresh_program("save-load", save_load_home())) return *stop;
@@ -220,7 +204,7 @@ int run_save_load_road() {
   plan_save();
   plan_play_on();
   plan_load();
-  plan_quit();
+  add_quit_from_pause_menu();
   return flow_exit_code(run_program("save-load"));
 }
 

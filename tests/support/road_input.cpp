@@ -15,6 +15,7 @@
 #include "app/sys.h"
 #include "core/game_config.h"
 #include "core/save_folder.h"
+#include "game/game.h"
 #include "gfx/video_config.h"
 #include "lib/image_writers.h"
 #include "platform/input/dik.h"
@@ -241,6 +242,22 @@ void add_skip_tutorial(const std::string& what, int speed) {
       what + " left", [] { return !option_menu.is_visible() && playerflow::after_frames(5); },
       [what] { playerflow::flow.check(!tutorial.is_running(), what + " still runs"); });
   add_click_button(what + ": the speed again", [speed] { return &bot_menu_bar.buttons[speed]; });
+}
+
+void add_quit_from_pause_menu() {
+  add_key("Esc", dik::ESCAPE, [] { return playerflow::after_frames(3); });
+  add_click_at(
+      "quit",
+      [] {
+        const OptionMenu::Layout l = OptionMenu::layout(option_menu.y1, game.stage != 0, option_menu.vertical_offset);
+        i16 r[4];
+        OptionMenu::row_rect(option_menu.x1, l.row_y[OptionMenu::quit], r);
+        return std::pair<i32, i32>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+      },
+      [] { return option_menu.is_visible() && playerflow::after_frames(3); });
+  add_click_button(
+      "its OK", [] { return &option_menu.popups[OptionMenu::quit_confirm].ok_button; },
+      [] { return option_menu.popups[OptionMenu::quit_confirm].is_open() && playerflow::after_frames(3); });
 }
 
 i32 shown_hire_row(i32 role) {

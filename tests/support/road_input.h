@@ -102,6 +102,10 @@ void add_screen(const std::string& name, std::function<bool()> ready);
 // bottom-bar button), since a skipped lesson leaves the game paused.
 void add_skip_tutorial(const std::string& what, int speed);
 
+// The program left as a player leaves it: Esc opens the pause menu, its
+// quit row asks, OK confirms.
+void add_quit_from_pause_menu();
+
 // The first candidate row of a role in the staff panel's hiring list, as a
 // row of the shown page, or -1 while it lies off the page.
 i32 shown_hire_row(i32 role);

@@ -129,6 +129,28 @@ class CityPictureTest : public CityViewSuite {
     }
     CityViewSuite::TearDown();
   }
+  // A car on the first road piece and a pedestrian with a head beside it,
+  // for the cameras close over them.
+  void add_car_and_pedestrian(RoadPiece*& piece) {
+    piece = city().road_system ? city().road_system->get_piece(1) : nullptr;
+    ASSERT_NE(piece, nullptr);
+    ASSERT_GT(car_array.create_car(piece->x, piece->y, piece->z, 1, piece), 0u);
+    const u32 w = walker_array.add(u16(record));
+    ASSERT_GT(w, 0u);
+    Walker& walker = *walker_array[i32(w)];
+    walker.x = piece->x + 150, walker.y = piece->y, walker.z = 0;
+    const i16 cls = model_res.search_class("CUST_M_ADULT");
+    walker.f.look.model_class = u16(cls);
+    walker.f.look.model = u16(model_res.search_body("BODY_CUST_M2", cls));
+    walker.f.look.model_set = u16(model_res.search_head("HEAD_CUST_M", cls));
+  }
+  // Low from the side before the hall's front, where the buildings hide ground.
+  static Camera3D side_camera() {
+    Camera3D side;
+    side.x = 2496, side.y = 4096, side.z = 160;
+    side.h_dir = 1.5708f, side.v_dir = 0.15f, side.dist = 1500;
+    return side;
+  }
   // Looks straight down on (x, y) from `height`, screen up along +x.
   static void look_down(float x, float y, float height) {
     Camera3D c;
@@ -296,9 +318,7 @@ TEST_F(CityPictureTest, BuildingsStandAsBodiesAroundTheirStoreys) {
     EXPECT_FALSE(slateish(c)) << ground.x << " " << ground.y << ": " << c.r << " " << c.g << " " << c.b;
   }
   // Before the middle of the hall's front.
-  Camera3D side;
-  side.x = 2496, side.y = 4096, side.z = 160;
-  side.h_dir = 1.5708f, side.v_dir = 0.15f, side.dist = 1500;
+  Camera3D side = side_camera();
   world_view3d.set_camera(&side);
   draw();
   // Beside the door and the window over it, on each storey of the front wall.
@@ -320,20 +340,10 @@ TEST_F(CityPictureTest, TheGroundDrawnFirstGivesThePictureOfTheActorsFirst) {
   still.on_game_ms = [] { return 50000u; };
   still.on_last_ms = [] { return 50000u; };
   SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
-  RoadPiece* piece = city().road_system ? city().road_system->get_piece(1) : nullptr;
-  ASSERT_NE(piece, nullptr);
-  ASSERT_GT(car_array.create_car(piece->x, piece->y, piece->z, 1, piece), 0u);
-  const u32 w = walker_array.add(u16(record));
-  ASSERT_GT(w, 0u);
-  Walker& walker = *walker_array[i32(w)];
-  walker.x = piece->x + 150, walker.y = piece->y, walker.z = 0;
-  const i16 cls = model_res.search_class("CUST_M_ADULT");
-  walker.f.look.model_class = u16(cls);
-  walker.f.look.model = u16(model_res.search_body("BODY_CUST_M2", cls));
-  walker.f.look.model_set = u16(model_res.search_head("HEAD_CUST_M", cls));
-  Camera3D side;
-  side.x = 2496, side.y = 4096, side.z = 160;
-  side.h_dir = 1.5708f, side.v_dir = 0.15f, side.dist = 1500;
+  RoadPiece* piece = nullptr;
+  add_car_and_pedestrian(piece);
+  if (HasFatalFailure()) return;
+  Camera3D side = side_camera();
   const std::function<void()> cameras[] = {[] { look_down(2950, 4250, 2000); },
                                            [&] { look_down(piece->x, piece->y, 600); },
                                            [&] { world_view3d.set_camera(&side); }};
@@ -368,20 +378,10 @@ TEST_F(CityPictureTest, TheTranslucentPassOverTheDrawnActorsGivesThePictureOfThe
   still.on_game_ms = [] { return 50000u; };
   still.on_last_ms = [] { return 50000u; };
   SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
-  RoadPiece* piece = city().road_system ? city().road_system->get_piece(1) : nullptr;
-  ASSERT_NE(piece, nullptr);
-  ASSERT_GT(car_array.create_car(piece->x, piece->y, piece->z, 1, piece), 0u);
-  const u32 w = walker_array.add(u16(record));
-  ASSERT_GT(w, 0u);
-  Walker& walker = *walker_array[i32(w)];
-  walker.x = piece->x + 150, walker.y = piece->y, walker.z = 0;
-  const i16 cls = model_res.search_class("CUST_M_ADULT");
-  walker.f.look.model_class = u16(cls);
-  walker.f.look.model = u16(model_res.search_body("BODY_CUST_M2", cls));
-  walker.f.look.model_set = u16(model_res.search_head("HEAD_CUST_M", cls));
-  Camera3D side;
-  side.x = 2496, side.y = 4096, side.z = 160;
-  side.h_dir = 1.5708f, side.v_dir = 0.15f, side.dist = 1500;
+  RoadPiece* piece = nullptr;
+  add_car_and_pedestrian(piece);
+  if (HasFatalFailure()) return;
+  Camera3D side = side_camera();
   const std::function<void()> cameras[] = {
       [] { look_down(2950, 4250, 2000); }, [&] { look_down(piece->x, piece->y, 600); },
       [&] { world_view3d.set_camera(&side); }, [] { look_down(4096, 4096, 6000); }};
