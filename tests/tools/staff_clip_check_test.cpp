@@ -145,6 +145,20 @@ TEST(PersonClipCheck, TheWrittenSetAddsOneDistinctSecondForEachMissingNameOnly) 
     EXPECT_TRUE(keys.insert(key).second) << c.name << " moves as an earlier clip does";
   }
   EXPECT_EQ(names, expected);
+
+  // A class's second set (the player's own bodies) holding one clip of its
+  // own is named once; joined to the person sets it passes.
+  put(tables / "M_CLASS.csv", "NAME:C:20,GENDER:C:1,ANIM:C:20,ANIM2:C:20\nCHEF_M,M,PERSON,PERSON_HB\n");
+  put(root / "ANIM" / "PERSON_HB.anim", bones + "clip FacialTalk1 0 100\n");
+  const std::string rows =
+      "KIND:C:8,NAME:C:20,ALIAS01:C:20,ALIAS02:C:20,ALIAS03:C:20\n"
+      "UNIT,PERSON,PERSON_SIT,PERSON_ACTS\nUNIT,PERSON_HB,";
+  put(tables / "ANIMATE.csv", rows + "\n");
+  const std::vector<std::string> lacking = kvtools::check_person_clips(root);
+  ASSERT_EQ(lacking.size(), 1u);
+  EXPECT_EQ(lacking[0].rfind("ANIM: set PERSON_HB (ANIM2 of class CHEF_M) lacks ", 0), 0u) << lacking[0];
+  put(tables / "ANIMATE.csv", rows + "PERSON,PERSON_SIT,PERSON_ACTS\n");
+  EXPECT_TRUE(kvtools::check_person_clips(root).empty());
 }
 
 }  // namespace

@@ -147,6 +147,32 @@ std::vector<std::string> check_person_clips(const fs::path& content) {
       errors.push_back("ANIM: order clip " + std::string(name) + " (code " + std::to_string(code) +
                        ") is in none of the PERSON sets");
   }
+  // A model class's sets (ANIM, and ANIM2 for the player's own bodies) are
+  // what its units play every order from: a clip missing there leaves the
+  // unit in its bind pose. One line per class and set.
+  const DbfTable classes = table(content, "M_CLASS");
+  const int class_name = column(classes, "NAME");
+  for (const char* field : {"ANIM", "ANIM2"}) {
+    const int col = column(classes, field);
+    for (const DbfRecord& r : classes.records) {
+      const std::string set = cell(r, col);
+      if (set.empty() || set == "PERSON") continue;
+      const auto files = set_files.find(set);
+      if (files == set_files.end()) continue;  // the table references' check names it
+      std::set<std::string> in_set;
+      for (const std::string& f : files->second) in_set.merge(clips_of_set(content, f));
+      int lacking = 0;
+      std::string first;
+      for (int code = 0; code < anim_order_names::kPersonCount; ++code) {
+        const char* name = anim_order_names::kPerson[code];
+        if (!*name || in_set.count(clip_key(name))) continue;
+        if (lacking++ < 3) first += std::string(" ") + name;
+      }
+      if (lacking)
+        errors.push_back("ANIM: set " + set + " (" + field + " of class " + cell(r, class_name) + ") lacks " +
+                         std::to_string(lacking) + " order clips:" + first + (lacking > 3 ? " ..." : ""));
+    }
+  }
   return errors;
 }
 

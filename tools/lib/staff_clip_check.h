@@ -16,7 +16,9 @@ std::vector<std::string> check_staff_clips(const std::filesystem::path& content)
 std::vector<std::string> check_customer_clips(const std::filesystem::path& content);
 
 // Every clip name of the person order-name table must be in one of the sets
-// of ANIMATE's PERSON row (its own and its aliases); one line per name.
+// of ANIMATE's PERSON row (its own and its aliases); one line per name. So
+// must it in every other set a model class names (ANIM, ANIM2); one line
+// per class and set.
 std::vector<std::string> check_person_clips(const std::filesystem::path& content);
 
 // Every body a uniform dresses (UNIFTMDL) needs a head record of its class

@@ -1,19 +1,49 @@
-// Every clip the person order-name table names is found in the PERSON set
-// of the built demo data, as a unit's actor looks its orders' clips up.
+// Every clip the person order-name table names is found in the animation set
+// a unit of the built demo data plays from, as a unit's actor looks its
+// orders' clips up.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
 #include "game/tables/anim_order_names.h"
-#include "gfx/texture_fixture.h"
 #include "game/tables/animation_res.h"
+#include "game/tables/model_head_body_res.h"
+#include "game/tables/model_res.h"
+#include "gfx/texture_fixture.h"
 #include "mesh/anim_def.h"
 #include "support/demo_city.h"
 #include "support/test_support.h"
+#include "unit_fixture.h"
 
 namespace {
 
 // The tables' models hold textures: the device is up.
-class UnitOrderClips : public textest::DeviceSuite {};
+class UnitOrderClips : public textest::DeviceSuite {
+ protected:
+  void TearDown() override {
+    animation_res.deinit();
+    model_head_body_res.deinit();
+    kvtest::release_demo_city();
+    ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+    DeviceSuite::TearDown();
+  }
+};
+
+// The person order names `set` lacks, one line each.
+std::string missing_person_clips(const AnimDef* set) {
+  std::string missing;
+  for (i32 code = 0; code < anim_order_names::kPersonCount; ++code) {
+    const char* name = anim_order_names::kPerson[code];
+    if (!*name) continue;
+    u16 number = 0, sub = 0;
+    set->find_animation(number, sub, name, 0, nullptr);
+    if (!number || !set->get_animation(number, sub))
+      missing += std::string(" ") + name + " (" + std::to_string(code) + ")";
+  }
+  return missing;
+}
 
 TEST_F(UnitOrderClips, EveryPersonOrderClipResolvesInTheBuiltPersonSet) {
   if (!kvtest::enter_demo_data("unit_order_clips")) GTEST_SKIP() << "no demo data: make data";
@@ -23,22 +53,69 @@ TEST_F(UnitOrderClips, EveryPersonOrderClipResolvesInTheBuiltPersonSet) {
   ASSERT_GT(person, 0);
   const AnimDef* def = animation_res(person);
   ASSERT_NE(def, nullptr);
-  i32 missing = 0;
-  for (i32 code = 0; code < anim_order_names::kPersonCount; ++code) {
-    const char* name = anim_order_names::kPerson[code];
-    if (!*name) continue;
-    u16 number = 0, sub = 0;
-    def->find_animation(number, sub, name, 0, nullptr);
-    EXPECT_NE(number, 0) << name << " (code " << code << ")";
-    missing += number == 0;
-    if (number) {
-      EXPECT_NE(def->get_animation(number, sub), nullptr) << name;
-    }
+  EXPECT_EQ(missing_person_clips(def), "");
+}
+
+// Every body and unique model of the demo, and a player's own body of every
+// staff kind (whose class gives it the second set), worn by a unit: the set
+// the unit chooses holds every order's clip. A missing one leaves the unit
+// in its bind pose.
+TEST_F(UnitOrderClips, EveryLookAUnitCanWearFindsEveryOrderClipInItsChosenSet) {
+  if (!kvtest::enter_demo_data("unit_order_look_clips")) GTEST_SKIP() << "no demo data: make data";
+  {
+    ByteWriter w;
+    const char* const codes[] = {"UCHEF", "UCAPTAIN", "USERVER", "UPORTER", "URECEPT", "UCUSTOM"};
+    ModelHeadBodyRes::write_header(w, i16(std::size(codes) * 2));
+    for (const char* code : codes)
+      for (char gender : {'M', 'F'}) {
+        HeadBodyRecord r;
+        std::strncpy(r.body, "OWN_BODY", sizeof r.body);
+        std::strncpy(r.head, "OWN_HEAD", sizeof r.head);
+        std::strncpy(r.unit_code, code, sizeof r.unit_code);
+        r.gender = gender;
+        r.write(w);
+      }
+    kvtest::write_file("USERDATA/HEADBODY/HEADBODY.RES", w.take());
   }
-  EXPECT_EQ(missing, 0);
+  // As the game loads them: the sets and the combinations before the models.
+  kvtest::load_demo_tables();
   animation_res.deinit();
-  kvtest::release_demo_city();
-  ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
+  animation_res.init();
+  model_head_body_res.init();
+  model_res.init();
+  ASSERT_TRUE(ModelHeadBodyRes::file_exists());
+  ASSERT_GT(model_head_body_res.count(), 0);
+  RecordingUnit unit;
+  i32 user_bodies = 0;
+  struct Look {
+    std::string what;
+    UnitLook look;
+  };
+  std::vector<Look> looks;
+  for (i32 i = 1; i <= model_res.body_count(); ++i) {
+    const ModelBodyInfo& b = *model_res.get_body(i);
+    UnitLook look;
+    look.model_class = u16(b.model_class);
+    look.model = u16(i);
+    user_bodies += b.source == kUserModel;
+    looks.push_back({std::string(b.source == kUserModel ? "own body " : "body ") + b.name + " of class " +
+                         model_res.get_model_class(b.model_class)->name,
+                     look});
+  }
+  for (i32 i = 1; i <= model_res.unique_count(); ++i) {
+    const ModelUniqueInfo& u = *model_res.get_unique(i);
+    UnitLook look;
+    look.model_class = u16(u.model_class);
+    look.unique_model = u16(i);
+    looks.push_back({std::string("unique ") + u.name, look});
+  }
+  EXPECT_GT(user_bodies, 0);
+  for (const Look& l : looks) {
+    unit.f.look = l.look;
+    unit.choose_anim_set();
+    ASSERT_NE(unit.anim_set, nullptr) << l.what;
+    EXPECT_EQ(missing_person_clips(unit.anim_set), "") << l.what;
+  }
 }
 
 }  // namespace
