@@ -6,47 +6,54 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/tables/anim_order_names.h"
 #include "game/tables/animation_res.h"
+#include "game/tables/cust_anim_res.h"
 #include "game/tables/model_head_body_res.h"
 #include "game/tables/model_res.h"
+#include "game/script_res.h"
 #include "gfx/texture_fixture.h"
 #include "mesh/anim_def.h"
 #include "support/demo_city.h"
 #include "support/test_support.h"
-#include "unit_fixture.h"
+#include "world/unit/unit_fixture.h"
 
 namespace {
 
 // The tables' models hold textures: the device is up.
 class UnitOrderClips : public textest::DeviceSuite {
  protected:
+  bool enter(const char* name) { return entered_ = kvtest::enter_demo_data(name); }
   void TearDown() override {
+    if (!entered_) return;
+    cust_anim_res.deinit();
+    script_res.release();
     animation_res.deinit();
     model_head_body_res.deinit();
     kvtest::release_demo_city();
     ASSERT_EQ(chdir(kvtest::work_dir().c_str()), 0);
-    DeviceSuite::TearDown();
   }
+  bool entered_ = false;
 };
 
-// The person order names `set` lacks, one line each.
-std::string missing_person_clips(const AnimDef* set) {
+// The person order names (and `also`) that `set` lacks.
+std::string missing_person_clips(const AnimDef* set, const std::vector<std::string>& also = {}) {
   std::string missing;
-  for (i32 code = 0; code < anim_order_names::kPersonCount; ++code) {
-    const char* name = anim_order_names::kPerson[code];
-    if (!*name) continue;
+  auto look_up = [&](const char* name, const std::string& what) {
     u16 number = 0, sub = 0;
     set->find_animation(number, sub, name, 0, nullptr);
-    if (!number || !set->get_animation(number, sub))
-      missing += std::string(" ") + name + " (" + std::to_string(code) + ")";
-  }
+    if (!number || !set->get_animation(number, sub)) missing += std::string(" ") + name + " (" + what + ")";
+  };
+  for (i32 code = 0; code < anim_order_names::kPersonCount; ++code)
+    if (*anim_order_names::kPerson[code]) look_up(anim_order_names::kPerson[code], std::to_string(code));
+  for (const std::string& name : also) look_up(name.c_str(), "custom");
   return missing;
 }
 
 TEST_F(UnitOrderClips, EveryPersonOrderClipResolvesInTheBuiltPersonSet) {
-  if (!kvtest::enter_demo_data("unit_order_clips")) GTEST_SKIP() << "no demo data: make data";
+  if (!enter("unit_order_clips")) GTEST_SKIP() << "no demo data: make data";
   kvtest::load_demo_tables();
   animation_res.init();
   const i16 person = animation_res.search("PERSON");
@@ -61,7 +68,7 @@ TEST_F(UnitOrderClips, EveryPersonOrderClipResolvesInTheBuiltPersonSet) {
 // the unit chooses holds every order's clip. A missing one leaves the unit
 // in its bind pose.
 TEST_F(UnitOrderClips, EveryLookAUnitCanWearFindsEveryOrderClipInItsChosenSet) {
-  if (!kvtest::enter_demo_data("unit_order_look_clips")) GTEST_SKIP() << "no demo data: make data";
+  if (!enter("unit_order_look_clips")) GTEST_SKIP() << "no demo data: make data";
   {
     ByteWriter w;
     const char* const codes[] = {"UCHEF", "UCAPTAIN", "USERVER", "UPORTER", "URECEPT", "UCUSTOM"};
@@ -84,6 +91,16 @@ TEST_F(UnitOrderClips, EveryLookAUnitCanWearFindsEveryOrderClipInItsChosenSet) {
   model_head_body_res.init();
   model_res.init();
   ASSERT_TRUE(ModelHeadBodyRes::file_exists());
+  // The custom animations' clips (eating, serving, performing) play on the
+  // unit's own set too.
+  script_res.init();
+  cust_anim_res.init();
+  std::vector<std::string> custom;
+  for (i32 i = 1; i <= cust_anim_res.arg_count(); ++i) {
+    const CustAnimArg& a = *cust_anim_res.get_arg(i);
+    if (const CustAnimName* n = a.sequence_data() ? a.sequence_data() : a.stop_data()) custom.push_back(n->name);
+  }
+  EXPECT_GT(custom.size(), 3u);
   ASSERT_GT(model_head_body_res.count(), 0);
   RecordingUnit unit;
   i32 user_bodies = 0;
@@ -114,7 +131,7 @@ TEST_F(UnitOrderClips, EveryLookAUnitCanWearFindsEveryOrderClipInItsChosenSet) {
     unit.f.look = l.look;
     unit.choose_anim_set();
     ASSERT_NE(unit.anim_set, nullptr) << l.what;
-    EXPECT_EQ(missing_person_clips(unit.anim_set), "") << l.what;
+    EXPECT_EQ(missing_person_clips(unit.anim_set, custom), "") << l.what;
   }
 }
 
