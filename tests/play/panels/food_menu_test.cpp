@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "api/panels_api.h"
@@ -403,6 +404,35 @@ TEST_F(FoodMenuDrawing, ASpreadWithAMarkedDishAndTheLastSpreadHidesNext) {
     fm().current_page = 3;
     frame();
     EXPECT_TRUE(fm().next_page.visible) << count;
+  }
+}
+
+// The group heading stands right above its first line: in every title
+// lettering a blank row of paper keeps its ink off the marked line's band.
+TEST_F(FoodMenuDrawing, AGroupHeadingStandsClearOfItsMarkedFirstLine) {
+  empty_menu();
+  const u16 soup = make_recipe("SOUP1");
+  menu().add_dish(soup, 5, 1, 0, 0);
+  const std::string heading = recipe_res.get_type(type_of(soup)).name;
+  for (u16 style = 1; style <= 4; ++style) {
+    SCOPED_TRACE(style);
+    menu().setting1 = style;
+    open_by_bar();
+    FdMenuLine& l = line(type_of(soup));
+    click(l.main.x1 + 100, l.main.y1 + 10);
+    ASSERT_TRUE(l.marked());
+    frame();
+    const DrawnLine* h = panelstest::drawn_text(heading);
+    ASSERT_NE(h, nullptr) << heading;
+    i32 lowest_ink = -1;
+    for (i32 y = h->y1; y < l.main.y1; ++y)
+      for (u32 p : kvtest::back_buffer_pixels(h->x1, y, h->x2, y))
+        if (p != kCoverPaper) lowest_ink = y;
+    EXPECT_GE(lowest_ink, h->y1) << "the heading is drawn";
+    EXPECT_LT(lowest_ink, l.main.y1 - 1) << "the heading's ink touches the marked line";
+    EXPECT_NE(kvtest::back_buffer_pixel(l.main.x1 + 3, l.main.y1), kCoverPaper) << "the band starts at the line";
+    fm().close_and_stamp();
+    frame();
   }
 }
 

@@ -9,6 +9,7 @@
 #include "api/panels_api.h"
 #include "app/seams/game_seam.h"
 #include "app/sys.h"
+#include "core/code_page.h"
 #include "core/display_option.h"
 #include "core/game_config.h"
 #include "core/screen_mode.h"
@@ -118,8 +119,26 @@ std::string describe(const DrawnLine& l) {
   return "\"" + l.text + "\"" + at;
 }
 
-// The rows of a line: its font's line height.
-i32 ink_bottom(const DrawnLine& l) { return l.y2; }
+// The rows a line's glyphs ink: from the highest glyph top to the lowest
+// glyph bottom (a descender of g, p, y reaches below the font's line
+// height); the line's box when its font or glyphs are not known.
+struct InkRows {
+  i32 top, bottom;
+};
+InkRows ink_rows(const DrawnLine& l) {
+  if (!l.font || l.font->line_height <= 0) return {l.y1, l.y2};
+  const double scale = double(l.y2 - l.y1 + 1) / double(l.font->line_height);
+  i32 top = 1 << 30, bottom = -(1 << 30);
+  for (CharPtr p(l.text.c_str()); p.get() != 0; p.next())
+    if (const FontGlyph* g = l.font->glyph(p.get())) {
+      top = std::min(top, l.y1 + i32(std::lround(g->top_offset * scale)));
+      bottom = std::max(bottom, l.y1 + i32(std::lround((g->top_offset + g->height) * scale)) - 1);
+    }
+  if (top > bottom) return {l.y1, l.y2};
+  return {top, bottom};
+}
+i32 ink_top(const DrawnLine& l) { return ink_rows(l).top; }
+i32 ink_bottom(const DrawnLine& l) { return ink_rows(l).bottom; }
 
 // A ground under most of one of a line's rows on which its ink cannot be
 // read (a line half on a band, half on the paper below it); 0 when none.
@@ -193,7 +212,7 @@ std::vector<std::string> text_faults() {
       const DrawnLine& b = lines[j];
       // The same text a pixel or two off is its shadow.
       if (a.text == b.text && std::abs(a.x1 - b.x1) <= 2 && std::abs(a.y1 - b.y1) <= 2) continue;
-      const bool rows = a.y1 <= ink_bottom(b) && b.y1 <= ink_bottom(a);
+      const bool rows = ink_top(a) <= ink_bottom(b) && ink_top(b) <= ink_bottom(a);
       // Ink of two lines on one row needs a blank column between them.
       if (rows && a.x1 <= b.x2 + 2 && b.x1 <= a.x2 + 2)
         faults.push_back(describe(a) + " overlaps or touches " + describe(b));

@@ -2,6 +2,7 @@
 // their headings and captions, the discount bar, the lines of dishes,
 // beverages and set-menu entries with prices, stars and sales plates, and
 // the set menus' price blocks.
+#include <algorithm>
 #include <string>
 
 #include "app/interface_texts.h"
@@ -29,6 +30,8 @@ using menus::kWhite;
 
 constexpr i32 kLineWidth = 237;
 constexpr i32 kBarHeight = 17;
+// Rows between a group heading's top (Y0 + 75) and its first line (Y0 + 95).
+constexpr i32 kFirstRowGap = 20;
 
 std::string money(float value) { return misc.format_real(double(value), 2); }
 
@@ -243,8 +246,11 @@ void FdMenuIn::draw_page(i32 page, u8 layer) {
                             : g == kSection2Group                ? txt_recipe.get_text("FDMENUIN", 5)
                             : g <= recipe_res.type_table_count() ? recipe_res.get_type(g).name
                                                                  : "";
-      font->put_centre(i16(even ? XC : XC - 248), i16(Y0 + 75), i16(even ? XC + 272 : XC),
-                       i16(Y0 + 75 + font->line_height), heading, colour);
+      // A lettering whose ink runs deeper than the gap above the first line
+      // is lifted, so a blank row keeps it off a marked line's band.
+      const i32 y = Y0 + 75 - std::max(0, font->ink_height - (kFirstRowGap - 1));
+      font->put_centre(i16(even ? XC : XC - 248), i16(y), i16(even ? XC + 272 : XC), i16(y + font->line_height),
+                       heading, colour);
     }
     bool marked = false;
     i32 bottom = Y0 + 95;
