@@ -12,7 +12,8 @@
 //   stride, against updating every one every frame;
 // - on the synthetic city, the frame with every model at its nearest detail
 //   against the frame with the levels chosen by distance (its pedestrians
-//   in view must be drawn at a far level);
+//   in view must be drawn at a far level, and at least 100 of its cars in
+//   view drawn), and against the frame with the cars' kinds hidden;
 // - on the demo city, the input step of a frame with the pointer at rest
 //   against the camera manager's step alone;
 // - frames a second by the wall clock, each frame fenced (glFinish), and a
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/hardware_rating.h"
@@ -39,6 +41,7 @@
 #include "view/view_owners.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
+#include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_piece.h"
 #include "world/traffic/road_piece_array.h"
@@ -106,6 +109,18 @@ void translucent_walks_all_frame(benchmark::State& state, i32 record, Camera3D c
   translucent_asks_shown = 0;
   view_frame(state, record, camera);
   translucent_asks_shown = 1;
+}
+
+// The same frame with the cars' kinds hidden, as the benchmark's frame ran
+// while its start left them so (the figures before cars were drawn).
+void cars_hidden_frame(benchmark::State& state, i32 record, Camera3D camera) {
+  const City& c = *city_array[record];
+  u8 kept[kKindCount];
+  std::memcpy(kept, kind_visible, sizeof kept);
+  for (u32 n : c.cars)
+    if (const Car* car = car_array[i32(n)]; car && car->get_type() < u32(kKindCount)) kind_visible[car->get_type()] = 0;
+  view_frame(state, record, camera);
+  std::memcpy(kind_visible, kept, sizeof kept);
 }
 
 // The same scene and actors drawn by the 3D view alone.
@@ -187,6 +202,8 @@ void print_crowd_drawn(const char* name) {
     }
   }
   std::printf("\n%s: the crowd in view\n", name);
+  // About an eighth of the cars stand in the camera's view.
+  kvbench::expect_setup("cars in view drawn", double(kinds[0].shown), kvbench::smoke() ? 5 : 100);
   // The camera stands far enough for the pedestrians' far level.
   if (kinds[1].shown > 0)
     kvbench::expect_setup("pedestrians in view drawn at a far level", double(kinds[1].shown - kinds[1].levels[0]),
@@ -353,6 +370,11 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0))
       ->UseRealTime();
+  benchmark::RegisterBenchmark("synthetic_city/frame_cars_hidden", cars_hidden_frame, synthetic_record,
+                               synthetic_camera)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0))
+      ->UseRealTime();
   benchmark::RegisterBenchmark("synthetic_city/frame_translucent_walks_all", translucent_walks_all_frame,
                                synthetic_record, synthetic_camera)
       ->Unit(benchmark::kMillisecond)
@@ -373,6 +395,10 @@ int main(int argc, char** argv) {
   if (nearest_ms > 0 && by_distance_ms > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "nearest detail / levels by distance (ms)", nearest_ms,
                 by_distance_ms, nearest_ms / by_distance_ms);
+  const double cars_hidden_ms = real_time_of(reporter, "synthetic_city/frame_cars_hidden/");
+  if (cars_hidden_ms > 0 && by_distance_ms > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f (%.1f frames a second without cars)\n", "cars drawn / cars hidden (ms)",
+                by_distance_ms, cars_hidden_ms, by_distance_ms / cars_hidden_ms, 1000.0 / cars_hidden_ms);
   const double lights_alone_ms = real_time_of(reporter, "synthetic_city/frame_lights_alone/");
   if (lights_alone_ms > 0 && by_distance_ms > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "traffic lights alone / batched by look (ms)", lights_alone_ms,
