@@ -13,7 +13,8 @@
 // - on the synthetic city, the frame with every model at its nearest detail
 //   against the frame with the levels chosen by distance (its pedestrians
 //   in view must be drawn at a far level, and at least 100 of its cars in
-//   view drawn), and against the frame with the cars' kinds hidden;
+//   view drawn), and against the frame with the cars and road pieces
+//   hidden as the benchmark drew it before;
 // - on the demo city, the input step of a frame with the pointer at rest
 //   against the camera manager's step alone;
 // - frames a second by the wall clock, each frame fenced (glFinish), and a
@@ -41,7 +42,6 @@
 #include "view/view_owners.h"
 #include "world/city/city.h"
 #include "world/city/city_array.h"
-#include "world/traffic/car.h"
 #include "world/traffic/car_array.h"
 #include "world/traffic/road_piece.h"
 #include "world/traffic/road_piece_array.h"
@@ -111,14 +111,14 @@ void translucent_walks_all_frame(benchmark::State& state, i32 record, Camera3D c
   translucent_asks_shown = 1;
 }
 
-// The same frame with the cars' kinds hidden, as the benchmark's frame ran
-// while its start left them so (the figures before cars were drawn).
-void cars_hidden_frame(benchmark::State& state, i32 record, Camera3D camera) {
-  const City& c = *city_array[record];
+// The same frame with every kind of object hidden but the interior extras,
+// as the benchmark's start left them before it showed every kind as the
+// game's start does: no car and no road piece drawn (the earlier figures).
+void kinds_hidden_frame(benchmark::State& state, i32 record, Camera3D camera) {
   u8 kept[kKindCount];
   std::memcpy(kept, kind_visible, sizeof kept);
-  for (u32 n : c.cars)
-    if (const Car* car = car_array[i32(n)]; car && car->get_type() < u32(kKindCount)) kind_visible[car->get_type()] = 0;
+  std::memset(kind_visible, 0, sizeof kind_visible);
+  kind_visible[40] = kept[40], kind_visible[41] = kept[41];
   view_frame(state, record, camera);
   std::memcpy(kind_visible, kept, sizeof kept);
 }
@@ -370,7 +370,7 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0))
       ->UseRealTime();
-  benchmark::RegisterBenchmark("synthetic_city/frame_cars_hidden", cars_hidden_frame, synthetic_record,
+  benchmark::RegisterBenchmark("synthetic_city/frame_kinds_hidden", kinds_hidden_frame, synthetic_record,
                                synthetic_camera)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0))
@@ -395,10 +395,11 @@ int main(int argc, char** argv) {
   if (nearest_ms > 0 && by_distance_ms > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "nearest detail / levels by distance (ms)", nearest_ms,
                 by_distance_ms, nearest_ms / by_distance_ms);
-  const double cars_hidden_ms = real_time_of(reporter, "synthetic_city/frame_cars_hidden/");
-  if (cars_hidden_ms > 0 && by_distance_ms > 0)
-    std::printf("  %-48s %10.3f / %10.3f = %.2f (%.1f frames a second without cars)\n", "cars drawn / cars hidden (ms)",
-                by_distance_ms, cars_hidden_ms, by_distance_ms / cars_hidden_ms, 1000.0 / cars_hidden_ms);
+  const double kinds_hidden_ms = real_time_of(reporter, "synthetic_city/frame_kinds_hidden/");
+  if (kinds_hidden_ms > 0 && by_distance_ms > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f (%.1f frames a second without them)\n",
+                "every kind shown / kinds hidden as before (ms)", by_distance_ms, kinds_hidden_ms,
+                by_distance_ms / kinds_hidden_ms, 1000.0 / kinds_hidden_ms);
   const double lights_alone_ms = real_time_of(reporter, "synthetic_city/frame_lights_alone/");
   if (lights_alone_ms > 0 && by_distance_ms > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "traffic lights alone / batched by look (ms)", lights_alone_ms,
