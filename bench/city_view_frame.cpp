@@ -12,7 +12,9 @@
 //   stride, against updating every one every frame;
 // - on the synthetic city, the frame with every model at its nearest detail
 //   against the frame with the levels chosen by distance (its pedestrians
-//   in view must be drawn at a far level);
+//   in view must be drawn at a far level, and at least 100 of its cars in
+//   view drawn), and against the frame with the cars and road pieces
+//   hidden as the benchmark drew it before;
 // - on the demo city, the input step of a frame with the pointer at rest
 //   against the camera manager's step alone;
 // - frames a second by the wall clock, each frame fenced (glFinish), and a
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/hardware_rating.h"
@@ -108,6 +111,18 @@ void translucent_walks_all_frame(benchmark::State& state, i32 record, Camera3D c
   translucent_asks_shown = 1;
 }
 
+// The same frame with every kind of object hidden but the interior extras,
+// as the benchmark's start left them before it showed every kind as the
+// game's start does: no car and no road piece drawn (the earlier figures).
+void kinds_hidden_frame(benchmark::State& state, i32 record, Camera3D camera) {
+  u8 kept[kKindCount];
+  std::memcpy(kept, kind_visible, sizeof kept);
+  std::memset(kind_visible, 0, sizeof kind_visible);
+  kind_visible[40] = kept[40], kind_visible[41] = kept[41];
+  view_frame(state, record, camera);
+  std::memcpy(kind_visible, kept, sizeof kept);
+}
+
 // The same scene and actors drawn by the 3D view alone.
 void plain_frame(benchmark::State& state, i32 record, Camera3D camera) {
   show_city_settled(record, camera);
@@ -187,6 +202,8 @@ void print_crowd_drawn(const char* name) {
     }
   }
   std::printf("\n%s: the crowd in view\n", name);
+  // About an eighth of the cars stand in the camera's view.
+  kvbench::expect_setup("cars in view drawn", double(kinds[0].shown), kvbench::smoke() ? 5 : 100);
   // The camera stands far enough for the pedestrians' far level.
   if (kinds[1].shown > 0)
     kvbench::expect_setup("pedestrians in view drawn at a far level", double(kinds[1].shown - kinds[1].levels[0]),
@@ -353,6 +370,11 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0))
       ->UseRealTime();
+  benchmark::RegisterBenchmark("synthetic_city/frame_kinds_hidden", kinds_hidden_frame, synthetic_record,
+                               synthetic_camera)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0))
+      ->UseRealTime();
   benchmark::RegisterBenchmark("synthetic_city/frame_translucent_walks_all", translucent_walks_all_frame,
                                synthetic_record, synthetic_camera)
       ->Unit(benchmark::kMillisecond)
@@ -373,6 +395,11 @@ int main(int argc, char** argv) {
   if (nearest_ms > 0 && by_distance_ms > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "nearest detail / levels by distance (ms)", nearest_ms,
                 by_distance_ms, nearest_ms / by_distance_ms);
+  const double kinds_hidden_ms = real_time_of(reporter, "synthetic_city/frame_kinds_hidden/");
+  if (kinds_hidden_ms > 0 && by_distance_ms > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f (%.1f frames a second without them)\n",
+                "every kind shown / kinds hidden as before (ms)", by_distance_ms, kinds_hidden_ms,
+                by_distance_ms / kinds_hidden_ms, 1000.0 / kinds_hidden_ms);
   const double lights_alone_ms = real_time_of(reporter, "synthetic_city/frame_lights_alone/");
   if (lights_alone_ms > 0 && by_distance_ms > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "traffic lights alone / batched by look (ms)", lights_alone_ms,

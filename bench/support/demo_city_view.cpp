@@ -1,5 +1,7 @@
 #include "support/demo_city_view.h"
 
+#include <cstring>
+
 #include "app/sys.h"
 #include "core/game_set.h"
 #include "game/game.h"
@@ -26,6 +28,9 @@ namespace kvbench {
 i32 open_demo_city_view(bool people) {
   load_set_and_tables();
   kvtest::load_city_tables();
+  // Every kind of object shown, as the game's start leaves them (the cars'
+  // kinds would otherwise stay hidden and no car be drawn).
+  std::memset(kind_visible, 1, sizeof kind_visible);
   if (people) {
     animation_res.init();
     model_res.init();

@@ -6,8 +6,8 @@
 
 namespace kvbench {
 
-// The tables, the restaurant constants, the companies and the city, the
-// city view set up, on the city and entered; with `people` the clip sets
+// The tables, the restaurant constants, the companies and the city, every
+// kind of object shown, the city view set up, on the city and entered; with `people` the clip sets
 // and the people's models too. The city's record, 0 when it did not open.
 i32 open_demo_city_view(bool people);
 // In the reverse of the opening: the tables' models hold textures.
