@@ -374,11 +374,12 @@ class Unit : public WorldObject {
   i32 run_order(ItemPlace* place);
   bool is_busy_for_order() const;
   void process_order();
-  // A walk to a door's place given up one cell from it: two units in a
-  // small room, each on part of that place, would wait for each other for
-  // good, so the door is passed from where the unit stands (the pass is a
-  // jump to the far side).
-  bool passes_door_from_here() const;
+  // A walk to a door's place or to the stairs' foot or head given up one
+  // cell from it: two units, each on part of that place, would wait for
+  // each other for good, so the door is passed or the stairs taken from
+  // where the unit stands (the pass is a jump to the far side, the stair
+  // walk starts with a move to its first point).
+  bool goes_on_from_here() const;
   void end_order(i16 success);
   bool has_queued_order() const { return f.next_order.order > kOrderSitWait; }
   UnitDestination idle_order() const;

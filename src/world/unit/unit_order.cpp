@@ -334,24 +334,28 @@ void Unit::process_order() {
       end_order(0);
     }
   } else if (f.action.action == kActionIdle && f.cur_order.order != ORDER_STOP) {
-    if (passes_door_from_here()) {
-      // As after the walk to the door's place: the door opens from here.
+    if (goes_on_from_here()) {
+      // As after the walk to the place: the door opens, the stair walk
+      // begins, from here.
       f.action = UnitAction{kOrderWalkAction, 0, f.cur_order.x, f.cur_order.y};
-      UnitOrder::call_process(*this, ORDER_PASS_DOOR);
+      UnitOrder::call_process(*this, f.cur_order.order);
       return;
     }
     end_order(0);
   }
 }
 
-bool Unit::passes_door_from_here() const {
-  if (f.cur_order.order != ORDER_PASS_DOOR || !(f.flags & kHoldsCells)) return false;
+bool Unit::goes_on_from_here() const {
+  const i32 order = f.cur_order.order;
+  if ((order != ORDER_PASS_DOOR && order != ORDER_USE_STAIR_UP && order != ORDER_USE_STAIR_DOWN) ||
+      !(f.flags & kHoldsCells))
+    return false;
   const Floor* fl = get_floor();
   ItemPlace p;
   if (!fl || !fl->find_item_place_at(f.cur_order.x, f.cur_order.y, 0, p) || !p.item) return false;
   const i32 slot = std::max(0, p.item->find_user(f.record_no));
   i32 x = 0, y = 0, dir = 0;
-  if (!p.get_use_position(ItemPlace::kPlain, x, y, dir, ORDER_PASS_DOOR, f.room, slot)) return false;
+  if (!p.get_use_position(ItemPlace::kPlain, x, y, dir, order, f.room, slot)) return false;
   return std::abs(cell_x() - x) <= 1 && std::abs(cell_y() - y) <= 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/sys.h"
@@ -564,6 +565,52 @@ TEST_F(UnitDemoWalkTest, UnitOrdersDoorDemoTwoUnitsOnTheDoorsPlaceBothGetOut) {
   }
   for (Unit* u : units) EXPECT_TRUE(out(*u)) << "unit at " << u->cell_x() << "," << u->cell_y();
   unit_array.clear();
+}
+
+// Two units each on one half of the stairs' use block, both bound for the
+// other storey: each waits for the other until it gives its walk up, and
+// then takes the stairs from where it stands, so both get there (on the
+// demo day two guests leaving the upper storey stood so from before noon to
+// the close, the guests behind them and the captain queued on the landing,
+// and nobody downstairs had an order taken).
+TEST_F(UnitDemoWalkTest, UnitStairsDemoTwoUnitsOnTheStairsPlaceBothGetThere) {
+  for (const auto& [order, from, to] : {std::tuple{ORDER_USE_STAIR_DOWN, 2, 1}, std::tuple{ORDER_USE_STAIR_UP, 1, 2}}) {
+    SCOPED_TRACE(order);
+    Floor& start = *pot->get_floor(from);
+    const u16 target = pot->get_floor(to)->floor_recno;
+    ItemStairs* stairs = pot->get_floor_stairs(from);
+    ASSERT_NE(stairs, nullptr);
+    ItemPlace place;
+    stairs->get_place(place);
+    i32 ux = 0, uy = 0, udir = 0;
+    ASSERT_TRUE(place.get_use_position(ItemPlace::kPlain, ux, uy, udir, order, 0, 0));
+    std::vector<Unit*> units;
+    for (const i32 x : {ux - 1, ux + 1}) {
+      ASSERT_TRUE(start.check_area(x, uy, x + 1, uy + 1, false)) << x;
+      Unit& u = walker(start, x, uy);
+      u.f.task.task = RecordingUnit::kFirstTask;
+      units.push_back(&u);
+    }
+    for (Unit* u : units)
+      ASSERT_EQ(u->go_to(UnitDestination::set(order, u32(stairs->item_recno), stairs->x1, stairs->y1, 0)), 2);
+    // One that has got there walks off the stairs' foot for the other.
+    std::vector<Unit*> there;
+    for (i32 frames = 0; frames < 6000 && there.size() < units.size(); ++frames) {
+      sys.game_ms += 16;
+      for (Unit* u : units) {
+        if (std::find(there.begin(), there.end(), u) != there.end()) continue;
+        u->process();
+        if (u->f.floor == target && u->f.cur_order.order == ORDER_STOP) {
+          there.push_back(u);
+          ASSERT_EQ(u->go_to(UnitDestination::set(ORDER_MOVE, 0, i16(ux), i16(uy + (to == 1 ? -4 : 4)), 0)), 2);
+          run(*u, [&] { return u->f.cur_order.order == ORDER_STOP; }, 2000);
+        }
+      }
+    }
+    for (Unit* u : units)
+      EXPECT_EQ(u->f.floor, target) << "unit at " << u->cell_x() << "," << u->cell_y() << " on storey " << u->f.floor;
+    remove_units();
+  }
 }
 
 // A unit going into the kitchen while those inside take every free block
