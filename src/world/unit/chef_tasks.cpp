@@ -24,6 +24,7 @@
 #include "world/food/food_menu.h"
 #include "world/food/food_order.h"
 #include "world/food/recipe_array.h"
+#include "world/staff/staff_tasks.h"
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_order.h"
@@ -298,7 +299,12 @@ void UnitChef::cook_process() {
       const Room* room = work ? room_array[work] : nullptr;
       const i32 area = room && room->floor_recno == f.floor ? work : -1;
       i32 x = 0, y = 0;
-      if (!fl || !fl->find_random_spot(x, y, area)) {
+      bool found = fl && fl->find_random_spot(x, y, area);
+      // Asked to make way with no free block left in its work room, it
+      // steps out to open floor: standing on, it would keep the unit that
+      // asked blocked in the room's lane.
+      if (!found && fl && area > 0 && (f.flags & kMakeWay)) found = staff_task::find_open_floor_spot(*fl, x, y);
+      if (!found) {
         signal(0);
         return;
       }

@@ -4,7 +4,9 @@
 // cannot be cooked and the kitchen is told.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/sys.h"
 #include "core/misc.h"
@@ -47,11 +49,14 @@
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_chef.h"
 #include "world/unit/unit_customer.h"
+#include "world/unit/unit_fixture.h"
 #include "world/unit/unit_order.h"
 
 namespace {
 
 constexpr i32 kGrillType = 16;
+// A unit type the game gives no class of its own.
+constexpr i32 kWalkerType = 10;
 
 class ChefDemoCookTest : public kvtest::CopperPotSuite {
  protected:
@@ -261,6 +266,53 @@ TEST_F(ChefDemoCookTest, ChefTasksDemoKitchenToolsCanBeUsed) {
       }
     }
   }
+}
+
+// The kitchen filled with idle cooks and one unit deep inside that wants
+// out to the hall: the cooks in its way are asked to make way and, finding
+// no free block in the room, step out to the hall, so the unit gets out (a
+// cook standing on where its wander failed kept the unit that asked shut in
+// for good).
+TEST_F(ChefDemoCookTest, ChefTasksDemoCooksInAFullKitchenMakeWayForOneLeaving) {
+  register_unit_class(kWalkerType, [] { return static_cast<Unit*>(new unittest::RecordingUnit); });
+  i32 x = 0, y = 0;
+  // The walker at the kitchen's block farthest from its door.
+  ItemPlace door;
+  for (i32 i = 1; i <= ground->item_count() && !door.item; ++i)
+    if (Item* it = ground->get_item2(i); it && it->as_wall_door() && it->room_recno == kitchen) it->get_place(door);
+  ASSERT_NE(door.item, nullptr);
+  i32 far = -1;
+  for (i32 cx = 0; cx < ground->width() - 1; ++cx)
+    for (i32 cy = 0; cy < ground->height() - 1; ++cy)
+      if (ground->get_room_at(cx, cy) == kitchen && ground->get_room_at(cx + 1, cy + 1) == kitchen &&
+          ground->check_area(cx, cy, cx + 1, cy + 1, false) &&
+          std::abs(cx - door.x1) + std::abs(cy - door.y1) > far)
+        far = std::abs(cx - door.x1) + std::abs(cy - door.y1), x = cx, y = cy;
+  ASSERT_GE(far, 0);
+  Unit& leaving = *unit_array[ground->create_unit(kWalkerType, x, y, nullptr, 0, 0, 0)];
+  leaving.update_room();
+  ASSERT_EQ(leaving.f.room, kitchen);
+  leaving.f.task.task = unittest::RecordingUnit::kFirstTask;
+  std::vector<Unit*> cooks;
+  while (cooks.size() < 24 && ground->find_random_spot(x, y, kitchen)) cooks.push_back(&hire_chef());
+  ASSERT_GE(cooks.size(), 4u);
+  ASSERT_FALSE(ground->find_random_spot(x, y, kitchen));
+  i32 hall_x = 0, hall_y = 0;
+  ASSERT_TRUE(ground->find_random_spot(hall_x, hall_y, 0));
+  const auto go = [&] { leaving.go_to(UnitDestination::set(ORDER_MOVE, 0, i16(hall_x), i16(hall_y), 0)); };
+  go();
+  i32 frames = 0;
+  for (; frames < 30000 && leaving.f.room == kitchen; ++frames) {
+    sys.game_ms += 16;
+    game_clock.minute += 0.02f;
+    leaving.process();
+    for (Unit* c : cooks) c->process();
+    // Its walk given up, it sets out again, as a task would.
+    if (leaving.f.cur_order.order == ORDER_STOP && leaving.is_at_rest()) go();
+  }
+  EXPECT_NE(leaving.f.room, kitchen) << "still in the kitchen at " << leaving.cell_x() << "," << leaving.cell_y()
+                                     << " after " << frames << " frames";
+  register_unit_class(kWalkerType, nullptr);
 }
 
 // A hired chef whose body model shares its first nine letters with a
