@@ -250,32 +250,27 @@ void check_cash_on_screen(const std::string& when) {
 }
 
 void plan_title_to_sandbox(const char* city = "Harbourton") {
-  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
-  add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
-  add_screen("title", [] { return main_menu.drop.phase == 0 && after_frames(3); });
-  add_click("sandbox", bx, row0 + 48);
-  add_click_button(
-      "next", [] { return &sand_box_panel.next_button; },
-      [] { return sand_box_panel.is_visible() && sand_box_panel.page == 1 && after_frames(5); });
-  if (std::strcmp(city, "Millbrook") == 0) {
-    // Millbrook checked, then Harbourton unchecked.
-    for (i32 box : {1, 0})
-      add_click_at(
-          std::string("city box ") + std::to_string(box),
-          [box] {
-            const Button2D& b = *sand_box_panel.city_boxes[size_t(box)];
-            return std::pair<i32, i32>{b.x1 + 4, b.y1 + 8};
-          },
-          [] { return sand_box_panel.page == 2 && sand_box_panel.city_boxes.size() == 2 && after_frames(5); });
-    add_check(
-        "Millbrook alone checked", [] { return after_frames(3); },
-        [] {
-          flow.check(sand_box_panel.checked_city_count() == 1 && sand_box_panel.city_boxes[1]->pushed,
-                     "Millbrook alone checked");
-        });
-  }
-  add_click_button(
-      "play", [] { return &sand_box_panel.play_button; }, [] { return sand_box_panel.page == 2 && after_frames(5); });
+  roadinput::SandboxSteps steps;
+  steps.at_title = [] { add_screen("title", [] { return main_menu.drop.phase == 0 && after_frames(3); }); };
+  if (std::strcmp(city, "Millbrook") == 0)
+    steps.on_second_page = [] {
+      // Millbrook checked, then Harbourton unchecked.
+      for (i32 box : {1, 0})
+        add_click_at(
+            std::string("city box ") + std::to_string(box),
+            [box] {
+              const Button2D& b = *sand_box_panel.city_boxes[size_t(box)];
+              return std::pair<i32, i32>{b.x1 + 4, b.y1 + 8};
+            },
+            [] { return sand_box_panel.page == 2 && sand_box_panel.city_boxes.size() == 2 && after_frames(5); });
+      add_check(
+          "Millbrook alone checked", [] { return after_frames(3); },
+          [] {
+            flow.check(sand_box_panel.checked_city_count() == 1 && sand_box_panel.city_boxes[1]->pushed,
+                       "Millbrook alone checked");
+          });
+    };
+  add_title_sandbox(steps);
   add_screen("city", [] { return !sand_box_panel.is_visible() && game.ingame_ready && after_frames(20); });
   add_check(
       std::string("the sandbox game on ") + city,

@@ -82,14 +82,7 @@ void add_pause_menu_row(const std::string& what, int row) {
 std::pair<i32, i32> first_row() { return {game_option_menu.x1 + 300, game_option_menu.y1 + 51}; }
 
 void plan_sandbox() {
-  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
-  add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
-  add_click("sandbox", bx, row0 + 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
-  add_click_button(
-      "next", [] { return &sand_box_panel.next_button; },
-      [] { return sand_box_panel.is_visible() && sand_box_panel.page == 1 && after_frames(5); });
-  add_click_button(
-      "play", [] { return &sand_box_panel.play_button; }, [] { return sand_box_panel.page == 2 && after_frames(5); });
+  add_title_sandbox();
   add_check(
       "the sandbox game", [] { return !sand_box_panel.is_visible() && game.ingame_ready && after_frames(20); },
       [] { flow.check(player_firm() != nullptr, "the player's restaurant"); });

@@ -134,19 +134,7 @@ int view_first_sandbox() {
   std::error_code ec;
   std::filesystem::remove_all(view_first_home(), ec);
   if (const auto stop = start_fresh_program("first-frame-sandbox", view_first_home())) return *stop;
-  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
-  add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
-  add_click("sandbox", bx, row0 + 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
-  add_click_button(
-      "next", [] { return &sand_box_panel.next_button; },
-      [] { return sand_box_panel.is_visible() && sand_box_panel.page == 1 && after_frames(5); });
-  add_click_button(
-      "play", [] { return &sand_box_panel.play_button; },
-      [] {
-        if (sand_box_panel.page != 2 || !after_frames(5)) return false;
-        view_start.before = view_programs_built();
-        return true;
-      });
+  add_title_sandbox({.at_play = [] { view_start.before = view_programs_built(); }});
   view_first_started("the sandbox game", [] { return !sand_box_panel.is_visible() && game.ingame_ready; });
   view_first_recipe_book();
   view_first_key("quick save", dik::LCONTROL, dik::S, [] { return after_frames(10); });

@@ -24,6 +24,7 @@
 #include "play/panels/bars/bot_bar_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
+#include "play/panels/menus/sand_box_p.h"
 #include "play/panels/menus/sel_cmp.h"
 #include "play/panels/people/chef_in.h"
 #include "play/script/tutorial.h"
@@ -302,6 +303,28 @@ void add_title_new_campaign(i32 campaign, bool read_notice) {
     add_click_button(
         "the campaign's notice read", [] { return &select_campaign_panel.notice.ok_button; },
         [] { return select_campaign_panel.notice.is_open() && after_frames(3); });
+}
+
+void add_title_sandbox_setup(const std::function<void()>& at_title) {
+  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
+  add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
+  if (at_title) at_title();
+  add_click("sandbox", bx, row0 + 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+}
+
+void add_title_sandbox(const SandboxSteps& steps) {
+  add_title_sandbox_setup(steps.at_title);
+  add_click_button(
+      "next", [] { return &sand_box_panel.next_button; },
+      [] { return sand_box_panel.is_visible() && sand_box_panel.page == 1 && after_frames(5); });
+  if (steps.on_second_page) steps.on_second_page();
+  add_click_button(
+      "play", [] { return &sand_box_panel.play_button; },
+      [at_play = steps.at_play] {
+        if (sand_box_panel.page != 2 || !after_frames(5)) return false;
+        if (at_play) at_play();
+        return true;
+      });
 }
 
 void add_screen(const std::string& name, std::function<bool()> ready) {

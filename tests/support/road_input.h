@@ -119,6 +119,22 @@ void add_pick_hire_row(const std::string& what, i32 role, std::function<void()> 
 // campaign's notice.
 void add_title_new_campaign(i32 campaign, bool read_notice);
 
+// From the title to the sandbox set-up's first page: the logo's drop
+// skipped, `at_title`'s steps (when given: a picture of the title, say),
+// then Sandbox.
+void add_title_sandbox_setup(const std::function<void()>& at_title = {});
+
+// What a road adds to the plain start of a sandbox game; any may be empty.
+struct SandboxSteps {
+  std::function<void()> at_title;        // steps before Sandbox is clicked
+  std::function<void()> on_second_page;  // steps before Play (the cities chosen)
+  std::function<void()> at_play;         // runs as Play's click begins
+};
+
+// From the title into a sandbox game of the set-up's defaults: the set-up
+// reached as above, its Next, then Play.
+void add_title_sandbox(const SandboxSteps& steps = {});
+
 // The DirectInput key of a letter, digit or space; 0 for another character.
 u8 key_of(char c);
 

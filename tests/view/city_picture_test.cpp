@@ -164,6 +164,29 @@ class CityPictureTest : public CityViewSuite {
     city_view.render_3d();
     kvtest::dump_back_buffer_if_asked("KV_CITY_PICTURE", kWidth, kHeight);
   }
+  // The current camera's frame rendered with `way` off, then on, each
+  // picture grabbed and its draws counted; `way` is left at `after`.
+  struct BothWays {
+    std::vector<CityRgb> frames[2];
+    u64 draws[2] = {};
+  };
+  static BothWays render_both_ways(u8& way, u8 after) {
+    BothWays out;
+    for (u8 on : {u8(0), u8(1)}) {
+      way = on;
+      const u64 before = plat::gfx_stats(sys3d.device).draw_calls;
+      world_view3d.render_frame(1);
+      out.draws[on] = plat::gfx_stats(sys3d.device).draw_calls - before;
+      out.frames[on] = grab();
+    }
+    way = after;
+    return out;
+  }
+  static size_t pixels_differing(const BothWays& b) {
+    size_t n = 0;
+    for (size_t k = 0; k < b.frames[0].size(); ++k) n += !(b.frames[0][k] == b.frames[1][k]);
+    return n;
+  }
   // Where a world point falls on the screen.
   static bool screen_of(const Vector3& p, i32& x, i32& y) {
     float depth = 0;
@@ -350,20 +373,12 @@ TEST_F(CityPictureTest, TheGroundDrawnFirstGivesThePictureOfTheActorsFirst) {
   for (size_t i = 0; i < std::size(cameras); ++i) {
     cameras[i]();
     city_view.pre_render_chain();
-    std::vector<CityRgb> frames[2];
-    for (u8 first : {u8(0), u8(1)}) {
-      world_view3d.ground_first = first;
-      world_view3d.render_frame(1);
-      frames[first] = grab();
-    }
-    world_view3d.ground_first = 0;
-    size_t differ = 0;
-    for (size_t k = 0; k < frames[0].size(); ++k) differ += !(frames[0][k] == frames[1][k]);
-    EXPECT_EQ(differ, 0u) << "camera " << i;
+    const BothWays b = render_both_ways(world_view3d.ground_first, 0);
+    EXPECT_EQ(pixels_differing(b), 0u) << "camera " << i;
     // Not an empty frame: the ground's green or the buildings' brick shows.
-    EXPECT_GT(
-        std::count_if(frames[1].begin(), frames[1].end(), [](const CityRgb& c) { return greenish(c) || brickish(c); }),
-        10000)
+    EXPECT_GT(std::count_if(b.frames[1].begin(), b.frames[1].end(),
+                            [](const CityRgb& c) { return greenish(c) || brickish(c); }),
+              10000)
         << "camera " << i;
   }
 }
@@ -389,23 +404,12 @@ TEST_F(CityPictureTest, TheTranslucentPassOverTheDrawnActorsGivesThePictureOfThe
   for (size_t i = 0; i < std::size(cameras); ++i) {
     cameras[i]();
     city_view.pre_render_chain();
-    std::vector<CityRgb> frames[2];
-    u64 draws[2] = {};
-    for (u8 shown_only : {u8(0), u8(1)}) {
-      translucent_asks_shown = shown_only;
-      const u64 before = plat::gfx_stats(sys3d.device).draw_calls;
-      world_view3d.render_frame(1);
-      draws[shown_only] = plat::gfx_stats(sys3d.device).draw_calls - before;
-      frames[shown_only] = grab();
-    }
-    translucent_asks_shown = 1;
+    const BothWays b = render_both_ways(translucent_asks_shown, 1);
     for (i32 slot = 1; slot <= view_actor_list.size(); ++slot)
       if (const Actor* a = view_actor_list[slot]; a && a->visible && a->plane && a->plane->uses_pass(2))
         ++translucent_in_view;
-    size_t differ = 0;
-    for (size_t k = 0; k < frames[0].size(); ++k) differ += !(frames[0][k] == frames[1][k]);
-    EXPECT_EQ(differ, 0u) << "camera " << i;
-    EXPECT_EQ(draws[1], draws[0]) << "camera " << i;
+    EXPECT_EQ(pixels_differing(b), 0u) << "camera " << i;
+    EXPECT_EQ(b.draws[1], b.draws[0]) << "camera " << i;
   }
   EXPECT_GT(translucent_in_view, 0);
 }
@@ -450,28 +454,18 @@ TEST_F(CityPictureTest, TrafficLightsBatchedByLookGiveThePictureOfEachDrawnAlone
     for (size_t i = 0; i < std::size(cameras); ++i) {
       cameras[i]();
       city_view.pre_render_chain();
-      std::vector<CityRgb> frames[2];
-      u64 draws[2] = {};
-      for (u8 batched : {u8(0), u8(1)}) {
-        batch_own_looks = batched;
-        const u64 before = plat::gfx_stats(sys3d.device).draw_calls;
-        world_view3d.render_frame(1);
-        draws[batched] = plat::gfx_stats(sys3d.device).draw_calls - before;
-        frames[batched] = grab();
-      }
-      batch_own_looks = 1;
+      const BothWays b = render_both_ways(batch_own_looks, 1);
       // A batch's copies are placed on the processor, a light drawn alone by
       // the device's transform: the shading may round one step apart (37
       // pixels of one camera seen after other tests of the program).
-      size_t differ = 0, far_apart = 0;
-      for (size_t p = 0; p < frames[0].size(); ++p) {
-        const CityRgb &x = frames[0][p], &y = frames[1][p];
-        differ += !(x == y);
+      size_t far_apart = 0;
+      for (size_t p = 0; p < b.frames[0].size(); ++p) {
+        const CityRgb &x = b.frames[0][p], &y = b.frames[1][p];
         far_apart += std::abs(x.r - y.r) > 1 || std::abs(x.g - y.g) > 1 || std::abs(x.b - y.b) > 1;
       }
       EXPECT_EQ(far_apart, 0u) << "camera " << i << ", states from " << shift;
-      EXPECT_LE(differ, 64u) << "camera " << i << ", states from " << shift;
-      EXPECT_LT(draws[1], draws[0]) << "camera " << i << ", states from " << shift;
+      EXPECT_LE(pixels_differing(b), 64u) << "camera " << i << ", states from " << shift;
+      EXPECT_LT(b.draws[1], b.draws[0]) << "camera " << i << ", states from " << shift;
     }
   }
 }
@@ -499,16 +493,9 @@ TEST_F(CityPictureTest, TheSkyDrawnLastGivesThePictureOfTheSkyDrawnFirst) {
     c.h_dir = k.h_dir, c.v_dir = k.v_dir, c.dist = k.dist;
     world_view3d.set_camera(&c);
     city_view.pre_render_chain();
-    std::vector<CityRgb> frames[2];
-    for (u8 last : {u8(0), u8(1)}) {
-      world_view3d.sky_last = last;
-      world_view3d.render_frame(1);
-      frames[last] = grab();
-    }
-    world_view3d.sky_last = 1;
-    size_t differ = 0;
-    for (size_t i = 0; i < frames[0].size(); ++i) differ += !(frames[0][i] == frames[1][i]);
-    EXPECT_EQ(differ, 0u) << k.minute << " " << k.h_dir;
+    const BothWays b = render_both_ways(world_view3d.sky_last, 1);
+    const std::vector<CityRgb>(&frames)[2] = b.frames;
+    EXPECT_EQ(pixels_differing(b), 0u) << k.minute << " " << k.h_dir;
     // The late sky drew: without it a large part of the frame is other.
     scene_render_state.sky = 0;
     world_view3d.render_frame(1);

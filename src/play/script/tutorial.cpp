@@ -163,7 +163,7 @@ void Tutorial::read_steps(const char* text, size_t size) {
       if (!cur) continue;
       cur->width = tutorial_number(arg, pos);
       cur->height = tutorial_number(arg, pos);
-      cur->height = panel_height(cur->text, cur->width);
+      cur->height = step_height(count_ - 1, *cur);
     } else if (close && tutorial_keyword_is(keyword, "HINT")) {
       if (!cur) continue;
       for (i32& h : cur->hint) h = tutorial_number(arg, pos);
@@ -181,6 +181,11 @@ i32 Tutorial::panel_height(const char* text, i32 width) {
   if (font_verdana_12.loaded && width - kTextMargin > 0)
     font_verdana_12.measure_paragraph(0, 0, i16(width - kTextMargin), i16(h - 1), text, kLineGap, &lines, &first);
   return i32(lines) * (font_verdana_12.line_height + kLineGap) + kFrameHeight;
+}
+
+i32 Tutorial::step_height(i32 i, const TutorialStep& s) const {
+  const i32 h = panel_height(s.text, s.width);
+  return TutorIn::step_points_at_next(number_, i) ? h + TutorIn::kArrowSize : h;
 }
 
 TutorialPanelPlace Tutorial::panel_place(const TutorialStep& s, i32 w, i32 h) {

@@ -98,6 +98,10 @@ class Tutorial {
   static TutorialPanelPlace panel_place(const TutorialStep& s, i32 w, i32 h);
   // The height of a step's panel for its text and width.
   static i32 panel_height(const char* text, i32 width);
+  // The height of the running tutorial's step `i`: its text's, and a row of
+  // arrows more when the step points them at NEXT, whose arrows would
+  // otherwise cover the text's last line.
+  i32 step_height(i32 i, const TutorialStep& s) const;
 
   // Read by the contest registration, which starts tutorial 5 unless set.
   u8 start_blocked = 0;

@@ -4,7 +4,9 @@
 // driven by clicks and keys through the city view's input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "api/panels_api.h"
@@ -16,14 +18,19 @@
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/panels_fixture.h"
 #include "support/back_buffer_pixel.h"
+#include "core/file.h"
+#include "platform/bytes.h"
 #include "gfx/texture_2d.h"
 #include "scene/view3d.h"
+#include "scene/water_surface.h"
+#include "scene/water_sys.h"
 #include "ui/ui_test_util.h"
 #include "ui/widget_test_util.h"
 #include "view/cam_man.h"
 #include "view/city_view.h"
 #include "world/city/building.h"
 #include "world/city/city.h"
+#include "world/city/city_file.h"
 #include "world/city/occupier_array.h"
 #include "world/firm/firm.h"
 #include "world/firm/firm_finance.h"
@@ -374,6 +381,65 @@ TEST_F(MiniMapTest, DrawsTheFrameThePictureAndTheCameraOutline) {
   if (tl[1] == tr[1] && std::abs(tl[0] - tr[0]) > 2) {
     EXPECT_EQ(kvtest::back_buffer_pixel(ox + (tl[0] + tr[0]) / 2 * k, oy + tl[1] * k), 0xFFFF00u);
   }
+}
+
+// Harbourton's sea as the drawn town holds it (its water surface) lies
+// under the water of the map's ground picture, in the land value bitmap's
+// harbour front and on the harbour ground of the city file's layout (the
+// editor's): every picture of the town has its quay on the same side.
+TEST_F(MiniMapTest, TheMapsWaterTheHarbourFrontAndTheHarbourGroundLieOverTheScenesWater) {
+  constexpr u32 kPictureWater = 0x285A96;
+  City& c = *demo_;
+  const WaterSurface* water = nullptr;
+  for (i32 r = 1; r <= water_sys.size(); ++r)
+    if (!water_sys.is_deleted(r) && water_sys[r]) water = water_sys[r];
+  ASSERT_NE(water, nullptr);
+  const i32 x1 = i32(water->box_min.x) / 256, y1 = i32(water->box_min.y) / 256;
+  const i32 x2 = (i32(water->box_max.x) - 1) / 256, y2 = (i32(water->box_max.y) - 1) / 256;
+  const i32 cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+
+  EXPECT_EQ(c.land_values().tile_value(cx, cy, c.size_x), 2.0f) << "the harbour front at " << cx << "," << cy;
+
+  File file;
+  ASSERT_TRUE(file.open("CITY\\HARBOURTON.MAP", 0));
+  std::vector<u8> bytes(size_t(std::max(file.size(), 0)));
+  ASSERT_TRUE(file.read(bytes.data(), u32(bytes.size())));
+  CityFile layout;
+  CityFileSections sections;
+  ByteReader reader(bytes.data(), bytes.size());
+  ASSERT_TRUE(layout.parse(reader, sections));
+  u8 harbour = 0;
+  for (size_t i = 0; i < sections.palette.size(); ++i)
+    if (sections.palette[i].name == "harbour") harbour = u8(i + 1);
+  ASSERT_NE(harbour, 0);
+  for (u32 dy : {0u, 1u})
+    for (u32 dx : {0u, 1u})
+      EXPECT_EQ(sections.corner_textures[sections.corner_index(u32(cx) + dx, u32(cy) + dy)][0], harbour)
+          << "the layout's ground at corner " << cx + i32(dx) << "," << cy + i32(dy);
+
+  MiniMap& m = mini_map;
+  key(kKeyM);
+  ASSERT_TRUE(m.is_open());
+  m.set_colour_mode(cm::kByLandValue);
+  m.refresh();
+  frame();
+  const i16 ox = i16(m.left_x + MiniMap::kImageDx), oy = MiniMap::kImageY;
+  const i32 k = MiniMap::cell_pixels(c.size_x, c.size_y);
+  std::vector<u32> px;
+  cm::pixels(c, {cm::kByLandValue, m.restaurant_filter, false}, px);
+  i32 over_the_sea = 0;
+  std::string elsewhere;
+  for (i32 y = 0; y < c.size_y; ++y)
+    for (i32 i = 0; i < c.size_x; ++i) {
+      if ((px[size_t(y * c.size_x + i)] >> 24) != 0) continue;  // a road or a building drawn over it
+      if (kvtest::back_buffer_pixel(ox + i * k + 1, oy + y * k + 1) != kPictureWater) continue;
+      const i32 x = c.size_x - 1 - i;
+      if (x >= x1 && x <= x2 && y >= y1 && y <= y2) ++over_the_sea;
+      if (y > y2) elsewhere += " " + std::to_string(x) + "," + std::to_string(y);
+    }
+  EXPECT_GT(over_the_sea, 0) << "the map's water over the scene's, tiles " << x1 << "," << y1 << " to " << x2 << ","
+                             << y2;
+  EXPECT_EQ(elsewhere, "") << "the map's water beyond the sea's last row";
 }
 
 TEST_F(MiniMapTest, ClicksMoveTheCameraAndTheButtonsRebuildThePicture) {

@@ -77,9 +77,7 @@ i32 main_chef_count() {
 using roadinput::centre_of;
 
 void plan_sandbox() {
-  const i32 bx = MainMenu::column_x(1024) + 115, row0 = MainMenu::column_top(768) + 81 + 19;
-  add_click("skip the drop", 10, 10, [] { return main_menu.is_visible() && after_frames(5); });
-  add_click("sandbox", bx, row0 + 48, [] { return main_menu.drop.phase == 0 && after_frames(3); });
+  roadinput::add_title_sandbox_setup();
   add_check(
       "page 1", [] { return sand_box_panel.is_visible() && after_frames(5); },
       [] {

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "api/panels_api.h"
 #include "app/seams/panel_seam.h"
@@ -56,6 +58,18 @@ inline bool arrows_at(i32 x1, i32 y1, i32 x2, i32 y2) {
 }
 
 inline bool arrows_at(const Button2D& b) { return arrows_at(b.x1, b.y1, b.x2, b.y2); }
+
+// The lines of the help panel's text in the last frame that an arrow's red
+// reaches into, each as a fault.
+inline std::vector<std::string> text_under_arrows() {
+  std::vector<std::string> out;
+  const TutorIn& t = tutorial_panel;
+  for (const DrawnLine& l : panelstest::drawn_texts())
+    if (l.x1 >= t.x1 && l.x2 <= t.x2 && l.y1 >= t.y1 && l.y2 <= t.y2 && l.text != TutorIn::label(2) &&
+        l.text != TutorIn::label(3) && l.text != TutorIn::label(4) && arrow_red_in(l.x1, l.y1, l.x2, l.y2))
+      out.push_back("\"" + l.text + "\" under an arrow");
+  return out;
+}
 
 // The campaign variables the lessons read: none is set when a test starts.
 inline void clear_lesson_vars() {

@@ -116,7 +116,7 @@ TEST_F(TutorInTest, OpenShowsStepZeroWhereTheTutorialPlacedIt) {
 TEST_F(TutorInTest, EveryStepsTextsReadInsideThePanel) {
   // Every step of every tutorial, as NEXT brings it up, the names and times
   // the player chose written in: the demo's longest performer's name and a
-  // show from 19:30 to 22:00.
+  // show from 19:30 to 22:00. No arrow the step shows lies over its text.
   i16 longest = 1;
   for (i16 g = 1; g <= perform_group_res.count(); ++g)
     if (std::strlen(perform_group_res[g].name) > std::strlen(perform_group_res[longest].name)) longest = g;
@@ -137,8 +137,11 @@ TEST_F(TutorInTest, EveryStepsTextsReadInsideThePanel) {
       if (n == 7) TutorIn::fill_tut7_text();
       if (n == 11) TutorIn::fill_tut11_text();
       frame();
+      // The arrows at their highest, nearest the text above what they point at.
+      tutorial_panel.arrow_frame = 1;
       frame();
       std::vector<std::string> f = panelstest::text_faults();
+      for (std::string& a : tutortest::text_under_arrows()) f.push_back(std::move(a));
       for (const DrawnLine& l : panelstest::drawn_texts())
         if (l.text.find('%') != std::string::npos) f.push_back("\"" + l.text + "\" keeps its placeholder");
       if (!f.empty())

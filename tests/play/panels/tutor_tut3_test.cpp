@@ -175,6 +175,7 @@ TEST_F(Tutorial3Test, TheCensusWantsAllFourKindsAndNeverForgetsOne) {
   frame();
   EXPECT_TRUE(next_shown());
   EXPECT_TRUE(arrows_at(tutorial_panel.button_next));
+  EXPECT_EQ(panelstest::listed(tutortest::text_under_arrows()), "");
   // Fired after the count: NEXT stays.
   drop(porter);
   frame();

@@ -307,6 +307,10 @@ TEST_F(Tutorial4Test, StepFifteenWaitsForTheCopysConfirmationToClose) {
   read_texts_ = true;
   frame();
   EXPECT_TRUE(next_shown());
+  tutorial_panel.arrow_frame = 1;
+  frame();
+  EXPECT_TRUE(tutortest::arrows_at(tutorial_panel.button_next));
+  EXPECT_EQ(panelstest::listed(tutortest::text_under_arrows()), "");
   click(tutorial_panel.button_next);
   EXPECT_EQ(tutorial.cur_step(), 16);
 }

@@ -343,13 +343,14 @@ TEST_F(TutorialGame, StartPausesForbidsSavingAndPlacesThePanelThenLeavingEndsIt)
   EXPECT_EQ(city_view.wall_mode, Tutorial::kWallsFull);
   EXPECT_EQ(tutorial.voice_played, 0);
   // The panel stands where step 0 says, for this screen; its height follows
-  // the text.
+  // the text, with a row of arrows more under it for the arrows at NEXT.
   const TutorialStep& s = *tutorial.cur_step_rec();
   const TutorialPanelPlace want = Tutorial::panel_place(s, screen_layout.width, screen_layout.height);
   EXPECT_EQ(tutorial.panel.x, want.x);
   EXPECT_EQ(tutorial.panel.y, want.y);
   EXPECT_GT(s.height, Tutorial::kFrameHeight);
-  EXPECT_EQ(s.height, Tutorial::panel_height(s.text, s.width));
+  EXPECT_EQ(s.height, Tutorial::panel_height(s.text, s.width) + TutorIn::kArrowSize);
+  EXPECT_EQ(tutorial.step(1)->height, Tutorial::panel_height(tutorial.step(1)->text, tutorial.step(1)->width));
   EXPECT_TRUE(script_seam().tutorial_running());
   EXPECT_EQ(script_api().tutorial_id(), 1);
 

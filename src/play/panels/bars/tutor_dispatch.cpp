@@ -1,6 +1,9 @@
 // The tutorials' handler rows, by tutorial number. A row not filled yet, like
 // a number outside 1..12, calls nothing: input passes and nothing points.
 #include "play/panels/bars/tutor_in.h"
+
+#include <utility>
+
 #include "play/script/tutorial.h"
 
 namespace {
@@ -37,7 +40,17 @@ const TutorIn::Handlers kTutorRows[Tutorial::kTutorials] = {
     kTutorial7, kTutorial8, kTutorial9, kTutorial10, kTutorial11, kTutorial12,
 };
 
+// The steps whose handlers point at NEXT (or COMPLETE), as tutorial and
+// step; a handler that comes to point there needs its row here.
+constexpr std::pair<i32, i32> kStepsPointingAtNext[] = {{1, 0}, {3, 3}, {3, 15}, {3, 16}, {4, 2}, {4, 15}, {5, 0}};
+
 }  // namespace
+
+bool TutorIn::step_points_at_next(i32 tutorial, i32 step) {
+  for (const auto& [t, s] : kStepsPointingAtNext)
+    if (t == tutorial && s == step) return true;
+  return false;
+}
 
 const TutorIn::Handlers* TutorIn::handlers(i32 tutorial) {
   if (tutorial < 1 || tutorial > Tutorial::kTutorials) return nullptr;

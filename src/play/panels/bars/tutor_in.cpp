@@ -250,10 +250,11 @@ void TutorIn::point_at(i32 px1, i32 py1, i32 px2, i32 py2) {
     const char* name;
     i32 ax, ay, x, y;
   };
+  constexpr i32 k = kArrowSize;
   const Arrow arrows[4] = {
-      {"rightd", px1 - 24, py1 - 24, px1 - 24 + d, py1 - 24 + d},
-      {"downl", px2, py1 - 24, px2 - d, py1 - 24 + d},
-      {"upr", px1 - 24, py2, px1 - 24 + d, py2 - d},
+      {"rightd", px1 - k, py1 - k, px1 - k + d, py1 - k + d},
+      {"downl", px2, py1 - k, px2 - d, py1 - k + d},
+      {"upr", px1 - k, py2, px1 - k + d, py2 - d},
       {"leftu", px2, py2, px2 - d, py2 - d},
   };
   for (const Arrow& a : arrows)

@@ -45,6 +45,8 @@ class TutorIn final : public Panel2D {
   static constexpr u8 kArrowFrames = 10;
   // The arrows' anchors stay this far inside the right and bottom edges.
   static constexpr i32 kArrowMargin = 34;
+  // The arrows' images are this square.
+  static constexpr i32 kArrowSize = 24;
   static constexpr u32 kEnterKey = 13, kEscapeKey = 27;
   static constexpr const char* kTexture = "TUTORIN";
 
@@ -58,6 +60,9 @@ class TutorIn final : public Panel2D {
   // The row of a tutorial number; null outside 1..12 and for rows not
   // filled yet.
   static const Handlers* handlers(i32 tutorial);
+  // Whether the tutorial's step (from 0) may point its arrows at NEXT or
+  // COMPLETE: its panel then needs room for them under the text.
+  static bool step_points_at_next(i32 tutorial, i32 step);
 
   bool Init() override;
   bool Release() override;

@@ -193,7 +193,7 @@ bool TutorIn::double_click_on_item_type(i32 type_a, i32 type_b) {
 
 void TutorIn::refit_step(TutorialStep& step) {
   // A filled name can take more lines than the text it replaced.
-  step.height = Tutorial::panel_height(step.text, step.width);
+  step.height = tutorial.step_height(tutorial.cur_step(), step);
   tutorial.panel = Tutorial::panel_place(step, screen_layout.width, screen_layout.height);
   const TutorialPanelPlace& p = tutorial.panel;
   if (tutorial_panel.is_full_size()) tutorial_panel.set_rect(i16(p.x), i16(p.y), i16(p.width), i16(p.height));
