@@ -43,6 +43,9 @@ class Texture {
   virtual i32 transparency();
   // Alpha bits of the format: 0, 1, 4 or 8; -1 or -2 as above.
   virtual i32 alpha_bits();
+  // Every texel of every level is opaque white (a stage modulating by it
+  // changes nothing); false when it cannot be told.
+  virtual bool every_texel_white() { return false; }
 
   // Files the texture under the new name with its manager, then keeps the
   // first 64 characters.

@@ -63,6 +63,46 @@ i32 transparency_of_format(IDirect3DTexture9* texture, const D3DSURFACE_DESC& de
   return result;
 }
 
+bool level_is_white(IDirect3DTexture9* texture, u32 level) {
+  D3DSURFACE_DESC desc;
+  if (!texture || FAILED(texture->GetLevelDesc(level, &desc))) return false;
+  u32 bytes = 0, mask = 0;
+  switch (desc.Format) {
+    case D3DFMT_A8R8G8B8:
+      bytes = 4, mask = 0xFFFFFFFFu;
+      break;
+    case D3DFMT_X8R8G8B8:
+      bytes = 4, mask = 0x00FFFFFFu;
+      break;
+    case D3DFMT_R8G8B8:
+      bytes = 3, mask = 0x00FFFFFFu;
+      break;
+    default:
+      return false;
+  }
+  D3DLOCKED_RECT lr;
+  if (FAILED(texture->LockRect(level, &lr, nullptr, D3DLOCK_READONLY)) || !lr.pBits) return false;
+  bool white = true;
+  for (u32 y = 0; y < desc.Height && white; ++y) {
+    const u8* row = static_cast<const u8*>(lr.pBits) + size_t(y) * size_t(lr.Pitch);
+    for (u32 x = 0; x < desc.Width && white; ++x) {
+      u32 v = 0;
+      for (u32 b = 0; b < bytes; ++b) v |= u32(row[x * bytes + b]) << (8 * b);
+      white = (v & mask) == mask;
+    }
+  }
+  texture->UnlockRect(level);
+  return white;
+}
+
+bool Texture2D::every_texel_white() {
+  if (is_read_pending() || !is_loaded() || !texture) return false;
+  const u32 n = texture->GetLevelCount();
+  for (u32 level = 0; level < n; ++level)
+    if (!level_is_white(texture, level)) return false;
+  return n > 0;
+}
+
 u32 Texture2D::memory_size() { return level_memory_sum(); }
 
 i32 Texture2D::transparency() {

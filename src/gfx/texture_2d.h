@@ -10,6 +10,7 @@ class Texture2D : public DeviceTexture<IDirect3DTexture9> {
 
   u32 memory_size() override;
   i32 transparency() override;
+  bool every_texel_white() override;
 
   // An empty texture: engine pixel-format code (a code without a device
   // format lets the creation choose), `level_count` 0 for a full chain, the
@@ -24,3 +25,5 @@ class Texture2D : public DeviceTexture<IDirect3DTexture9> {
 
 // The pixel queries on the level-0 description and texels of a 2D texture.
 i32 transparency_of_format(IDirect3DTexture9* texture, const D3DSURFACE_DESC& desc);
+// Every texel of level `level` is opaque white; false for a format not read.
+bool level_is_white(IDirect3DTexture9* texture, u32 level);

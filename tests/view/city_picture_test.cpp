@@ -23,6 +23,8 @@
 #include "gfx/texture_fixture.h"
 #include "mesh/actor.h"
 #include "mesh/actor_switches.h"
+#include "mesh/plane.h"
+#include "mesh/plane_material.h"
 #include "platform/gfx/d3d9.h"
 #include "scene/billboard.h"
 #include "scene/light_sys.h"
@@ -33,6 +35,7 @@
 #include "support/back_buffer_pixel.h"
 #include "support/recording_seams.h"
 #include "view/view_fixture.h"
+#include "world/city/city_map.h"
 #include "world/city/decor.h"
 #include "world/firm/floor.h"
 #include "world/firm/item.h"
@@ -724,6 +727,88 @@ TEST_F(CityPictureTest, FlatColouredDecorShowsItsColour) {
   ASSERT_TRUE(screen_of(Vector3{2176, 4224, 21}, x, y));  // the bench's seat
   const CityRgb seat = pixel(x, y);
   EXPECT_TRUE(seat.r > seat.g + 30 && seat.g > seat.b + 20) << seat.r << " " << seat.g << " " << seat.b;
+}
+
+// The city loaded with its ground as built: every sector lit by its
+// lightmap, the default white one too.
+class CityGroundPictureTest : public CityPictureTest {
+ protected:
+  void SetUp() override {
+    terrain_drops_white_lightmaps = 0;
+    CityPictureTest::SetUp();
+    terrain_drops_white_lightmaps = 1;
+  }
+  // The lit materials of the city's ground: under the white default
+  // lightmap, and under a sector's own.
+  void count_lit(i32& white, i32& own) {
+    white = own = 0;
+    CityMap* map = city().get_city_map();
+    ASSERT_NE(map, nullptr);
+    for (i32 n = 0; n < map->node_count(); ++n)
+      for (i32 s = 1; s <= map->nodes[size_t(n)]->sector_count(); ++s) {
+        const SceneSector* sector = map->nodes[size_t(n)]->get_sector(s);
+        if (!sector || !sector->main_plane) continue;
+        const Plane& p = *sector->main_plane;
+        for (i32 m = 0; m < p.material_count; ++m) {
+          const u32 mode = p.materials[m].shade_mode;
+          if (mode != 25 && mode != 26 && mode != 28 && mode != 29) continue;
+          Texture* lightmap = p.materials[m].textures[mode == 26 || mode == 29 ? 2 : 1];
+          ASSERT_NE(lightmap, nullptr);
+          ++(lightmap->every_texel_white() ? white : own);
+        }
+      }
+  }
+  void drop_in_every_sector() {
+    CityMap* map = city().get_city_map();
+    for (i32 n = 0; n < map->node_count(); ++n)
+      for (i32 s = 1; s <= map->nodes[size_t(n)]->sector_count(); ++s)
+        if (SceneSector* sector = map->nodes[size_t(n)]->get_sector(s); sector && sector->main_plane)
+          drop_white_lightmaps(*sector->main_plane);
+  }
+};
+
+// The ground of the sectors under the white default lightmap drawn without
+// that stage gives the picture of the lit ground, pixel for pixel: over the
+// whole town, over the hill (two ground textures and an overlay of rock),
+// the market (its own grey lightmap, kept) and from the side.
+TEST_F(CityGroundPictureTest, TheWhiteLightmapLeftOutGivesThePictureOfTheLitGround) {
+  RecordingGfxShellSeam still;
+  still.on_game_ms = [] { return 50000u; };
+  still.on_last_ms = [] { return 50000u; };
+  SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
+  i32 white = 0, own = 0;
+  count_lit(white, own);
+  if (HasFatalFailure()) return;
+  // Harbourton's Quay and Market sectors have lightmaps of their own.
+  ASSERT_GT(white, 0);
+  ASSERT_GT(own, 0);
+  Camera3D side = side_camera();
+  const std::function<void()> cameras[] = {[] { look_down(4096, 4096, 6000); }, [] { look_down(6100, 7300, 2500); },
+                                           [] { look_down(6144, 5120, 2500); }, [&] { world_view3d.set_camera(&side); },
+                                           [&] { world_view3d.set_camera(city_view.default_camera.get()); }};
+  std::vector<std::vector<CityRgb>> lit;
+  for (const auto& camera : cameras) {
+    camera();
+    city_view.pre_render_chain();
+    world_view3d.render_frame(1);
+    lit.push_back(grab());
+  }
+  drop_in_every_sector();
+  i32 white_after = 0, own_after = 0;
+  count_lit(white_after, own_after);
+  EXPECT_EQ(white_after, 0);
+  EXPECT_EQ(own_after, own);
+  for (size_t i = 0; i < std::size(cameras); ++i) {
+    cameras[i]();
+    city_view.pre_render_chain();
+    world_view3d.render_frame(1);
+    const std::vector<CityRgb> frame = grab();
+    size_t differ = 0;
+    for (size_t k = 0; k < frame.size(); ++k) differ += !(frame[k] == lit[i][k]);
+    EXPECT_EQ(differ, 0u) << "camera " << i;
+    EXPECT_GT(std::count_if(frame.begin(), frame.end(), [](const CityRgb& c) { return greenish(c); }), 10000)
+        << "camera " << i;
+  }
 }
 
 }  // namespace

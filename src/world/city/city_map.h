@@ -16,6 +16,7 @@ class Plasma;
 class ResLx;
 struct PathNode;
 class PathNodes;
+class Plane;
 class Scene;
 class SceneSector;
 class CityMap;
@@ -213,6 +214,13 @@ class CityMap {
 // The device takes terrain lightmaps: three texture stages and four sets of
 // texture coordinates. Terrain caches record the answer they were built for.
 bool terrain_lightmap_capable();
+
+// A sector without a lightmap of its own takes the default one, white all
+// over: its materials then draw in the unlit mode, one texture stage fewer
+// for every ground pixel and the same picture (the mesh, and the cache
+// written from it, keep the lightmap). 0 draws them with it, as built.
+extern u8 terrain_drops_white_lightmaps;
+void drop_white_lightmaps(Plane& mesh);
 
 // Scene 11's head: the cell size after "Width" (any case), else 128.
 i16 read_cell_size(FileTxt& txt);

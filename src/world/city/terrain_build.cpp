@@ -485,6 +485,7 @@ class TerrainBuilder {
     ++written;
     node_.write_sector_block(cache_, s);
     cache_.patch_u32(entry + kTerrainEntry + 36, u32(cache_.size()));
+    drop_white_lightmaps(mesh);
   }
 
   CityMapNode& node_;

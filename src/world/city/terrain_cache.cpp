@@ -9,6 +9,7 @@
 #include "core/file.h"
 #include "core/game_config.h"
 #include "gfx/sys3d.h"
+#include "gfx/texture.h"
 #include "mesh/plane.h"
 #include "mesh/plane_material.h"
 #include "platform/ascii_text.h"
@@ -68,6 +69,39 @@ void mesh_sphere(Plane& mesh, float* sphere) {
 }
 
 }  // namespace
+
+u8 terrain_drops_white_lightmaps = 1;
+
+void drop_white_lightmaps(Plane& mesh) {
+  if (!terrain_drops_white_lightmaps) return;
+  for (i32 m = 0; m < mesh.material_count; ++m) {
+    PlaneMaterial& mat = mesh.materials[m];
+    // The lit modes (one or two ground textures, with and without the sky),
+    // the unlit mode they become and the lightmap's stage.
+    u32 unlit = 0;
+    i32 stage = 1;
+    switch (mat.shade_mode) {
+      case 25:
+        unlit = 0x20000;
+        break;
+      case 28:
+        unlit = 22;
+        break;
+      case 26:
+        unlit = 24, stage = 2;
+        break;
+      case 29:
+        unlit = 27, stage = 2;
+        break;
+      default:
+        continue;
+    }
+    Texture* lightmap = mat.textures[stage];
+    if (!lightmap || !lightmap->every_texel_white()) continue;
+    mat.shade_mode = unlit;
+    mat.set_texture(stage, nullptr);
+  }
+}
 
 bool terrain_lightmap_capable() {
   return sys3d.caps.MaxSimultaneousTextures >= 3 && (sys3d.caps.FVFCaps & 0xFFFF) >= 4;
@@ -133,6 +167,7 @@ i32 CityMapNode::load_terrain_cache(const u8* data, u32 size) {
       }
     }
     if (sky) mesh->set_flag_bit6(true);
+    drop_white_lightmaps(*mesh);
   }
   return 1;
 }

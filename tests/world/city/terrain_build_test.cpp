@@ -409,6 +409,47 @@ TEST_F(TerrainLightmapTest, OwnAndDefaultLightmaps) {
   EXPECT_FLOAT_EQ(l[1], 0.75f);
 }
 
+// A white default lightmap changes no pixel: the hill's materials draw in
+// the unlit modes without it, after the build and after the cache load,
+// while the meadow keeps its own; the cache holds the lit materials.
+TEST_F(TerrainLightmapTest, AWhiteDefaultLightmapIsLeftOutOfTheDrawing) {
+  std::vector<u8> white(4 * 4 * 4, 255);
+  kvtest::write_file("TEXTURE/lightmap_default.tga", kvtools::encode_tga(4, 4, white.data(), 32, false));
+  sys3d.caps.MaxSimultaneousTextures = 3;
+  sys3d.caps.FVFCaps = 0x10004;
+  build();
+  auto check = [&](const char* when) {
+    const Plane* meadow = mesh(2);
+    const Plane* hill = mesh(3);
+    ASSERT_NE(meadow, nullptr) << when;
+    ASSERT_NE(hill, nullptr) << when;
+    EXPECT_EQ(hill->materials[0].shade_mode, 0x20000u) << when;
+    EXPECT_EQ(hill->materials[0].textures[1], nullptr) << when;
+    ASSERT_NE(hill->materials[0].textures[0], nullptr) << when;
+    for (i32 k = 0; k < meadow->material_count; ++k) {
+      const PlaneMaterial& m = meadow->materials[k];
+      const i32 stage = m.shade_mode == 26 ? 2 : 1;
+      EXPECT_TRUE(m.shade_mode == 25 || m.shade_mode == 26) << when << " " << m.shade_mode;
+      ASSERT_NE(m.textures[stage], nullptr) << when;
+      EXPECT_STREQ(m.textures[stage]->name, "Field_Meadow") << when;
+    }
+  };
+  check("built");
+  std::vector<u8> bytes;
+  ASSERT_TRUE(plat::read_whole_file("MAP\\TB\\Field.pln", bytes));
+  // The cache keeps the lightmap: a device or a later texture decides again.
+  {
+    ASSERT_EQ(node_->load_terrain_cache(bytes.data(), u32(bytes.size())), 1);
+    check("loaded");
+    terrain_drops_white_lightmaps = 0;
+    ASSERT_EQ(node_->load_terrain_cache(bytes.data(), u32(bytes.size())), 1);
+    terrain_drops_white_lightmaps = 1;
+    EXPECT_EQ(mesh(3)->materials[0].shade_mode, 25u);
+    ASSERT_NE(mesh(3)->materials[0].textures[1], nullptr);
+    EXPECT_STREQ(mesh(3)->materials[0].textures[1]->name, "lightmap_default");
+  }
+}
+
 TEST_F(TerrainLightmapTest, TwoStagesTakeNoLightmap) {
   sys3d.caps.MaxSimultaneousTextures = 2;
   build();
