@@ -67,7 +67,9 @@ int run_program(const std::string& shot_name, u32 frame_ms = kRoadFrameMs, std::
 // its highest speed (else the run's own frame). The roads that only wait out
 // days there take kRoadTopSpeedFrameMs, a slower machine's frame: the same
 // day in a third of the updates and drawn frames (the software renderer's
-// frames are most of a road's time).
+// frames are most of a road's time). The world steps by the elapsed time,
+// but such a day is not the same day: campaign 2's restaurant sells less
+// there than at kRoadFrameMs.
 void set_top_speed_frame_ms(u32 ms);
 inline constexpr u32 kRoadTopSpeedFrameMs = 60;
 
