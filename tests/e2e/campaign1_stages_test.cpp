@@ -297,7 +297,9 @@ int stages_run(const std::string& shot, const std::function<void()>& plan, bool 
   plan();
   flow.steps.push_back({"quit", [] { return after_frames(2); }, [] { plat::post_quit_message(0); }});
   plat::set_calendar_seconds_source([] { return kStagesSeedSeconds; });
+  set_top_speed_frame_ms(kRoadTopSpeedFrameMs);
   const int code = run_program(shot);
+  set_top_speed_frame_ms(0);
   plat::set_calendar_seconds_source(nullptr);
   return flow_exit_code(code);
 }

@@ -336,7 +336,9 @@ int camp2_run(const std::string& shot, const std::function<void()>& plan, bool f
   plan();
   flow.steps.push_back({"quit", [] { return after_frames(2); }, [] { plat::post_quit_message(0); }});
   plat::set_calendar_seconds_source([] { return kCamp2SeedSeconds; });
+  set_top_speed_frame_ms(kRoadTopSpeedFrameMs);
   const int code = run_program(shot);
+  set_top_speed_frame_ms(0);
   plat::set_calendar_seconds_source(nullptr);
   return flow_exit_code(code);
 }

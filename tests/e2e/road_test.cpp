@@ -1015,7 +1015,9 @@ int run_road() {
       [] { kvtest::write_text(road_home() + "/after-save.sum", checksum_text(kvtest::world_checksum())); });
   add_quit_from_pause_menu();
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
+  set_top_speed_frame_ms(kRoadTopSpeedFrameMs);
   const int code = run_program("road");
+  set_top_speed_frame_ms(0);
   plat::set_calendar_seconds_source(nullptr);
   return flow_exit_code(code);
 }
@@ -1082,7 +1084,9 @@ int run_loaded_day() {
       "the world after the day", [] { return true; }, [] { check_world_as("after-save.sum", "after the day"); });
   add_quit_from_pause_menu();
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
+  set_top_speed_frame_ms(kRoadTopSpeedFrameMs);
   const int code = run_program("road-load");
+  set_top_speed_frame_ms(0);
   plat::set_calendar_seconds_source(nullptr);
   return flow_exit_code(code);
 }
@@ -1477,7 +1481,9 @@ int run_founding_road(bool refused) {
     add_quit_from_pause_menu();
   }
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
+  set_top_speed_frame_ms(kRoadTopSpeedFrameMs);
   const int code = run_program(refused ? "founding-refused" : "founding");
+  set_top_speed_frame_ms(0);
   plat::set_calendar_seconds_source(nullptr);
   return flow_exit_code(code);
 }
@@ -1492,7 +1498,9 @@ int run_millbrook_founding() {
   plan_found(0, false, true, "Steak house", "Millbrook", 2, 3);  // the Steakhouse (class 1)
   add_quit_from_pause_menu();
   plat::set_calendar_seconds_source([] { return kRoadSeedSeconds; });
+  set_top_speed_frame_ms(kRoadTopSpeedFrameMs);
   const int code = run_program("founding-millbrook");
+  set_top_speed_frame_ms(0);
   plat::set_calendar_seconds_source(nullptr);
   return flow_exit_code(code);
 }

@@ -99,6 +99,12 @@ std::string shot_folder() {
   return dir && *dir ? dir : std::filesystem::current_path().string();
 }
 
+namespace {
+u32 top_speed_frame_ms = 0;
+}  // namespace
+
+void set_top_speed_frame_ms(u32 ms) { top_speed_frame_ms = ms; }
+
 int run_program(const std::string& shot_name, u32 frame_ms, std::function<void()> on_time) {
   flow_clock = kRoadStartMs;
   flow.on_failure = [shot_name](const std::string& failure) {
@@ -124,7 +130,8 @@ int run_program(const std::string& shot_name, u32 frame_ms, std::function<void()
   u32 last_draws = 0;
   const bool keep_tally = std::getenv("KV_ROAD_TALLY") != nullptr;
   plat::set_wait_hook([&, frame_ms](u32 ms) {
-    flow_clock += std::max(ms, frame_ms);
+    const bool top_speed = top_speed_frame_ms && sys.speed == BotBarIn::kSpeeds[3].speed;
+    flow_clock += std::max(ms, top_speed ? top_speed_frame_ms : frame_ms);
     if (keep_tally) {
       Tally& t = tally[sys.speed];
       if (sys.draw_count < last_draws) last_draws = 0;

@@ -63,6 +63,16 @@ inline constexpr u32 kRoadStartMs = 100000, kRoadFrameMs = 20;
 // program's exit code.
 int run_program(const std::string& shot_name, u32 frame_ms = kRoadFrameMs, std::function<void()> on_time = {});
 
+// When not 0, the frame run_program's clock moves by while the game runs at
+// its highest speed (else the run's own frame). The roads that only wait out
+// days there take kRoadTopSpeedFrameMs, a slower machine's frame: the same
+// day in a third of the updates and drawn frames (the software renderer's
+// frames are most of a road's time). The world steps by the elapsed time,
+// but such a day is not the same day: campaign 2's restaurant sells less
+// there than at kRoadFrameMs.
+void set_top_speed_frame_ms(u32 ms);
+inline constexpr u32 kRoadTopSpeedFrameMs = 60;
+
 // The centre of a button as the flow clicks it.
 std::pair<i32, i32> centre_of(const Button2D& b);
 
