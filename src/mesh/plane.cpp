@@ -43,6 +43,7 @@ TransformNode* make_nodes(int n, Plane* user, i32 inherit_mode) {
   auto* nodes = static_cast<TransformNode*>(MEM_ADD(u32(n * sizeof(TransformNode))));
   for (int i = 0; i < n; ++i) {
     new (&nodes[i]) TransformNode(user, plane_no_update);
+    nodes[i].on_moved = &Plane::node_moved;
     nodes[i].inherit_mode = inherit_mode;
   }
   return nodes;
