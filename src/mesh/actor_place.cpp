@@ -180,8 +180,6 @@ BoundSphere& Actor::get_bounding_sphere(BoundSphere& out, u8 world) const {
 
 void Actor::node_moved(void* actor) { ++static_cast<Actor*>(actor)->sphere_moves; }
 
-void Plane::node_moved(void* plane) { ++static_cast<Plane*>(plane)->node_moves; }
-
 bool Actor::watch_sphere(SphereWatch& out) const {
   out.count = 0;
   auto add = [&](const u32* counter) {

@@ -86,6 +86,8 @@ void on_plane_device_event(void* context, i32 event, u32) { static_cast<Plane*>(
 
 }  // namespace
 
+void Plane::node_moved(void* plane) { ++static_cast<Plane*>(plane)->node_moves; }
+
 // ---------------------------------------------------------------------------
 // Construction and destruction
 
