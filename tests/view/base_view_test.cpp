@@ -610,8 +610,8 @@ TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
   const float saved_people[2] = {world_view3d.person_draw_distances[0], world_view3d.person_draw_distances[1]};
   city_view.enter();
   // Nothing fades out between the two picks of a ray.
-  world_view3d.default_draw_distance = world_view3d.person_draw_distances[0] =
-      world_view3d.person_draw_distances[1] = 100000;
+  world_view3d.default_draw_distance = world_view3d.person_draw_distances[0] = world_view3d.person_draw_distances[1] =
+      100000;
   City& c = city();
   walker_array.deinit();
   const i16 cls = model_res.search_class("CUST_M_ADULT");
