@@ -191,6 +191,7 @@ const std::vector<SceneSector::PickSphere>& SceneSector::pick_spheres() const {
   const bool whole = spheres_chain != chain_changes || spheres_relinks != TransformNode::relinks;
   const size_t n = actors.size();
   kept_spheres.resize(n);
+  kept_watches.resize(n);
   static thread_local std::vector<u32> due;
   due.clear();
   for (size_t i = 0; i < n; ++i) {
@@ -198,10 +199,10 @@ const std::vector<SceneSector::PickSphere>& SceneSector::pick_spheres() const {
       // The counters lie scattered: those a few entries on are fetched
       // while this one is read.
       if (i + 8 < n) {
-        const Actor::SphereWatch& ahead = kept_spheres[i + 8].watch;
+        const Actor::SphereWatch& ahead = kept_watches[i + 8];
         for (i32 k = 0; k < ahead.count; ++k) __builtin_prefetch(ahead.counter[k]);
       }
-      if (kept_spheres[i].watch.still()) continue;
+      if (kept_watches[i].still()) continue;
     }
     due.push_back(u32(i));
   }
@@ -222,13 +223,15 @@ const std::vector<SceneSector::PickSphere>& SceneSector::pick_spheres() const {
     const size_t i = due[k];
     Actor* a = actors[i];
     PickSphere& e = kept_spheres[i];
+    Actor::SphereWatch& watch = kept_watches[i];
     e.actor = a;
     BoundSphere s;
-    if (!a->tested_sphere_still(s, e.watch)) {
+    if (!a->tested_sphere_still(s, watch)) {
       a->get_bounding_sphere(s, 1);
-      a->watch_sphere(e.watch);
+      a->watch_sphere(watch);
     }
     e.x = s.center.x, e.y = s.center.y, e.z = s.center.z, e.radius = s.radius;
+    e.fresh = watch.count == 0;
   }
   // Asking a sphere can bring nodes up to date, never invalidate them; the
   // stamp is read after, so a callback that moved something is caught.

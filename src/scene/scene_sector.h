@@ -113,8 +113,7 @@ class SceneSector {
   struct PickSphere {
     Actor* actor;
     float x, y, z, radius;
-    Actor::SphereWatch watch;
-    bool fresh() const { return watch.count == 0; }
+    u32 fresh;
   };
   const std::vector<PickSphere>& pick_spheres() const;
 
@@ -209,6 +208,8 @@ class SceneSector {
   mutable u32 spheres_chain = ~0u;  // chain_changes then
   mutable u64 spheres_relinks = 0;  // TransformNode::relinks then
   mutable std::vector<PickSphere> kept_spheres;
+  // What each kept sphere follows, apart so that a pick's scan stays short.
+  mutable std::vector<Actor::SphereWatch> kept_watches;
   // The actors the opaque pass of the scene's render `shown_render` in
   // `shown_view` found visible, oldest first, with chain_changes then: the
   // translucent pass of the same render asks only these.

@@ -438,7 +438,7 @@ Plane* BaseView::nearest_hit(const float* seg, float* hit, float* t_best, u32 ki
     for (i32 rank = 1; rank <= count; ++rank) {
       const SceneSector::PickSphere& e = spheres[size_t(count - rank)];
       BoundSphere sphere{{e.x, e.y, e.z}, e.radius};
-      if (e.fresh()) e.actor->get_bounding_sphere(sphere, 1);
+      if (e.fresh) e.actor->get_bounding_sphere(sphere, 1);
       if (segment_meets_sphere(seg, seg + 3, sphere)) try_candidate(e.actor, rank);
     }
   }
