@@ -157,9 +157,26 @@ i32 same_answers(i32 record, const Camera3D& camera) {
     BaseView::plain_picks = false;
     same += nearest_first == pick_every(x, y);
   }
+  // And after frames of the running city, as pick_after_frame meets it:
+  // the kept spheres follow what moved.
+  i32 same_moved = 0, moved_points = 0;
+  for (i32 frame = 0; frame < 3; ++frame) {
+    kvbench::advance_view_frame();
+    city_view.process();
+    city_view.render();
+    for (const auto& [x, y] : screen_points()) {
+      Plane* nearest_first = city_view.pick_actor(x, y, hit, ~0u, ~0u);
+      BaseView::plain_picks = true;
+      same_moved += nearest_first == city_view.pick_actor(x, y, hit, ~0u, ~0u);
+      BaseView::plain_picks = false;
+      ++moved_points;
+    }
+  }
   const i32 points = i32(screen_points().size());
-  std::printf("  the same mesh as the list walk through the sectors at %d of %d points\n", same_walk, points);
-  if (same_walk != points) std::printf("  PICKS DIFFER from the list walk through the sectors\n");
+  std::printf("  the same mesh as the list walk through the sectors at %d of %d points, after frames at %d of %d\n",
+              same_walk, points, same_moved, moved_points);
+  if (same_walk != points || same_moved != moved_points)
+    std::printf("  PICKS DIFFER from the list walk through the sectors\n");
   world_view3d.default_draw_distance = kept;
   world_view3d.person_draw_distances[0] = kept_people[0], world_view3d.person_draw_distances[1] = kept_people[1];
   return same;
@@ -235,7 +252,13 @@ int main(int argc, char** argv) {
     reporter.print_ratio("every met sector / nearest first (CPU us)", (n + "/pick_sector_walk").c_str(),
                          (n + "/pick_actor").c_str(), 2, true);
   }
-  std::printf("  aim: under 1 ms a pick on the synthetic city (still and after each frame)\n");
+  const double still_us = reporter.cpu_times["synthetic_city/pick_actor"];
+  double moved_us = 0;
+  for (const auto& [key, us] : reporter.cpu_times)
+    if (key.rfind("synthetic_city/pick_after_frame", 0) == 0) moved_us = us;
+  if (still_us > 0) kvbench::report_aim("a pick on the synthetic city (ms)", still_us / 1000.0, 1.0, true, 3);
+  if (moved_us > 0)
+    kvbench::report_aim("a pick after each frame of the synthetic city (ms)", moved_us / 1000.0, 1.0, true, 3);
   reporter.print_ratio("draw callbacks / whole frame (share, CPU ms)", "synthetic_city/draw_callbacks",
                        "synthetic_city/frame", 3, true);
   kvbench::close_demo_city_view(true);

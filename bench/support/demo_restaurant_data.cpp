@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/game_set.h"
+#include "game/script_res.h"
 #include "game/tables/game_play_res.h"
 #include "gfx/model_dir.h"
 #include "gfx/tex_dir.h"
@@ -71,6 +72,9 @@ void load_set_and_tables() {
   game_set.init();
   game_set.open_set(game_set.find_set("STD"));
   game_play_res.load(GamePlayRes::kFile, false);
+  // The script archives, as the game's start opens them: a city's rival
+  // restaurants read their statistics scripts from FSCRIPT.RES.
+  script_res.init();
   tex_dir.init();
   texture_manager.init();
   model_dir.init();
@@ -84,6 +88,7 @@ void release_set_and_tables() {
   model_dir.deinit();
   texture_manager.deinit();
   tex_dir.deinit();
+  script_res.release();
   game_play_res.release();
   game_set.deinit();
 }

@@ -18,8 +18,8 @@ std::filesystem::path enter_demo_work_dir(const char* prefix, i32 city_tiles);
 std::filesystem::path enter_demo_map_dir(const char* prefix);
 // On a headless device: load_set_and_tables and the restaurant constants.
 void load_demo_tables();
-// The standard set, the gameplay constants, the model folders and the data
-// tables.
+// The standard set, the gameplay constants, the script archives, the model
+// folders and the data tables.
 void load_set_and_tables();
 // In the reverse of the loading: the tables' models hold textures.
 void release_set_and_tables();

@@ -31,6 +31,7 @@ void TransformNode::invalidate() {
   dirty = 1;
   ++changes;
   if (on_update) on_update(user);
+  if (on_moved) on_moved(user);
 }
 
 int TransformNode::update_world(bool with_ancestors) {

@@ -65,4 +65,9 @@ class TransformNode {
   Matrix4 aux = identity_matrix;
   Callback on_update = nullptr;
   void* user = nullptr;
+  // Called with `user` by invalidate alone (after on_update): an owner
+  // counts its nodes' moves by it. Every change of a local matrix comes
+  // with an invalidate, and a recompute follows one up the chain, so the
+  // moves of a chain's nodes are the moves of its world.
+  Callback on_moved = nullptr;
 };

@@ -44,11 +44,13 @@ void delete_node(TransformNode*& n) {
 void Actor::init() {
   if (!node) {
     node = new TransformNode(this, no_update);
+    node->on_moved = &Actor::node_moved;
     node->local = identity_matrix;
     node->invalidate();
   }
   // A new model gives a new sphere: kept spheres are asked again.
   ++TransformNode::changes;
+  ++sphere_moves;
   if (multi_part)
     init_parts();
   else

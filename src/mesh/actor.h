@@ -124,6 +124,35 @@ class Actor {
   // Model space, or with `world` placed where the actor stands (scaled,
   // except for sprites).
   BoundSphere& get_bounding_sphere(BoundSphere& out, u8 world) const;
+  // The counters a world sphere follows: the actor's own (sphere_moves),
+  // then those of the owners of the nodes up its chains. While each reads
+  // as seen and no node anywhere was relinked, the sphere stands, so a
+  // kept copy is read without fetching the actor's nodes.
+  struct SphereWatch {
+    static constexpr i32 kMax = 4;
+    const u32* counter[kMax] = {};
+    u32 seen[kMax] = {};
+    u8 count = 0;  // 0: not watched, asked afresh each time
+    // The actor's own counter comes first: when the actor was made anew,
+    // the owners after it are not read.
+    bool still() const {
+      for (i32 i = 0; i < count; ++i)
+        if (*counter[i] != seen[i]) return false;
+      return count != 0;
+    }
+  };
+  // Fills `out` for the sphere as it stands now; false (count 0) when the
+  // sphere follows something no counter sees (an anchor, a node of another
+  // owner, more owners than kMax).
+  bool watch_sphere(SphereWatch& out) const;
+  // The move callback of the actor's own nodes (TransformNode::on_moved).
+  static void node_moved(void* actor);
+  // Keeps the world sphere the visibility test just asked, with what it
+  // follows, for a pick after the frame (SceneSector::pick_spheres).
+  void keep_tested_sphere(const BoundSphere& sphere) const;
+  // The kept sphere and its watch while it still stands: no counter it
+  // follows moved and no node anywhere was relinked since.
+  bool tested_sphere_still(BoundSphere& out, SphereWatch& watch) const;
 
   // ---- animation and draw preparation (actor_anim.cpp) ----
   // Starts the named clip of the set (sprites: of their own definition).
@@ -323,6 +352,13 @@ class Actor {
   // Kept by the views' per-frame updates: 0 not placed yet, 1 placed, 2
   // placed and lit once.
   u8 placed_state = 0;
+  // Counts what can move the world sphere: the node or scale node
+  // invalidated, a scale, a new model (see SphereWatch).
+  u32 sphere_moves = 0;
+  // The sphere of the last visibility test (keep_tested_sphere).
+  mutable BoundSphere tested_sphere{};
+  mutable SphereWatch tested_watch{};
+  mutable u64 tested_relinks = 0;
 
  private:
   void init_single();

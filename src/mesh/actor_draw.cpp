@@ -80,6 +80,7 @@ i32 Actor::test_visible(View3D* view, i32 mode) {
 
   BoundSphere sphere;
   get_bounding_sphere(sphere, 1);
+  keep_tested_sphere(sphere);
   if (scene.sphere_outside(view, sphere) || scene.sphere_occluded(view, sphere)) {
     reset_fade();
     return report(0);

@@ -6,6 +6,7 @@
 #include "gfx/transform_node.h"
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
+#include "mesh/plane.h"
 #include "mesh/seams/mesh_scene_seam.h"
 #include "platform/math/mtk.h"
 
@@ -107,6 +108,7 @@ void Actor::set_scale(float s) {
   scale = s;
   // The world sphere follows the scale: kept spheres are asked again.
   ++TransformNode::changes;
+  ++sphere_moves;
   if (counts_as_no_scale(s)) {
     if (!scale_node) return;
     scale_node->local._11 = scale_node->local._22 = scale_node->local._33 = s;
@@ -118,7 +120,10 @@ void Actor::set_scale(float s) {
     if (node) node->invalidate();
     return;
   }
-  if (!scale_node) scale_node = new TransformNode(this, actor_place_no_update);
+  if (!scale_node) {
+    scale_node = new TransformNode(this, actor_place_no_update);
+    scale_node->on_moved = &Actor::node_moved;
+  }
   scale_node->local._11 = scale_node->local._22 = scale_node->local._33 = s;
   scale_node->invalidate();
   if (scale_node->parent && scale_node->parent != node) {
@@ -171,4 +176,55 @@ BoundSphere& Actor::get_bounding_sphere(BoundSphere& out, u8 world) const {
   // A mirroring scale turns the sphere inside out, not its size.
   if (!sprite) out.radius *= std::fabs(scale);
   return out;
+}
+
+void Actor::node_moved(void* actor) { ++static_cast<Actor*>(actor)->sphere_moves; }
+
+bool Actor::watch_sphere(SphereWatch& out) const {
+  out.count = 0;
+  auto add = [&](const u32* counter) {
+    for (i32 i = 0; i < out.count; ++i)
+      if (out.counter[i] == counter) return true;
+    if (out.count == SphereWatch::kMax) return false;
+    out.counter[out.count] = counter;
+    out.seen[out.count] = *counter;
+    ++out.count;
+    return true;
+  };
+  // Every node up the chain belongs to an actor or to a plane's bones.
+  auto add_chain = [&](const TransformNode* n) {
+    for (; n; n = n->parent) {
+      if (n->on_moved == &Actor::node_moved)
+        if (add(&static_cast<const Actor*>(n->user)->sphere_moves)) continue;
+      if (n->on_moved == &Plane::node_moved)
+        if (add(&static_cast<const Plane*>(n->user)->node_moves)) continue;
+      return false;
+    }
+    return true;
+  };
+  // The same reads as get_bounding_sphere's.
+  bool ok = add(&sphere_moves);
+  if (def_mode == kSharedDef && node) {
+    ok = ok && add_chain(node);
+    if (!node->parent && bone_count > 1 && shared_nodes[0] && owner_type() == kPersonOwner)
+      ok = ok && add_chain(&shared_nodes[0][1]);
+  } else if ((def_mode == kOwnDefBillboard || def_mode == kOwnDefItem) && anchor) {
+    ok = false;  // the anchor's place is its own
+  }
+  if (!ok) out.count = 0;
+  return ok;
+}
+
+void Actor::keep_tested_sphere(const BoundSphere& sphere) const {
+  tested_sphere = sphere;
+  watch_sphere(tested_watch);
+  tested_relinks = TransformNode::relinks;
+}
+
+bool Actor::tested_sphere_still(BoundSphere& out, SphereWatch& watch) const {
+  // A relink may have freed an owner the watch points at: not read then.
+  if (tested_relinks != TransformNode::relinks || !tested_watch.still()) return false;
+  out = tested_sphere;
+  watch = tested_watch;
+  return true;
 }

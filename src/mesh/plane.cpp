@@ -43,6 +43,7 @@ TransformNode* make_nodes(int n, Plane* user, i32 inherit_mode) {
   auto* nodes = static_cast<TransformNode*>(MEM_ADD(u32(n * sizeof(TransformNode))));
   for (int i = 0; i < n; ++i) {
     new (&nodes[i]) TransformNode(user, plane_no_update);
+    nodes[i].on_moved = &Plane::node_moved;
     nodes[i].inherit_mode = inherit_mode;
   }
   return nodes;
@@ -84,6 +85,8 @@ void release_com(T*& p) {
 void on_plane_device_event(void* context, i32 event, u32) { static_cast<Plane*>(context)->on_device_event(u32(event)); }
 
 }  // namespace
+
+void Plane::node_moved(void* plane) { ++static_cast<Plane*>(plane)->node_moves; }
 
 // ---------------------------------------------------------------------------
 // Construction and destruction

@@ -369,6 +369,11 @@ class Plane {
   i8 detail_min_a = 0;
   i8 detail_min_b = 0;
   u16 in_sector = 0;
+  // Counts every invalidate of the plane's nodes, so that a sphere hanging
+  // from its bones sees them move (Actor::SphereWatch).
+  u32 node_moves = 0;
+  // The move callback of the plane's nodes (TransformNode::on_moved).
+  static void node_moved(void* plane);
 
  private:
   friend class PlaneDrawCall;  // links borrowed buffers to the device

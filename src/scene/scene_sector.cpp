@@ -186,29 +186,58 @@ const std::vector<Actor*>& SceneSector::actors_oldest_first() const {
 const std::vector<SceneSector::PickSphere>& SceneSector::pick_spheres() const {
   const std::vector<Actor*>& actors = actors_oldest_first();
   if (spheres_at == TransformNode::changes && spheres_chain == chain_changes) return kept_spheres;
-  kept_spheres.resize(actors.size());
-  for (size_t i = 0; i < actors.size(); ++i) {
-    // The actors lie scattered: the next few are fetched while one is asked.
-    if (i + 8 < actors.size()) __builtin_prefetch(actors[i + 8]);
-    if (i + 4 < actors.size()) {
-      const Actor* ahead = actors[i + 4];
-      __builtin_prefetch(ahead->node);
-      __builtin_prefetch(ahead->def);
-      __builtin_prefetch(ahead->owner);
-      __builtin_prefetch(ahead->shared_nodes[0]);
+  // A relink may have freed a node's owner that an entry watches, and a
+  // new chain puts other actors in the slots: then every sphere afresh.
+  const bool whole = spheres_chain != chain_changes || spheres_relinks != TransformNode::relinks;
+  const size_t n = actors.size();
+  kept_spheres.resize(n);
+  kept_watches.resize(n);
+  static thread_local std::vector<u32> due;
+  due.clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (!whole) {
+      // The counters lie scattered: those a few entries on are fetched
+      // while this one is read.
+      if (i + 8 < n) {
+        const Actor::SphereWatch& ahead = kept_watches[i + 8];
+        for (i32 k = 0; k < ahead.count; ++k) __builtin_prefetch(ahead.counter[k]);
+      }
+      if (kept_watches[i].still()) continue;
     }
+    due.push_back(u32(i));
+  }
+  const size_t m = due.size();
+  for (size_t k = 0; k < m; ++k) {
+    // Most moved actors were tested by the frame just drawn, which kept
+    // their spheres: those of the actors a few places on, and then what
+    // they follow, are fetched while one is read.
+    if (k + 8 < m) {
+      const Actor* ahead = actors[due[k + 8]];
+      __builtin_prefetch(&ahead->tested_sphere);
+      __builtin_prefetch(&ahead->tested_watch.seen);
+    }
+    if (k + 4 < m) {
+      const Actor::SphereWatch& ahead = actors[due[k + 4]]->tested_watch;
+      for (i32 c = 0; c < ahead.count; ++c) __builtin_prefetch(ahead.counter[c]);
+    }
+    const size_t i = due[k];
     Actor* a = actors[i];
     PickSphere& e = kept_spheres[i];
+    Actor::SphereWatch& watch = kept_watches[i];
     e.actor = a;
-    e.fresh = a->def_mode != Actor::kSharedDef;
     BoundSphere s;
-    a->get_bounding_sphere(s, 1);
+    if (!a->tested_sphere_still(s, watch)) {
+      a->get_bounding_sphere(s, 1);
+      a->watch_sphere(watch);
+    }
     e.x = s.center.x, e.y = s.center.y, e.z = s.center.z, e.radius = s.radius;
+    e.fresh = watch.count == 0;
   }
   // Asking a sphere can bring nodes up to date, never invalidate them; the
   // stamp is read after, so a callback that moved something is caught.
   spheres_at = TransformNode::changes;
   spheres_chain = chain_changes;
+  spheres_relinks = TransformNode::relinks;
   return kept_spheres;
 }
 

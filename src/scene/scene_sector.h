@@ -20,6 +20,7 @@
 #include "core/heap_array.h"
 #include "gfx/bound_box.h"
 #include "gfx/plane_eq.h"
+#include "mesh/actor.h"
 #include "platform/types.h"
 
 class Actor;
@@ -104,10 +105,11 @@ class SceneSector {
   const std::vector<Actor*>& actors_oldest_first() const;
   // The world bounding sphere of each actor in actors_oldest_first order,
   // so a pick scans one array instead of fetching every actor and its
-  // nodes. Kept while no transform anywhere
-  // changed (TransformNode::changes) and the chain is the same; an actor
-  // whose sphere follows something else (an anchor) is marked `fresh` and
-  // asked each time.
+  // nodes. Kept whole while no transform anywhere changed
+  // (TransformNode::changes) and the chain is the same; otherwise, while
+  // the chain stands and no node was relinked, only the spheres whose
+  // watch no longer reads still are asked again. An actor whose sphere no
+  // counter follows (an anchor) is asked each time: `fresh`.
   struct PickSphere {
     Actor* actor;
     float x, y, z, radius;
@@ -204,7 +206,10 @@ class SceneSector {
   mutable std::vector<Actor*> ordered_actors;
   mutable u64 spheres_at = 0;       // TransformNode::changes when pick_spheres was filled
   mutable u32 spheres_chain = ~0u;  // chain_changes then
+  mutable u64 spheres_relinks = 0;  // TransformNode::relinks then
   mutable std::vector<PickSphere> kept_spheres;
+  // What each kept sphere follows, apart so that a pick's scan stays short.
+  mutable std::vector<Actor::SphereWatch> kept_watches;
   // The actors the opaque pass of the scene's render `shown_render` in
   // `shown_view` found visible, oldest first, with chain_changes then: the
   // translucent pass of the same render asks only these.

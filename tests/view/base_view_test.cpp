@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "app/mouse.h"
+#include "app/sys.h"
 #include "core/err.h"
 #include "core/game_config.h"
+#include "game/tables/animation_res.h"
 #include "game/tables/game_play_res.h"
+#include "game/tables/model_res.h"
 #include "core/screen_mode.h"
 #include "mesh/actor.h"
 #include "mesh/plane.h"
@@ -22,6 +25,7 @@
 #include "view/cam_man.h"
 #include "view/city_view_camera.h"
 #include "view/view_fixture.h"
+#include "view/view_owners.h"
 #include "world/city/city_array.h"
 #include "world/city/decor.h"
 #include "world/firm/floor.h"
@@ -29,6 +33,7 @@
 #include "world/unit/unit_array.h"
 #include "world/unit/unit_customer.h"
 #include "world/unit/unit_types.h"
+#include "world/traffic/walker.h"
 
 namespace {
 
@@ -591,6 +596,100 @@ TEST_F(BaseViewTest, NearestSectorFirstPicksWhatTheListWalkPicks) {
     EXPECT_NE(now, answers) << changes[c] << " changed no answer";
     answers = now;
   }
+}
+
+// A crowd walking and posed from frame to frame, every other one with its
+// head on the body's bone: after each frame drawn (which keeps the spheres
+// it tested), the picks through the kept spheres meet what the plain walk
+// meets, heads among them.
+TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
+  animation_res.init();
+  model_res.deinit();
+  model_res.init();
+  const u32 saved_game_ms = sys.game_ms, saved_draw_count = sys.draw_count;
+  const float saved_people[2] = {world_view3d.person_draw_distances[0], world_view3d.person_draw_distances[1]};
+  city_view.enter();
+  // Nothing fades out between the two picks of a ray.
+  world_view3d.default_draw_distance = world_view3d.person_draw_distances[0] = world_view3d.person_draw_distances[1] =
+      100000;
+  City& c = city();
+  walker_array.deinit();
+  const i16 cls = model_res.search_class("CUST_M_ADULT");
+  const u16 body_model = u16(model_res.search_body("BODY_CUST_M2", cls));
+  const u16 head_model = u16(model_res.search_head("HEAD_CUST_M", cls));
+  ASSERT_NE(body_model, 0);
+  ASSERT_NE(head_model, 0);
+  constexpr i32 kRows = 6;
+  for (i32 i = 0; i < kRows * kRows; ++i) {
+    Walker& w = *walker_array[i32(walker_array.add(u16(record)))];
+    w.x = start.x + 30.0f * float(i % kRows), w.y = start.y + 30.0f * float(i / kRows);
+    c.ground_height(w.x, w.y, w.z);
+    w.angle_x = 0.5f * float(i);
+    w.f.look.model_class = u16(cls);
+    w.f.look.model = body_model;
+    w.f.look.model_set = i % 2 == 0 ? head_model : 0;
+  }
+  Camera3D look = start;
+  look.x += 75, look.y += 75, look.z += 40;
+  look.dist = 420, look.v_dir = 0.5f;
+  install(look);
+  std::vector<const Plane*> last;
+  i32 head_hits = 0;
+  // A table of rays, each picked through the kept spheres and by the plain
+  // walk; the answers.
+  auto compare = [&](const std::string& what) {
+    std::vector<const Plane*> answers;
+    for (i32 j = 0; j < 9; ++j)
+      for (i32 i = 0; i < 12; ++i) {
+        const i32 sx = screen_layout.view_x1 + 8 + i * (screen_layout.view_x2 - screen_layout.view_x1 - 16) / 11;
+        const i32 sy = screen_layout.view_y1 + 8 + j * (screen_layout.view_y2 - screen_layout.view_y1 - 16) / 8;
+        float hit[3] = {0, 0, 0}, plain_hit[3] = {0, 0, 0};
+        Plane* p = city_view.pick_actor(sx, sy, hit, ~0u, ~0u);
+        BaseView::plain_picks = true;
+        Plane* plain = city_view.pick_actor(sx, sy, plain_hit, ~0u, ~0u);
+        BaseView::plain_picks = false;
+        answers.push_back(p);
+        EXPECT_EQ(p, plain) << what << " at " << sx << "," << sy;
+        if (!p || p != plain) continue;
+        EXPECT_EQ(std::memcmp(hit, plain_hit, sizeof hit), 0) << what << " at " << sx << "," << sy;
+        const Actor* a = p->owner_actor();
+        head_hits += a && a->owner_type() == kOwnerWalkerHead;
+      }
+    return answers;
+  };
+  for (i32 frame = 0; frame < 6; ++frame) {
+    // The crowd steps and turns, its clips play on: the bodies move, their
+    // bones and the heads on them with them.
+    for (u32 number : c.walkers) {
+      Walker& w = *walker_array[i32(number)];
+      w.x += frame % 2 ? 7.0f : -4.0f, w.y += 3.0f;
+      w.angle_x += 0.4f;
+    }
+    sys.game_ms += 120;
+    ++sys.draw_count;
+    now += 120;
+    city_view.pre_render_chain();
+    world_view3d.render_frame(1);
+    const std::vector<const Plane*> answers = compare("frame " + std::to_string(frame));
+    if (frame > 0) EXPECT_NE(answers, last) << "frame " << frame << " moved no answer";
+    // Drawn on, a body takes its pedestrian's new place without its head
+    // being told: the head's sphere follows the body it hangs from.
+    for (u32 number : c.walkers) {
+      Walker& w = *walker_array[i32(number)];
+      w.x += 11.0f;
+      BaseView::preview_item_callback(view_actor_list[i32(w.f.actor)], &world_view3d, 1, nullptr, nullptr, nullptr);
+    }
+    EXPECT_NE(compare("frame " + std::to_string(frame) + ", the bodies drawn on"), answers) << frame;
+    last = answers;
+  }
+  // The heads hang at the end of the bodies' bone chains; the bodies
+  // themselves (shared strip meshes) are not met by a ray here.
+  EXPECT_GT(head_hits, 0);
+  city_view.leave(true, false);
+  walker_array.deinit();
+  animation_res.deinit();
+  sys.game_ms = saved_game_ms, sys.draw_count = saved_draw_count;
+  world_view3d.person_draw_distances[0] = saved_people[0], world_view3d.person_draw_distances[1] = saved_people[1];
 }
 
 }  // namespace
