@@ -56,7 +56,7 @@ namespace {
 
 constexpr i32 kGrillType = 16;
 // A unit type the game gives no class of its own.
-constexpr i32 kWalkerType = 10;
+constexpr i32 kLeaverType = 10;
 
 class ChefDemoCookTest : public kvtest::CopperPotSuite {
  protected:
@@ -274,7 +274,7 @@ TEST_F(ChefDemoCookTest, ChefTasksDemoKitchenToolsCanBeUsed) {
 // cook standing on where its wander failed kept the unit that asked shut in
 // for good).
 TEST_F(ChefDemoCookTest, ChefTasksDemoCooksInAFullKitchenMakeWayForOneLeaving) {
-  register_unit_class(kWalkerType, [] { return static_cast<Unit*>(new unittest::RecordingUnit); });
+  register_unit_class(kLeaverType, [] { return static_cast<Unit*>(new unittest::RecordingUnit); });
   i32 x = 0, y = 0;
   // The walker at the kitchen's block farthest from its door.
   ItemPlace door;
@@ -285,11 +285,10 @@ TEST_F(ChefDemoCookTest, ChefTasksDemoCooksInAFullKitchenMakeWayForOneLeaving) {
   for (i32 cx = 0; cx < ground->width() - 1; ++cx)
     for (i32 cy = 0; cy < ground->height() - 1; ++cy)
       if (ground->get_room_at(cx, cy) == kitchen && ground->get_room_at(cx + 1, cy + 1) == kitchen &&
-          ground->check_area(cx, cy, cx + 1, cy + 1, false) &&
-          std::abs(cx - door.x1) + std::abs(cy - door.y1) > far)
+          ground->check_area(cx, cy, cx + 1, cy + 1, false) && std::abs(cx - door.x1) + std::abs(cy - door.y1) > far)
         far = std::abs(cx - door.x1) + std::abs(cy - door.y1), x = cx, y = cy;
   ASSERT_GE(far, 0);
-  Unit& leaving = *unit_array[ground->create_unit(kWalkerType, x, y, nullptr, 0, 0, 0)];
+  Unit& leaving = *unit_array[ground->create_unit(kLeaverType, x, y, nullptr, 0, 0, 0)];
   leaving.update_room();
   ASSERT_EQ(leaving.f.room, kitchen);
   leaving.f.task.task = unittest::RecordingUnit::kFirstTask;
@@ -312,7 +311,7 @@ TEST_F(ChefDemoCookTest, ChefTasksDemoCooksInAFullKitchenMakeWayForOneLeaving) {
   }
   EXPECT_NE(leaving.f.room, kitchen) << "still in the kitchen at " << leaving.cell_x() << "," << leaving.cell_y()
                                      << " after " << frames << " frames";
-  register_unit_class(kWalkerType, nullptr);
+  register_unit_class(kLeaverType, nullptr);
 }
 
 // A hired chef whose body model shares its first nine letters with a

@@ -603,7 +603,8 @@ TEST_F(UnitDemoWalkTest, UnitStairsDemoTwoUnitsOnTheStairsPlaceBothGetThere) {
         if (u->f.floor == target && u->f.cur_order.order == ORDER_STOP) {
           there.push_back(u);
           ASSERT_EQ(u->go_to(UnitDestination::set(ORDER_MOVE, 0, i16(ux), i16(uy + (to == 1 ? -4 : 4)), 0)), 2);
-          run(*u, [&] { return u->f.cur_order.order == ORDER_STOP; }, 2000);
+          run(
+              *u, [&] { return u->f.cur_order.order == ORDER_STOP; }, 2000);
         }
       }
     }
