@@ -177,7 +177,7 @@ void Firm::process_units() {
   }
   const u32 slices = std::min((ms + kUnitSliceMs - 1) / kUnitSliceMs, kMaxUnitSlices);
   const u32 end_ms = sys.game_ms, step = sys.clock_step;
-  const u32 start_ms = end_ms - step;
+  const u32 start_ms = step <= end_ms ? end_ms - step : end_ms;
   for (u32 k = 1; k <= slices; ++k) {
     sys.elapsed_ms = u32(u64(ms) * k / slices - u64(ms) * (k - 1) / slices);
     sys.game_ms = start_ms + u32(u64(step) * k / slices);
