@@ -335,13 +335,13 @@ class DemoDayTest : public ::testing::Test {
   // The day with the log observing every frame; the checksum at each hour
   // and at the end into `sums` when given.
   void run_day(u32 seed, DayLog* log, std::vector<kvtest::WorldChecksum>* sums,
-               const std::function<void()>& started = {}) {
+               const std::function<void()>& started = {}, u32 frame_ms = DemoDay::kFrameMs) {
     ASSERT_TRUE(day.start(seed)) << day.error;
     if (started) started();
     if (log) log->begin(day);
     i32 hour = i32(game_clock.minute / 60);
     while (!day.over() && day.frames < kMaxFrames) {
-      day.frame();
+      day.frame(frame_ms);
       if (log) log->observe(day);
       if (const i32 h = i32(game_clock.minute / 60); h != hour) {
         hour = h;
@@ -508,6 +508,31 @@ TEST_F(DemoDayTest, DemoDaySameSeedSameStateAnotherSeedAnother) {
         << "the runs part by the hour " << h + 1 << " after the start (" << first.size() - 1
         << " hours, then the end), in " << first[h].first_difference(second[h]);
   EXPECT_NE(first.back().total(), other.back().total());
+}
+
+// A slower machine's frames are fewer and longer; the restaurant's day must
+// come out about the same. Three days at the fastest speed, at the main
+// loop's 20 ms frame and at 60 ms: the 60 ms days sold a fifth as many meals
+// while the units turned, climbed stairs and changed orders once a frame.
+TEST_F(DemoDayTest, DemoDayLongerFramesServeAboutAsManyGuests) {
+  constexpr i16 kTopSpeed = 12;
+  constexpr u32 kSeeds[] = {kSeed, 2, 3};
+  std::map<u32, i32> paid;
+  std::string summaries;
+  for (const u32 frame_ms : {DemoDay::kFrameMs, 60u})
+    for (const u32 seed : kSeeds) {
+      DayLog log;
+      run_day(seed, &log, nullptr, [&] { day.reset_frames(kTopSpeed); }, frame_ms);
+      ASSERT_FALSE(HasFatalFailure());
+      day.stop();
+      for (const GuestLog& g : log.visits()) paid[frame_ms] += g.bill > 0;
+      summaries += std::to_string(frame_ms) + " ms, seed " + std::to_string(seed) + ": " +
+                   log.summary().substr(0, log.summary().find('\n')) + "\n";
+    }
+  SCOPED_TRACE(summaries);
+  ASSERT_GT(paid[DemoDay::kFrameMs], 20);
+  EXPECT_GE(paid[60] * 4, paid[DemoDay::kFrameMs] * 3);
+  EXPECT_LE(paid[60] * 3, paid[DemoDay::kFrameMs] * 4);
 }
 
 }  // namespace

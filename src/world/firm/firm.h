@@ -390,6 +390,8 @@ class Firm final : public Building, public FirmState, public AccountBook<Firm> {
   void process_food_orders();
   void process_floors();
   void process_units();
+  // One pass of the unit step over the frame's time as sys holds it.
+  void process_units_slice();
   // A leaving unit out of the restaurant; true when it became a walker.
   bool remove_leaving_unit(u16 unit);
   // Whether one of the restaurant's chefs bears the name (a special guest

@@ -26,6 +26,13 @@
 namespace {
 
 constexpr float kMaxSubstep = 15.0f;
+// The main loop's own frame (50 updates a second). Units change order,
+// turn and climb stairs by the update, so a longer frame is run as slices
+// of at most this length: a slower machine's fewer, longer frames would
+// otherwise serve far fewer guests in the same game day. Capped so that a
+// machine already short of time is not given many times the work.
+constexpr u32 kUnitSliceMs = 20;
+constexpr u32 kMaxUnitSlices = 5;
 constexpr float kFullModeMinutes = 5.0f;
 
 // Units asking for another movement step in this restaurant's unit step.
@@ -163,6 +170,24 @@ void Firm::process_floors() {
 }
 
 void Firm::process_units() {
+  const u32 ms = sys.elapsed_ms;
+  if (ms <= kUnitSliceMs || sys.speed <= 0) {
+    process_units_slice();
+    return;
+  }
+  const u32 slices = std::min((ms + kUnitSliceMs - 1) / kUnitSliceMs, kMaxUnitSlices);
+  const u32 end_ms = sys.game_ms, step = sys.clock_step;
+  const u32 start_ms = step <= end_ms ? end_ms - step : end_ms;
+  for (u32 k = 1; k <= slices; ++k) {
+    sys.elapsed_ms = u32(u64(ms) * k / slices - u64(ms) * (k - 1) / slices);
+    sys.game_ms = start_ms + u32(u64(step) * k / slices);
+    process_units_slice();
+  }
+  sys.elapsed_ms = ms;
+  sys.game_ms = end_ms;
+}
+
+void Firm::process_units_slice() {
   float t = unit_time_step();
   firm_move_substep = 0;
   if (sys.speed != 1) {
