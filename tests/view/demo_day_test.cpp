@@ -522,7 +522,8 @@ TEST_F(DemoDayTest, DemoDayLongerFramesServeAboutAsManyGuests) {
   for (const u32 frame_ms : {DemoDay::kFrameMs, 60u})
     for (const u32 seed : kSeeds) {
       DayLog log;
-      run_day(seed, &log, nullptr, [&] { day.reset_frames(kTopSpeed); }, frame_ms);
+      run_day(
+          seed, &log, nullptr, [&] { day.reset_frames(kTopSpeed); }, frame_ms);
       ASSERT_FALSE(HasFatalFailure());
       day.stop();
       for (const GuestLog& g : log.visits()) paid[frame_ms] += g.bill > 0;
