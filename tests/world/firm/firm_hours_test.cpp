@@ -244,11 +244,12 @@ TEST_F(FirmHoursTest, FirmTickModesSharesAndSubsteps) {
   f.process_units();
   EXPECT_EQ(f.units_per_tick, 1);
 
-  // At speed 2 a frame of 40 runs 15, then 15 and 10 for the queued unit.
+  // At speed 2 a 20 ms frame of 40 runs 15, then 15 and 10 for the queued
+  // unit.
   const float saved_mult = walkmult;
   const u32 saved_elapsed = sys.elapsed_ms;
   const i8 saved_mode = sys.view_mode;
-  walkmult = 20, sys.elapsed_ms = 1000, sys.view_mode = 3;
+  walkmult = 1000, sys.elapsed_ms = 20, sys.view_mode = 3;
   f.set_sim_mode(1);
   sys.speed = 2;
   HoursUnit::substeps().clear();
@@ -258,6 +259,11 @@ TEST_F(FirmHoursTest, FirmTickModesSharesAndSubsteps) {
   ASSERT_EQ(substeps.size(), 12u);
   EXPECT_FLOAT_EQ(substeps[0], 15);
   EXPECT_EQ(std::vector<float>(substeps.end() - 2, substeps.end()), std::vector<float>({15, 10}));
+  // The same 40 over a frame of a second runs as five slices of 8 each.
+  walkmult = 20, sys.elapsed_ms = 1000;
+  HoursUnit::substeps().clear();
+  f.process_units();
+  EXPECT_EQ(substeps, std::vector<float>(50, 8.0f));
   walkmult = saved_mult, sys.elapsed_ms = saved_elapsed, sys.view_mode = saved_mode;
 }
 
