@@ -91,6 +91,29 @@ class BaseViewTest : public CityViewSuite {
     EXPECT_NEAR(a.v_dir, b.v_dir, 1e-5) << what;
     EXPECT_NEAR(a.dist, b.dist, 1e-3) << what;
   }
+  // A table of 12 x 9 rays over the view, each picked as the game picks and
+  // by the plain walk: the same plane and hit point; `on_hit` sees each
+  // plane both met. The game's answers, ray by ray.
+  static std::vector<const Plane*> pick_ray_table(const std::string& what,
+                                                  const std::function<void(const Plane&)>& on_hit = {}) {
+    std::vector<const Plane*> answers;
+    for (i32 j = 0; j < 9; ++j)
+      for (i32 i = 0; i < 12; ++i) {
+        const i32 sx = screen_layout.view_x1 + 8 + i * (screen_layout.view_x2 - screen_layout.view_x1 - 16) / 11;
+        const i32 sy = screen_layout.view_y1 + 8 + j * (screen_layout.view_y2 - screen_layout.view_y1 - 16) / 8;
+        float hit[3] = {0, 0, 0}, plain_hit[3] = {0, 0, 0};
+        Plane* p = city_view.pick_actor(sx, sy, hit, ~0u, ~0u);
+        BaseView::plain_picks = true;
+        Plane* plain = city_view.pick_actor(sx, sy, plain_hit, ~0u, ~0u);
+        BaseView::plain_picks = false;
+        answers.push_back(p);
+        EXPECT_EQ(p, plain) << what << " at " << sx << "," << sy;
+        if (!p || p != plain) continue;
+        EXPECT_EQ(std::memcmp(hit, plain_hit, sizeof hit), 0) << what << " at " << sx << "," << sy;
+        if (on_hit) on_hit(*p);
+      }
+    return answers;
+  }
 
   Camera3D start;
   u32 now = 50000;
@@ -540,7 +563,7 @@ TEST_F(BaseViewTest, NearestSectorFirstPicksWhatTheListWalkPicks) {
   std::vector<const Plane*> answers;
   // `change` comes after the round's first camera and a pick under it, so
   // nothing else (a camera move) marks the kept spheres out of date.
-  auto round = [&](const char* what, std::vector<const Plane*>* out, const std::function<void()>& change) {
+  auto round = [&](const std::string& what, std::vector<const Plane*>* out, const std::function<void()>& change) {
     i32 rays = 0, hits = 0, actor_hits = 0;
     for (size_t k = 0; k < targets.size(); ++k) {
       Camera3D look = start;
@@ -555,23 +578,13 @@ TEST_F(BaseViewTest, NearestSectorFirstPicksWhatTheListWalkPicks) {
                              (screen_layout.view_y1 + screen_layout.view_y2) / 2, hit, ~0u, ~0u);
         change();
       }
-      for (i32 j = 0; j < 9; ++j)
-        for (i32 i = 0; i < 12; ++i) {
-          const i32 sx = screen_layout.view_x1 + 8 + i * (screen_layout.view_x2 - screen_layout.view_x1 - 16) / 11;
-          const i32 sy = screen_layout.view_y1 + 8 + j * (screen_layout.view_y2 - screen_layout.view_y1 - 16) / 8;
-          float hit[3] = {0, 0, 0}, plain_hit[3] = {0, 0, 0};
-          Plane* p = city_view.pick_actor(sx, sy, hit, ~0u, ~0u);
-          BaseView::plain_picks = true;
-          Plane* plain = city_view.pick_actor(sx, sy, plain_hit, ~0u, ~0u);
-          BaseView::plain_picks = false;
-          ++rays;
-          out->push_back(p);
-          EXPECT_EQ(p, plain) << what << ", ray " << rays << " at " << sx << "," << sy;
-          if (!p || p != plain) continue;
-          ++hits;
-          actor_hits += p->owner_actor() != nullptr;
-          EXPECT_EQ(std::memcmp(hit, plain_hit, sizeof hit), 0) << what << ", ray " << rays;
-        }
+      const std::vector<const Plane*> picked =
+          pick_ray_table(what + (", camera " + std::to_string(k)), [&](const Plane& p) {
+            ++hits;
+            actor_hits += p.owner_actor() != nullptr;
+          });
+      rays += i32(picked.size());
+      out->insert(out->end(), picked.begin(), picked.end());
     }
     // The table meets the ground and the decor both.
     EXPECT_GT(hits, rays / 2) << what;
@@ -635,27 +648,12 @@ TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
   install(look);
   std::vector<const Plane*> last;
   i32 head_hits = 0;
-  // A table of rays, each picked through the kept spheres and by the plain
-  // walk; the answers.
+  // The ray table through the kept spheres and by the plain walk.
   auto compare = [&](const std::string& what) {
-    std::vector<const Plane*> answers;
-    for (i32 j = 0; j < 9; ++j)
-      for (i32 i = 0; i < 12; ++i) {
-        const i32 sx = screen_layout.view_x1 + 8 + i * (screen_layout.view_x2 - screen_layout.view_x1 - 16) / 11;
-        const i32 sy = screen_layout.view_y1 + 8 + j * (screen_layout.view_y2 - screen_layout.view_y1 - 16) / 8;
-        float hit[3] = {0, 0, 0}, plain_hit[3] = {0, 0, 0};
-        Plane* p = city_view.pick_actor(sx, sy, hit, ~0u, ~0u);
-        BaseView::plain_picks = true;
-        Plane* plain = city_view.pick_actor(sx, sy, plain_hit, ~0u, ~0u);
-        BaseView::plain_picks = false;
-        answers.push_back(p);
-        EXPECT_EQ(p, plain) << what << " at " << sx << "," << sy;
-        if (!p || p != plain) continue;
-        EXPECT_EQ(std::memcmp(hit, plain_hit, sizeof hit), 0) << what << " at " << sx << "," << sy;
-        const Actor* a = p->owner_actor();
-        head_hits += a && a->owner_type() == kOwnerWalkerHead;
-      }
-    return answers;
+    return pick_ray_table(what, [&](const Plane& p) {
+      const Actor* a = p.owner_actor();
+      head_hits += a && a->owner_type() == kOwnerWalkerHead;
+    });
   };
   for (i32 frame = 0; frame < 6; ++frame) {
     // The crowd steps and turns, its clips play on: the bodies move, their
