@@ -156,9 +156,14 @@ TEST_F(Tutorial4Test, OffViewOnlyTheGatePassesAndNothingAdvances) {
 TEST_F(Tutorial4Test, StepZeroLetsAClickThroughOnlyIntoAKitchenBelowTheTop) {
   i32 kx = 0, ky = 0, ox = 0, oy = 0, nx = 0, ny = 0;
   const u16 kitchen = room_of_kind(kKitchen), other = room_of_kind(4);
-  ASSERT_TRUE(point_in_room(kitchen, &kx, &ky));
-  ASSERT_TRUE(point_in_room(other, &ox, &oy));
-  ASSERT_TRUE(point_in_room(0, &nx, &ny));
+  // All three under one camera: the flight that finds a missing one moves
+  // the view under the points found before it.
+  auto find_all = [&] {
+    return screen_point_in_room(kitchen, &kx, &ky) && screen_point_in_room(other, &ox, &oy) &&
+           screen_point_in_room(0, &nx, &ny);
+  };
+  if (!find_all()) city_view.fly_to_building(city_view.building, true, false);
+  ASSERT_TRUE(find_all());
   city_view.select_room(0);
   for (auto [x, y] : {std::pair{ox, oy}, std::pair{nx, ny}}) {
     click_at(x, y);
