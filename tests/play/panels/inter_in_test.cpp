@@ -4,8 +4,13 @@
 // input, from the bottom bar's interior button to a bought table set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "api/panels_api.h"
 #include "app/interface_texts.h"
@@ -21,6 +26,7 @@
 #include "ui/panel_actor_list.h"
 #include "world/firm/firm_finance.h"
 #include "world/firm/item.h"
+#include "world/firm/item_array.h"
 #include "world/firm/item_set.h"
 #include "core/screen_mode.h"
 #include "game/game.h"
@@ -360,6 +366,106 @@ class InterInTest : public PanelsTest {
   }
   float cash() const { return firm_->asset_values[ASSET_CASH]; }
 
+  // What the furnishing test clears from the hall, kept to be put back as a
+  // layout file's read puts it, so that the lessons after it find the
+  // Pot's tables, lamps and kitchen where they were.
+  struct Piece {
+    i16 id = 0;
+    i8 dir = 0;
+    i16 x = 0, y = 0;
+  };
+  struct KeptRoom {
+    i16 kind = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0, floor_texture = 0, wall_texture = 0;
+    std::vector<Piece> sets, items, doors;
+  };
+  struct KeptHall {
+    std::vector<KeptRoom> kitchens;
+    std::vector<Piece> sets, items;
+  };
+  // A set by the corner its direction names, as create_item_set takes it.
+  static Piece set_piece(const ItemSet& s) {
+    const bool right = s.direction == 2 || s.direction == 4, bottom = s.direction == 4 || s.direction == 6;
+    return {i16(s.set_id), i8(s.direction), right ? s.x2 : s.x1, bottom ? s.y2 : s.y1};
+  }
+  // A piece the storey keeps by itself: a set's member, what a dining place
+  // lays.
+  static bool comes_back_by_itself(Item& it) { return it.item_set || it.as_tableware() || it.as_dish(); }
+  KeptHall keep_hall() const {
+    KeptHall k;
+    for (i32 i = 1; i <= storey_->extra_list_count(); ++i)
+      if (const ItemSet* s = item_set_array[storey_->get_item_set(i)]; s && !s->room_recno)
+        k.sets.push_back(set_piece(*s));
+    for (i32 i = 1; i <= storey_->item_count2(); ++i)
+      if (Item* it = storey_->get_item(i);
+          it && !comes_back_by_itself(*it) && (item_res.get_type_of_item(it->item_id).flags & ItemTypeInfo::kPlaceable))
+        k.items.push_back({i16(it->item_id), i8(it->direction), it->x1, it->y1});
+    for (i32 i = 1; i <= storey_->room_count(); ++i) {
+      const Room* r = room_array[storey_->get_room(i)];
+      if (!r || r->kind != 1) continue;
+      KeptRoom kr{r->kind,          i16(r->x1),      i16(r->y1), i16(r->x2), i16(r->y2),
+                  r->floor_texture, r->wall_texture, {},         {},         {}};
+      for (i32 n = 1; n <= r->item_set_count(); ++n)
+        if (const ItemSet* s = item_set_array[r->item_set_recno(n)]) kr.sets.push_back(set_piece(*s));
+      for (i32 n = 1; n <= r->item_count(); ++n) {
+        Item* it = item_array[r->item_recno(n)];
+        if (!it || comes_back_by_itself(*it)) continue;
+        (it->as_door() ? kr.doors : kr.items).push_back({i16(it->item_id), i8(it->direction), it->x1, it->y1});
+      }
+      k.kitchens.push_back(kr);
+    }
+    return k;
+  }
+  // What the player may move out of the hall, and the kitchen (a
+  // restaurant has one), unrefunded.
+  void clear_hall() {
+    for (i32 i = storey_->extra_list_count(); i >= 1; --i)
+      if (const ItemSet* s = item_set_array[storey_->get_item_set(i)]; s && !s->room_recno)
+        storey_->remove_item_set_at(i, false, true);
+    for (i32 i = storey_->item_count2(); i >= 1; --i)
+      if (const Item* it = storey_->get_item(i);
+          it && (item_res.get_type_of_item(it->item_id).flags & ItemTypeInfo::kPlaceable))
+        storey_->remove_listed_item(i, 0, false, true);
+    for (i32 i = storey_->room_count(); i >= 1; --i)
+      if (const Room* r = room_array[storey_->get_room(i)]; r && r->kind == 1) storey_->del_room(i);
+  }
+  // The hall cleared again, then the kept kitchen, sets and pieces put back
+  // unpaid.
+  void restore_hall(const KeptHall& k) {
+    clear_hall();
+    for (const KeptRoom& kr : k.kitchens) {
+      const u16 recno = storey_->add_room(kr.kind, kr.x1, kr.y1, kr.x2, kr.y2);
+      Room* r = room_array[recno];
+      ASSERT_NE(r, nullptr);
+      r->floor_texture = kr.floor_texture, r->wall_texture = kr.wall_texture;
+      for (const Piece& d : kr.doors) storey_->create_door(recno, d.id, d.dir, d.x, d.y);
+      for (const Piece& s : kr.sets) storey_->create_item_set(s.id, s.dir, s.x, s.y, false, true);
+      for (const Piece& it : kr.items) storey_->create_item(it.id, it.dir, it.x, it.y, false, true);
+    }
+    for (const Piece& s : k.sets) storey_->create_item_set(s.id, s.dir, s.x, s.y, false, true);
+    for (const Piece& it : k.items) storey_->create_item(it.id, it.dir, it.x, it.y, false, true);
+  }
+  // The storey's rooms, sets and pieces as sorted lines, to compare; what
+  // the dining places lay may come back on another place.
+  std::vector<std::string> hall_lines() const {
+    std::vector<std::string> out;
+    for (i32 i = 1; i <= storey_->room_count(); ++i)
+      if (const Room* r = room_array[storey_->get_room(i)])
+        out.push_back("room " + std::to_string(r->kind) + " " + std::to_string(r->x1) + "," + std::to_string(r->y1) +
+                      "-" + std::to_string(r->x2) + "," + std::to_string(r->y2));
+    for (i32 i = 1; i <= storey_->extra_list_count(); ++i)
+      if (const ItemSet* s = item_set_array[storey_->get_item_set(i)]) {
+        const Piece p = set_piece(*s);
+        out.push_back("set " + std::to_string(p.id) + " " + std::to_string(p.dir) + " " + std::to_string(p.x) + "," +
+                      std::to_string(p.y));
+      }
+    for (i32 i = 1; i <= storey_->item_count(); ++i)
+      if (Item* it = storey_->get_item2(i); it && !it->is_removing() && !it->as_tableware() && !it->as_dish())
+        out.push_back("item " + std::to_string(it->item_id) + " " + std::to_string(it->direction) + " " +
+                      std::to_string(it->x1) + "," + std::to_string(it->y1));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
   uitest::TestClock clock_;
   Firm* firm_ = nullptr;
   Floor* storey_ = nullptr;
@@ -427,6 +533,13 @@ TEST_F(InterInTest, TheInteriorButtonOpensTheStripAndEscapeClosesIt) {
 
 TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
   InterIn& p = interior_panel;
+  // Whatever happens below, the hall is the Pot's again at the end.
+  const KeptHall kept = keep_hall();
+  const std::vector<std::string> hall = hall_lines();
+  bool put_back = false;
+  const std::unique_ptr<void, std::function<void(void*)>> restore(this, [&](void*) {
+    if (!put_back) restore_hall(kept);
+  });
   show_category(1, 2);
   // The table for four, the highest entry that passes (the table for two
   // comes only from a supplier the company does not deal with).
@@ -492,16 +605,8 @@ TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
 
   // A drag over free floor lays it out: the hall cleared of what the
   // player may move, as a room needs nine cells a side.
-  for (i32 i = storey_->extra_list_count(); i >= 1; --i)
-    if (const ItemSet* s = item_set_array[storey_->get_item_set(i)]; s && !s->room_recno)
-      storey_->remove_item_set_at(i, false, true);
-  for (i32 i = storey_->item_count2(); i >= 1; --i)
-    if (const Item* it = storey_->get_item(i);
-        it && (item_res.get_type_of_item(it->item_id).flags & ItemTypeInfo::kPlaceable))
-      storey_->remove_listed_item(i, 0, false, true);
   // A restaurant has one kitchen: the Pot's own goes first.
-  for (i32 i = storey_->room_count(); i >= 1; --i)
-    if (const Room* r = room_array[storey_->get_room(i)]; r && r->kind == 1) storey_->del_room(i);
+  clear_hall();
   const i32 rooms = storey_->room_count();
   constexpr i32 kSide = 9;
   i32 bx = 0, by = 0, ex = 0, ey = 0;
@@ -544,8 +649,16 @@ TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
   EXPECT_EQ(p.room_kind, InterIn::kOpenStorey);
   EXPECT_EQ(p.page_id(), 4);
 
-  // The walls as they were; the new kitchen stays the restaurant's.
+  // The walls and the hall as they were, for the tests after this one.
   storey_->wall_texture = walls;
+  restore_hall(kept);
+  put_back = true;
+  const std::vector<std::string> now = hall_lines();
+  std::vector<std::string> gone, added;
+  std::set_difference(hall.begin(), hall.end(), now.begin(), now.end(), std::back_inserter(gone));
+  std::set_difference(now.begin(), now.end(), hall.begin(), hall.end(), std::back_inserter(added));
+  EXPECT_EQ(gone, std::vector<std::string>{}) << "not put back";
+  EXPECT_EQ(added, std::vector<std::string>{}) << "put back elsewhere";
   city_view.refresh(1);
 }
 
