@@ -511,29 +511,46 @@ TEST_F(DemoDayTest, DemoDaySameSeedSameStateAnotherSeedAnother) {
 }
 
 // A slower machine's frames are fewer and longer; the restaurant's day must
-// come out about the same. Three days at the fastest speed, at the main
-// loop's 20 ms frame and at 60 ms: the 60 ms days sold a fifth as many meals
-// while the units turned, climbed stairs and changed orders once a frame.
+// come out about the same at 20 ms and 60 ms frames. Three days each at the
+// fastest speed, with the restaurant shown and with the player gone out to
+// the street (unseen, it steps a share of its units an update). While the
+// units turned, climbed stairs and changed orders once a frame, the 60 ms
+// days sold a fifth as many meals shown and half as many unseen.
 TEST_F(DemoDayTest, DemoDayLongerFramesServeAboutAsManyGuests) {
   constexpr i16 kTopSpeed = 12;
+  struct Case {
+    const char* what;
+    bool street;  // the player out in the city view's street
+  };
+  constexpr Case kCases[] = {{"shown", false}, {"left for the street", true}};
   constexpr u32 kSeeds[] = {kSeed, 2, 3};
-  std::map<u32, i32> paid;
-  std::string summaries;
-  for (const u32 frame_ms : {DemoDay::kFrameMs, 60u})
-    for (const u32 seed : kSeeds) {
-      DayLog log;
-      run_day(
-          seed, &log, nullptr, [&] { day.reset_frames(kTopSpeed); }, frame_ms);
-      ASSERT_FALSE(HasFatalFailure());
-      day.stop();
-      for (const GuestLog& g : log.visits()) paid[frame_ms] += g.bill > 0;
-      summaries += std::to_string(frame_ms) + " ms, seed " + std::to_string(seed) + ": " +
-                   log.summary().substr(0, log.summary().find('\n')) + "\n";
-    }
-  SCOPED_TRACE(summaries);
-  ASSERT_GT(paid[DemoDay::kFrameMs], 20);
-  EXPECT_GE(paid[60] * 4, paid[DemoDay::kFrameMs] * 3);
-  EXPECT_LE(paid[60] * 3, paid[DemoDay::kFrameMs] * 4);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::map<u32, i32> paid;
+    std::string summaries;
+    for (const u32 frame_ms : {DemoDay::kFrameMs, 60u})
+      for (const u32 seed : kSeeds) {
+        DayLog log;
+        run_day(
+            seed, &log, nullptr,
+            [&] {
+              day.reset_frames(kTopSpeed);
+              if (c.street) city_view.set_city(day.city);
+            },
+            frame_ms);
+        ASSERT_FALSE(HasFatalFailure());
+        // Out of sight for more than five game minutes, it runs unwatched.
+        EXPECT_EQ(day.pot->sim_mode, c.street ? 2 : 1) << "seed " << seed << ", " << frame_ms << " ms";
+        day.stop();
+        for (const GuestLog& g : log.visits()) paid[frame_ms] += g.bill > 0;
+        summaries += std::to_string(frame_ms) + " ms, seed " + std::to_string(seed) + ": " +
+                     log.summary().substr(0, log.summary().find('\n')) + "\n";
+      }
+    SCOPED_TRACE(summaries);
+    ASSERT_GT(paid[DemoDay::kFrameMs], 20);
+    EXPECT_GE(paid[60] * 4, paid[DemoDay::kFrameMs] * 3);
+    EXPECT_LE(paid[60] * 3, paid[DemoDay::kFrameMs] * 4);
+  }
 }
 
 }  // namespace
