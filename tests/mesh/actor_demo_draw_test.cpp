@@ -507,6 +507,85 @@ TEST_F(DemoDrawing, AFarCrowdDrawsItsFarLevelBatchedAndTheNearestLooksAsBefore) 
   held.detach();
 }
 
+// A street's crowd of one model, more than 16 of it, far off and near: the
+// merged batches take every copy the dynamic buffers hold, so the far level
+// (48 vertices a body or head) draws the whole crowd in one draw a material;
+// at both levels the same pixels as one by one.
+TEST_F(DemoDrawing, AWholeCrowdOfOneModelDrawsInOneMergedBatchAsOneByOne) {
+  bone_name_res.init(kBuiltInBoneNames, kBuiltInBoneNameCount);
+  AnimDef person_set;
+  person_set.load("ANIM\\", "PERSON", false);
+  ActorDef body, head;
+  body.load("MODEL\\INTERIOR\\UNIT\\", "BODY_CUST_M2", 0, ".AM1", &person_set, ModelSet::kWantLevels);
+  head.load("MODEL\\INTERIOR\\UNIT\\", "HEAD_CUST_M", 0, nullptr, nullptr, ModelSet::kWantLevels);
+  for (ActorDef* d : {&body, &head}) {
+    ASSERT_NE(d->model->main, nullptr);
+    ASSERT_NE(d->model->main->lod(3), nullptr);
+    for (Plane* p : {d->model->main, d->model->main->lod(3)})
+      for (i32 m = 0; m < p->material_count; ++m) {
+        p->materials[m].emissive = ColorRGBA(255, 255, 255, 255);
+        p->materials[m].shade_mode = 0;
+      }
+  }
+  constexpr i32 kSide = 10, kCount = 100;
+  const float step = 2.2f * body.model->radius;
+  look_down(step * kSide / 2);
+  std::vector<std::unique_ptr<Actor>> crowd;
+  for (i32 i = 0; i < kCount; ++i) {
+    auto& b = crowd.emplace_back(std::make_unique<Actor>());
+    b->def = &body;
+    b->init();
+    b->set_position_xyz(step * (float(i % kSide) - kSide / 2 + 0.5f), step * (float(i / kSide) - kSide / 2 + 0.5f), 0);
+    b->set_heading(0.3f * float(i));
+    b->play_animation(&person_set, "walk1", u32(37 * i), 1, 0, 0);
+    Actor& body_ref = *b;
+    auto& h = crowd.emplace_back(std::make_unique<Actor>());
+    h->def = &head;
+    h->init();
+    h->get_node()->set_parent(&body_ref.plane->bones[1]);
+  }
+  now = 400;
+  struct Drawn {
+    std::vector<u32> pixels;
+    u64 draws;
+  };
+  auto draw = [&](bool batched) {
+    for (size_t i = 0; i < crowd.size(); i += 2) {
+      crowd[i]->pose_stale = 1;
+      crowd[i]->update_pose(view.handle());
+    }
+    const u64 before = plat::gfx_stats(sys3d.device).draw_calls;
+    clear();
+    ActorBatchList list;
+    for (auto& a : crowd)
+      if (!batched || !a->def->queue_draw(a.get(), view.handle(), 1, &list)) a->render(view.handle(), 1);
+    while (list.first) list.first->flush(view.handle(), 1, -1);
+    return Drawn{meshtest::back_buffer_pixels(), plat::gfx_stats(sys3d.device).draw_calls - before};
+  };
+  auto covered = [](const std::vector<u32>& px) {
+    return std::count_if(px.begin(), px.end(), [](u32 c) { return (c & 0xFFFFFF) != 0; });
+  };
+  const i32 far_materials = body.model->main->lod(3)->material_count + head.model->main->lod(3)->material_count;
+  struct Case {
+    const char* name;
+    u8 lod_mode;
+    float eye_z;
+    u64 most_draws;
+  };
+  // Far: one draw a material of each model. Near: the full models' batches
+  // hold what their vertices allow, more than 16 a batch.
+  for (const Case c : {Case{"far", 0, 3000, u64(far_materials)}, Case{"nearest", 1, 0, u64(kCount / 8)}}) {
+    view.data.lod_mode = c.lod_mode, view.data.lod_level = 0;
+    view.data.eye = Vector3(0, 0, c.eye_z);
+    const Drawn single = draw(false);
+    const Drawn batched = draw(true);
+    EXPECT_GT(covered(single.pixels), 5000) << c.name;
+    EXPECT_EQ(batched.pixels, single.pixels) << c.name;
+    EXPECT_GE(single.draws, u64(2 * kCount)) << c.name;
+    EXPECT_LE(batched.draws, c.most_draws) << c.name;
+  }
+}
+
 TEST_F(DemoDrawing, TheTreeSpriteTurnsItsFramesToTheCamera) {
   ActorDef tree;
   tree.load("MODEL\\EXTERIOR\\DECOR\\", "TREE1", 0, ".SPR", nullptr, 0);
