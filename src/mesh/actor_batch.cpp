@@ -1,11 +1,11 @@
 // Batched drawing of the actors of one definition: a sector's identical
-// chairs or walkers wait per level of detail and are drawn together.
-// Skinned models deform each actor into its own block of one merged mesh and
-// draw it once a material; small static models (a head, a car) are copied
-// into a merged mesh placed in the world the same way (one such mesh for each
-// look in use where the actors' materials differ from the model's, as a
-// traffic light's lamps do); other static models draw one material at a time
-// for every waiting actor, changing only the transform.
+// chairs or walkers wait per level of detail (16 at most) and are drawn
+// together. Skinned models deform each actor into its own block of one
+// merged mesh and draw it once a material; small static models (a head, a
+// car) are copied into a merged mesh placed in the world the same way (one
+// such mesh for each look in use where the actors' materials differ from
+// the model's, as a traffic light's lamps do); other static models draw one
+// material at a time for every waiting actor, changing only the transform.
 #include <memory>
 #include <vector>
 #include <cstring>
@@ -32,19 +32,14 @@ namespace {
 constexpr i32 kMaxBatchVertices = 12288;
 constexpr i32 kMaxBatchIndices = 16384;
 constexpr u8 kCopiedFlags = 0x08 | 0x20;
-// A merged batch is one draw a material however many copies it holds, so it
-// takes as many as the dynamic buffers hold (up to the counts' u8 limit):
-// a far crowd's small levels fill a sector's whole crowd of a model in one.
-// Batches drawn actor by actor keep 16 slots.
-constexpr i32 kMergedSlots = 255;
 
 Plane* level_plane(Plane* p, i32 level) { return !p ? nullptr : level == 0 ? p : p->lod(level); }
 
-i32 capacity_of(const Plane& p, i32 most) {
+i32 capacity_of(const Plane& p) {
   const i32 by_vertices = p.vertex_count > 0 ? kMaxBatchVertices / p.vertex_count : 16;
   const i32 by_indices = p.triangle_count > 0 ? kMaxBatchIndices / (3 * p.triangle_count) : 16;
   i32 c = by_vertices < by_indices ? by_vertices : by_indices;
-  return c < most ? c : most;
+  return c < 16 ? c : 16;
 }
 
 const Plane& batch_geometry_of(const Plane& p) {
@@ -178,7 +173,7 @@ void ActorDef::build_batches() {
   if (model->kind == ModelSet::kSkinned && s->vertex_format != 7) {
     for (i32 l = 0; l < kBatchLevels; ++l) {
       const Plane* lp = level_plane(s, l);
-      const i32 capacity = lp ? capacity_of(*lp, kMergedSlots) : 0;
+      const i32 capacity = lp ? capacity_of(*lp) : 0;
       batch_capacity[l] = u8(capacity);
       if (capacity <= 1 || !opaque_only(*lp) || lp->vertex_format == 7) continue;
       auto* b = new Plane(s->vertex_format, 1);
@@ -194,7 +189,7 @@ void ActorDef::build_batches() {
     for (i32 l = 0; l < kBatchLevels; ++l) {
       Plane* lp = level_plane(s, l);
       if (!lp || (!skinned && lp->vertex_format == 7)) continue;
-      if (!skinned && capacity_of(*lp, kBatchSlots) == kBatchSlots && placeable(*lp)) {
+      if (!skinned && capacity_of(*lp) == kBatchSlots && placeable(*lp)) {
         // Small enough to place on the processor: one draw a material for
         // the whole batch instead of one an actor.
         auto* b = new Plane(lp->vertex_format, 1);
@@ -204,7 +199,7 @@ void ActorDef::build_batches() {
         b->color = lp->color;
         b->tex_tran = lp->tex_tran;
         batch_planes[l] = b;
-        batch_capacity[l] = u8(capacity_of(*lp, kMergedSlots));
+        batch_capacity[l] = kBatchSlots;
         batch_merged_static = u8(batch_merged_static | (1u << l));
         continue;
       }
@@ -349,8 +344,7 @@ i32 ActorDef::queue_draw(Actor* actor, View3D* view, i32 pass, ActorBatchList* l
       actor->on_draw(actor, view, pass, nullptr, &count, &node_slot);
     }
   }
-  // A merged batch is drawn as its first actor: the others need no slot.
-  if (slot < kBatchSlots) batch_actors[level][slot] = actor;
+  batch_actors[level][slot] = actor;
   ++batch_count[level];
   join_batch_list(list);
   if (batch_count[level] >= batch_capacity[level]) flush(view, pass, level);

@@ -95,7 +95,6 @@ class ActorDef {
   // in the world (a bit per level).
   u8 batch_merged_static = 0;
   float* batch_matrices = nullptr;  // kBatchLevels x kBatchSlots matrices, tagged heap
-  // The queued actors; a merged batch (any number of copies) keeps its first.
   Actor* batch_actors[kBatchLevels][kBatchSlots] = {};
   Plane* batch_planes[kBatchLevels] = {};
   // The queued actors' bones, bone_adjust and bone_counter arrays.

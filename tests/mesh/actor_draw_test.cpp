@@ -43,7 +43,7 @@ class ActorDraw : public MeshDeviceSuite {
       Actor& a = *chairs.back();
       a.def = &def;
       a.init();
-      a.set_position_xyz(0.1f * float(i % 17), 0, 0);
+      a.set_position_xyz(0.1f * float(i), 0, 0);
     }
   }
   ActorDef def;
@@ -52,12 +52,8 @@ class ActorDraw : public MeshDeviceSuite {
 
 }  // namespace
 
-// A placed batch holds as many chairs as the dynamic buffers take (255 of a
-// quad): one more than that, over 17 places, draws in two.
 TEST_F(ActorDraw, BatchedChairsDrawTheSamePixelsAsOneByOne) {
-  make_chairs(256);
-  def.build_batches();
-  ASSERT_EQ(def.batch_capacity[0], 255);
+  make_chairs(17);
   std::vector<u32> single, batched;
   for (auto& a : chairs) a->render(view.handle(), 1);
   for (i32 i = 0; i < 18; ++i) single.push_back(pixel(px(-0.95f + 0.1f * float(i)), 240));
@@ -66,18 +62,18 @@ TEST_F(ActorDraw, BatchedChairsDrawTheSamePixelsAsOneByOne) {
   dev()->draws.clear();
 
   ActorBatchList list;
-  for (i32 i = 0; i < 255; ++i) ASSERT_EQ(def.queue_draw(chairs[size_t(i)].get(), view.handle(), 1, &list), 1);
+  for (i32 i = 0; i < 16; ++i) ASSERT_EQ(def.queue_draw(chairs[size_t(i)].get(), view.handle(), 1, &list), 1);
   EXPECT_EQ(dev()->draws.size(), 1u);  // a full level draws at once, placed as one mesh
   EXPECT_EQ(def.batch_count[0], 0);
-  ASSERT_EQ(def.queue_draw(chairs[255].get(), view.handle(), 1, &list), 1);
+  ASSERT_EQ(def.queue_draw(chairs[16].get(), view.handle(), 1, &list), 1);
   EXPECT_EQ(list.first, &def);
   EXPECT_EQ(def.batch_count[0], 1);
-  EXPECT_EQ(chairs[255]->drawn_plane, def.batch_planes[0]);
+  EXPECT_EQ(chairs[16]->drawn_plane, def.batch_planes[0]);
   def.flush(view.handle(), 1, -1);
   EXPECT_EQ(list.first, nullptr);
   EXPECT_EQ(list.last, nullptr);
   for (i32 i = 0; i < 18; ++i) batched.push_back(pixel(px(-0.95f + 0.1f * float(i)), 240));
-  EXPECT_EQ(single_draws, 256u);
+  EXPECT_EQ(single_draws, 17u);
   EXPECT_EQ(dev()->draws.size(), 2u);
   EXPECT_EQ(batched, single);
   for (i32 i = 0; i < 17; ++i) EXPECT_EQ(batched[size_t(i)], kRed) << i;
