@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <string>
+#include <unistd.h>
 
 #include "app/hardware_rating.h"
 #include "app/seams/panel_seam.h"
@@ -74,9 +76,42 @@ void show_city_settled(i32 record, const Camera3D& camera) {
   plat::gfx_finish(sys3d.device);
 }
 
-// The whole frame as the shell runs it in the city view.
+// The CPU time (ms) the software renderer's drawing threads have used so
+// far: the threads of this process named "llvmpipe-N"; 0 on another driver.
+double drawing_threads_ms() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return 0;
+  double ticks = 0;
+  while (const dirent* e = readdir(tasks)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string dir = std::string("/proc/self/task/") + e->d_name;
+    char name[64] = {};
+    if (FILE* f = std::fopen((dir + "/comm").c_str(), "r")) {
+      if (!std::fgets(name, sizeof name, f)) name[0] = 0;
+      std::fclose(f);
+    }
+    if (std::strncmp(name, "llvmpipe", 8) != 0) continue;
+    FILE* f = std::fopen((dir + "/stat").c_str(), "r");
+    if (!f) continue;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    // utime and stime are fields 14 and 15, counted after the name's ')'.
+    const char* at = read ? std::strrchr(line, ')') : nullptr;
+    unsigned long long utime = 0, stime = 0;
+    if (at && std::sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) == 2)
+      ticks += double(utime + stime);
+  }
+  closedir(tasks);
+  return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The whole frame as the shell runs it in the city view, with the drawing
+// threads' CPU and the draws a frame.
 void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
   show_city_settled(record, camera);
+  const double threads_before = drawing_threads_ms();
+  const u64 draws_before = plat::gfx_stats(sys3d.device).draw_calls;
   for (auto _ : state) {
     kvbench::advance_view_frame();
     city_view.process();
@@ -84,6 +119,9 @@ void view_frame(benchmark::State& state, i32 record, Camera3D camera) {
     city_view.render();
     plat::gfx_finish(sys3d.device);
   }
+  const double frames = double(state.iterations() > 0 ? state.iterations() : 1);
+  state.counters["draw_threads_ms"] = (drawing_threads_ms() - threads_before) / frames;
+  state.counters["draws"] = double(plat::gfx_stats(sys3d.device).draw_calls - draws_before) / frames;
   note_synthetic_crowd(record);
 }
 
