@@ -14,7 +14,8 @@
 //   against the frame with the levels chosen by distance (its pedestrians
 //   in view must be drawn at a far level, and at least 100 of its cars in
 //   view drawn), and against the frame with the cars and road pieces
-//   hidden as the benchmark drew it before;
+//   hidden as the benchmark drew it before, and against the frame whose
+//   opaque passes test every actor again (no outside notes);
 // - on the demo city, the input step of a frame with the pointer at rest
 //   against the camera manager's step alone;
 // - frames a second by the wall clock, each frame fenced (glFinish), and a
@@ -147,6 +148,14 @@ void translucent_walks_all_frame(benchmark::State& state, i32 record, Camera3D c
   translucent_asks_shown = 0;
   view_frame(state, record, camera);
   translucent_asks_shown = 1;
+}
+
+// The same frame with each sector's opaque pass testing every actor, as
+// before it passed over those it had found outside and that stayed still.
+void tests_all_frame(benchmark::State& state, i32 record, Camera3D camera) {
+  sector_skips_outside = 0;
+  view_frame(state, record, camera);
+  sector_skips_outside = 1;
 }
 
 // The same frame with every kind of object hidden but the interior extras,
@@ -413,6 +422,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kvbench::min_time(2.0))
       ->UseRealTime();
+  benchmark::RegisterBenchmark("synthetic_city/frame_tests_all", tests_all_frame, synthetic_record, synthetic_camera)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kvbench::min_time(2.0))
+      ->UseRealTime();
   benchmark::RegisterBenchmark("synthetic_city/frame_translucent_walks_all", translucent_walks_all_frame,
                                synthetic_record, synthetic_camera)
       ->Unit(benchmark::kMillisecond)
@@ -447,6 +460,14 @@ int main(int argc, char** argv) {
   if (lights_alone_cpu > 0 && by_distance_cpu > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "the same, main thread CPU (ms)", lights_alone_cpu, by_distance_cpu,
                 lights_alone_cpu / by_distance_cpu);
+  const double tests_all_ms = real_time_of(reporter, "synthetic_city/frame_tests_all/");
+  const double tests_all_cpu = cpu_time_of(reporter, "synthetic_city/frame_tests_all/");
+  if (tests_all_ms > 0 && by_distance_ms > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "every actor tested / outside ones passed (ms)", tests_all_ms,
+                by_distance_ms, tests_all_ms / by_distance_ms);
+  if (tests_all_cpu > 0 && by_distance_cpu > 0)
+    std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "the same, main thread CPU (ms)", tests_all_cpu, by_distance_cpu,
+                tests_all_cpu / by_distance_cpu);
   const double walks_all_cpu = cpu_time_of(reporter, "synthetic_city/frame_translucent_walks_all/");
   if (walks_all_cpu > 0 && by_distance_cpu > 0)
     std::printf("  %-48s %10.3f / %10.3f = %.2f\n", "translucent pass walks all / drawn only (CPU ms)", walks_all_cpu,

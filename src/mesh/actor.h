@@ -290,6 +290,14 @@ class Actor {
   u8 blend_on = 0;
   u8 glow_mode = 0;
   u8 special_mode = 0;
+  // Counts what can move the world sphere: the node or scale node
+  // invalidated, a scale, a new model (see SphereWatch). With the count of
+  // kept spheres and the visible flag in 16 bytes, so that a sector's pass
+  // learns from one line whether an actor it found outside still is
+  // (SceneSector::OutsideNote).
+  u32 sphere_moves = 0;
+  // Bumped by keep_tested_sphere: every test that reached the sphere.
+  mutable u32 sphere_tests = 0;
   u8 visible = 0;
   float view_depth = 0;
   i16 morph_capacity = 0;
@@ -352,9 +360,6 @@ class Actor {
   // Kept by the views' per-frame updates: 0 not placed yet, 1 placed, 2
   // placed and lit once.
   u8 placed_state = 0;
-  // Counts what can move the world sphere: the node or scale node
-  // invalidated, a scale, a new model (see SphereWatch).
-  u32 sphere_moves = 0;
   // The sphere of the last visibility test (keep_tested_sphere).
   mutable BoundSphere tested_sphere{};
   mutable SphereWatch tested_watch{};

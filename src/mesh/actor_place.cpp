@@ -216,6 +216,7 @@ bool Actor::watch_sphere(SphereWatch& out) const {
 }
 
 void Actor::keep_tested_sphere(const BoundSphere& sphere) const {
+  ++sphere_tests;
   tested_sphere = sphere;
   watch_sphere(tested_watch);
   tested_relinks = TransformNode::relinks;

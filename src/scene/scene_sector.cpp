@@ -8,6 +8,7 @@
 #include "mesh/actor.h"
 #include "mesh/actor_def.h"
 #include "mesh/plane.h"
+#include "mesh/seams/mesh_scene_seam.h"
 #include "scene/light3d.h"
 #include "scene/scene.h"
 #include "scene/scene_portal.h"
@@ -50,6 +51,7 @@ SectorActorDrawing* installed_drawing = &plain_actor_drawing;
 }  // namespace
 
 u8 translucent_asks_shown = 1;
+u8 sector_skips_outside = 1;
 
 SectorActorDrawing& sector_actor_drawing() { return *installed_drawing; }
 void install_sector_actor_drawing(SectorActorDrawing& drawing) { installed_drawing = &drawing; }
@@ -124,7 +126,17 @@ void SceneSector::set_own_actor(Actor* actor) {
 // Actors
 
 void SceneSector::unlink(Actor* actor) {
+  // The ordered list and its notes follow the link when they were current.
+  const bool in_step = ordered_at == chain_changes && outside_notes.size() == ordered_actors.size();
   ++chain_changes;
+  if (in_step) {
+    const auto at = std::find(ordered_actors.begin(), ordered_actors.end(), actor);
+    if (at != ordered_actors.end()) {
+      outside_notes.erase(outside_notes.begin() + (at - ordered_actors.begin()));
+      ordered_actors.erase(at);
+      ordered_at = chain_changes;
+    }
+  }
   Actor* newer = actor->next_in_sector;
   Actor* older = actor->prev_in_sector;
   if (older)
@@ -142,7 +154,14 @@ void SceneSector::add_actor(Actor* actor) {
   if (!actor) return;
   if (actor->sector != this) {
     if (actor->sector) actor->sector->unlink(actor);
+    const bool in_step = ordered_at == chain_changes && outside_notes.size() == ordered_actors.size();
     ++chain_changes;
+    if (in_step) {
+      // The newest end is the last of the oldest-first order.
+      ordered_actors.push_back(actor);
+      outside_notes.emplace_back();
+      ordered_at = chain_changes;
+    }
     actor->prev_in_sector = first_actor;
     actor->next_in_sector = nullptr;
     if (first_actor)
@@ -170,6 +189,9 @@ void SceneSector::remove_all_actors() {
   }
   first_actor = last_actor = nullptr;
   ++chain_changes;
+  ordered_actors.clear();
+  outside_notes.clear();
+  ordered_at = chain_changes;
 }
 
 i32 SceneSector::actor_count() const { return i32(actors_oldest_first().size()); }
@@ -178,6 +200,7 @@ const std::vector<Actor*>& SceneSector::actors_oldest_first() const {
   if (ordered_at != chain_changes) {
     ordered_actors.clear();
     for (Actor* a = last_actor; a; a = a->next_in_sector) ordered_actors.push_back(a);
+    outside_notes.assign(ordered_actors.size(), OutsideNote{});
     ordered_at = chain_changes;
   }
   return ordered_actors;
@@ -433,19 +456,106 @@ class ChainFetch {
 
 }  // namespace
 
+namespace {
+
+bool outside_view(MeshSceneSeam& seam, View3D& view, const BoundSphere& s) {
+  return seam.sphere_outside(&view, s) || seam.sphere_occluded(&view, s);
+}
+
+}  // namespace
+
+// The opaque pass's test of the plain drawing. An actor the test rejected
+// by its sphere (outside the view or hidden by an occluder) is noted with
+// that sphere. At the next pass, while no test of it reached its sphere
+// since (its count), its flag is still 0 and nothing its sphere follows
+// moved, the test would find the same sphere and reject it again wherever
+// that sphere is outside the view: it did set the flag, the fade and the
+// draw order to what they still are, and the owner heard the same 0. Such
+// an actor is passed over reading its note and one line of it, not its
+// owner, nodes and bones.
+i32 SceneSector::test_actors_noting_outside(View3D& view, Actor** list) {
+  SectorActorDrawing& d = sector_actor_drawing();
+  MeshSceneSeam& seam = mesh_scene_seam();
+  const std::vector<Actor*>& actors = actors_oldest_first();
+  const size_t count = actors.size();
+  if (outside_notes.size() != count) outside_notes.assign(count, OutsideNote{});
+  // A relink may have freed what a note's watch points at.
+  if (notes_relinks != TransformNode::relinks) {
+    for (OutsideNote& e : outside_notes) e.set = 0;
+    notes_relinks = TransformNode::relinks;
+  }
+  i32 n = 0;
+  ChainFetch fetch;
+  // A test that linked or unlinked an actor here (no owner does) changed
+  // the list and its notes under the walk: the rest is tested plainly,
+  // the notes left alone, never past the scratch list's room.
+  const u32 chain = chain_changes;
+  for (size_t i = 0; i < count && i < actors.size(); ++i) {
+    if (chain_changes != chain) {
+      fetch.step(actors, i);
+      if (d.test_visible(*actors[i], view, 1))
+        list[n++] = actors[i];
+      else
+        actors[i]->draw_order = 0;
+      continue;
+    }
+    // A noted actor a few places on needs its counters, another the
+    // test's lines.
+    const size_t ahead = i + kFetchAhead;
+    if (ahead < count && outside_notes[ahead].set) {
+      const Actor::SphereWatch& w = outside_notes[ahead].watch;
+      for (i32 k = 0; k < w.count; ++k) __builtin_prefetch(w.counter[k]);
+    } else {
+      fetch.step(actors, i);
+    }
+    Actor* a = actors[i];
+    if (OutsideNote& e = outside_notes[i]; e.set) {
+      if (e.tests == a->sphere_tests && a->visible == 0 && e.watch.still() &&
+          outside_view(seam, view, BoundSphere{Vector3(e.x, e.y, e.z), e.radius}))
+        continue;
+      e.set = 0;
+    }
+    const u32 tests = a->sphere_tests;
+    if (d.test_visible(*a, view, 1)) {
+      list[n++] = a;
+      continue;
+    }
+    a->draw_order = 0;
+    if (chain_changes != chain) continue;
+    // Rejected at the sphere only when this test kept one, watched, and it
+    // lies outside: the later rejections leave other state.
+    const BoundSphere& s = a->tested_sphere;
+    if (a->sphere_tests != tests && a->visible == 0 && a->tested_watch.count != 0 &&
+        a->tested_relinks == TransformNode::relinks && outside_view(seam, view, s)) {
+      OutsideNote& e = outside_notes[i];
+      e.x = s.center.x, e.y = s.center.y, e.z = s.center.z, e.radius = s.radius;
+      e.watch = a->tested_watch;
+      e.tests = a->sphere_tests;
+      e.set = 1;
+    }
+  }
+  return n;
+}
+
 void SceneSector::render_actors_pass1(View3D& view, i32 pass, bool stamp) {
   SectorActorDrawing& d = sector_actor_drawing();
   const std::vector<Actor*>& actors = actors_oldest_first();
   Actor** list = scene->sort_scratch(i32(actors.size()));
   i32 n = 0;
-  ChainFetch fetch;
-  for (size_t i = 0; i < actors.size(); ++i) {
-    fetch.step(actors, i);
-    Actor* a = actors[i];
-    if (d.test_visible(*a, view, pass))
-      list[n++] = a;
-    else if (stamp)
-      a->draw_order = 0;
+  if (sector_skips_outside && pass == 1 && stamp && &d == &plain_actor_drawing && !view.shadow_view) {
+    n = test_actors_noting_outside(view, list);
+  } else {
+    // The list follows links in place: never past the scratch list's room.
+    const size_t count = actors.size();
+    ChainFetch fetch;
+    for (size_t i = 0; i < count && i < actors.size(); ++i) {
+      fetch.step(actors, i);
+      Actor* a = actors[i];
+      if (d.test_visible(*a, view, pass))
+        list[n++] = a;
+      else if (stamp)
+        a->draw_order = 0;
+    }
   }
   // Every actor the translucent pass could take, in the walk's order:
   // another actor's visible flag stays 0 until the next opaque pass.
@@ -491,7 +601,8 @@ void SceneSector::render_actors_pass2(View3D& view, i32 group, bool counting) {
       for (Actor* a : shown_actors)
         if (d.test_visible(*a, view, 2)) list[n++] = a;
   } else {
-    for (size_t i = 0; i < actors.size(); ++i) {
+    const size_t count = actors.size();
+    for (size_t i = 0; i < count && i < actors.size(); ++i) {
       fetch_sector_actor(actors, i);
       Actor* a = actors[i];
       const i32 g = actor_group(*a);

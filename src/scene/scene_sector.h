@@ -60,6 +60,11 @@ void install_sector_actor_drawing(SectorActorDrawing& drawing);
 // 1: a sector's translucent pass asks only the actors its opaque pass of
 // the same render found visible; 0: every actor again (the plain walk).
 extern u8 translucent_asks_shown;
+// 1: a sector's opaque pass passes over an actor it found outside a view
+// while nothing its sphere follows moved, no test of it ran since and the
+// kept sphere is outside this view too (the test's outcome and effects
+// would be the same); 0: every actor tested (the plain walk).
+extern u8 sector_skips_outside;
 
 class SceneSector {
  public:
@@ -99,9 +104,10 @@ class SceneSector {
   Actor* get_first_actor() const { return first_actor; }
   Actor* get_last_actor() const { return last_actor; }
   i32 actor_count() const;
-  // The actors oldest first, as the drawing walks them: kept while the
-  // chain is unchanged, so the passes of a frame read an array instead of
-  // chasing the scattered chain each time.
+  // The actors oldest first, as the drawing walks them: kept, and changed
+  // in place by each link and unlink once read, so the passes of a frame
+  // read an array instead of chasing the scattered chain each time (a walk
+  // over it goes by index and stops at the size it began with).
   const std::vector<Actor*>& actors_oldest_first() const;
   // The world bounding sphere of each actor in actors_oldest_first order,
   // so a pick scans one array instead of fetching every actor and its
@@ -204,6 +210,18 @@ class SceneSector {
   u32 chain_changes = 0;         // counts every link and unlink
   mutable u32 ordered_at = ~0u;  // chain_changes when ordered_actors was read
   mutable std::vector<Actor*> ordered_actors;
+  // What the opaque pass learnt of each actor it found outside a view by
+  // its sphere (ordered_actors' order, kept in step with the chain's links
+  // so that a crowd crossing sectors keeps its notes): the sphere, what it
+  // follows and the actor's count of tests then.
+  struct OutsideNote {
+    float x = 0, y = 0, z = 0, radius = 0;
+    Actor::SphereWatch watch;
+    u32 tests = 0;
+    u8 set = 0;
+  };
+  mutable std::vector<OutsideNote> outside_notes;
+  u64 notes_relinks = 0;            // TransformNode::relinks when the notes were last good
   mutable u64 spheres_at = 0;       // TransformNode::changes when pick_spheres was filled
   mutable u32 spheres_chain = ~0u;  // chain_changes then
   mutable u64 spheres_relinks = 0;  // TransformNode::relinks then
@@ -234,5 +252,8 @@ class SceneSector {
   void unlink(Actor* actor);
   void render_fading(View3D& view, i32 pass);
   void render_actors_pass1(View3D& view, i32 pass, bool stamp);
+  // The opaque pass's visibility test with the outside notes; the number
+  // of visible actors written to `list`, in the walk's order.
+  i32 test_actors_noting_outside(View3D& view, Actor** list);
   void render_actors_pass2(View3D& view, i32 group, bool counting);
 };

@@ -95,6 +95,8 @@ void SceneSector::offer_secondary(View3D& view) {
   if (plane_visible(view)) secondary_draw.offer(main_plane);
   if (second_plane && second_plane->is_renderable()) secondary_draw.offer(second_plane);
   SectorActorDrawing& d = sector_actor_drawing();
-  for (Actor* a : actors_oldest_first())
-    if (a->plane && d.test_visible(*a, view, 1)) secondary_draw.offer(a->plane);
+  // By index: the list follows links in place.
+  const std::vector<Actor*>& actors = actors_oldest_first();
+  for (size_t i = 0; i < actors.size(); ++i)
+    if (Actor* a = actors[i]; a->plane && d.test_visible(*a, view, 1)) secondary_draw.offer(a->plane);
 }

@@ -21,6 +21,7 @@
 #include "mesh/actor.h"
 #include "mesh/plane.h"
 #include "platform/timer.h"
+#include "scene/scene_sector.h"
 #include "scene/view3d.h"
 #include "view/cam_man.h"
 #include "view/city_view_camera.h"
@@ -688,6 +689,128 @@ TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
   animation_res.deinit();
   sys.game_ms = saved_game_ms, sys.draw_count = saved_draw_count;
   world_view3d.person_draw_distances[0] = saved_people[0], world_view3d.person_draw_distances[1] = saved_people[1];
+}
+
+// The sectors' opaque passes pass over actors they found outside the view
+// while those stay still: played twice from the same start, once so and
+// once testing every actor, a crowd (every other walker with a head) that
+// partly steps, under a camera that stands, pans across it and turns
+// (another camera testing it once before a frame), ends every frame with
+// the same actors shown, in the same drawing order, with the same fades;
+// and the first play did pass over some.
+TEST_F(BaseViewTest, TheOpaquePassPassesOverTheStillCrowdOutsideAsTheWholeTestChooses) {
+  animation_res.init();
+  model_res.deinit();
+  model_res.init();
+  const u32 saved_game_ms = sys.game_ms, saved_draw_count = sys.draw_count, saved_now = now;
+  const i16 cls = model_res.search_class("CUST_M_ADULT");
+  const u16 body_model = u16(model_res.search_body("BODY_CUST_M2", cls));
+  const u16 head_model = u16(model_res.search_head("HEAD_CUST_M", cls));
+  ASSERT_NE(body_model, 0);
+  ASSERT_NE(head_model, 0);
+  struct Seen {
+    u8 visible, fade;
+    u16 order;
+    u8 alpha;
+    bool operator==(const Seen&) const = default;
+  };
+  constexpr i32 kRows = 14, kFrames = 14;
+  // Each frame's state of every body and head, walker by walker; the
+  // actors no test reached in a frame, added up.
+  auto play = [&](u8 skips, i32& untested) {
+    sector_skips_outside = skips;
+    sys.game_ms = saved_game_ms, sys.draw_count = saved_draw_count, now = saved_now;
+    city_view.enter();
+    City& c = city();
+    walker_array.deinit();
+    c.walkers.clear();  // the list outlives the array's walkers
+    for (i32 i = 0; i < kRows * kRows; ++i) {
+      Walker& w = *walker_array[i32(walker_array.add(u16(record)))];
+      w.x = start.x - 900.0f + 130.0f * float(i % kRows), w.y = start.y - 900.0f + 130.0f * float(i / kRows);
+      c.ground_height(w.x, w.y, w.z);
+      w.angle_x = 0.5f * float(i);
+      w.f.look.model_class = u16(cls);
+      w.f.look.model = body_model;
+      w.f.look.model_set = i % 2 == 0 ? head_model : 0;
+    }
+    std::vector<std::vector<Seen>> frames;
+    untested = 0;
+    i32 wide_shown = 0;
+    for (i32 frame = 0; frame < kFrames; ++frame) {
+      // Stands, pans across the crowd and back, then turns.
+      Camera3D look = start;
+      look.dist = 700, look.v_dir = 0.6f;
+      const float pan = frame < 3 ? 0.0f : frame < 8 ? 260.0f * float(frame - 2) : 1300.0f - 200.0f * float(frame - 7);
+      look.x += pan, look.y -= 0.5f * pan;
+      if (frame >= 11) look.h_dir += 0.7f * float(frame - 10);
+      install(look);
+      // A third of the crowd steps each frame, the rest stands (its clips
+      // play on).
+      i32 k = 0;
+      for (u32 number : c.walkers) {
+        Walker& w = *walker_array[i32(number)];
+        if (k++ % 3 == frame % 3) w.x += 45.0f, w.y -= 20.0f, w.angle_x += 0.3f;
+      }
+      sys.game_ms += 40;
+      ++sys.draw_count;
+      now += 40;
+      std::vector<u32> tests_before;
+      for (i32 slot = 1; slot <= view_actor_list.size(); ++slot)
+        tests_before.push_back(view_actor_list[slot] ? view_actor_list[slot]->sphere_tests : 0);
+      city_view.pre_render_chain();
+      if (frame == 9) {
+        // Another camera's test of the whole crowd before the frame: what
+        // it shows, the frame's pass asks again.
+        Camera3D wide = start;
+        wide.dist = 1400, wide.v_dir = 1.4f;
+        install(wide);
+        for (u32 number : c.walkers)
+          for (u32 slot : {walker_array[i32(number)]->f.actor, walker_array[i32(number)]->f.proxy_actor})
+            if (Actor* a = slot ? view_actor_list[i32(slot)] : nullptr) wide_shown += a->test_visible(&world_view3d, 1);
+        install(look);
+      }
+      world_view3d.render_frame(1);
+      for (i32 slot = 1; slot <= view_actor_list.size() && slot <= i32(tests_before.size()); ++slot)
+        if (const Actor* a = view_actor_list[slot]) untested += a->sphere_tests == tests_before[size_t(slot - 1)];
+      std::vector<Seen> seen;
+      for (u32 number : c.walkers) {
+        const Walker& w = *walker_array[i32(number)];
+        for (u32 slot : {w.f.actor, w.f.proxy_actor}) {
+          const Actor* a = slot ? view_actor_list[i32(slot)] : nullptr;
+          seen.push_back(a ? Seen{a->visible, a->fade_state, a->draw_order, a->alpha_factor[0]} : Seen{9, 9, 9, 9});
+        }
+      }
+      frames.push_back(seen);
+    }
+    city_view.leave(true, false);
+    walker_array.deinit();
+    EXPECT_GT(wide_shown, 50);  // the other camera did show a part the frame's does not
+    return frames;
+  };
+  i32 untested_noting = 0, untested_plain = 0;
+  const auto noting = play(1, untested_noting);
+  const auto plain = play(0, untested_plain);
+  sector_skips_outside = 1;
+  ASSERT_EQ(noting.size(), plain.size());
+  i32 shown_least = kRows * kRows * 2, shown_most = 0;
+  for (size_t f = 0; f < plain.size(); ++f) {
+    ASSERT_EQ(noting[f].size(), plain[f].size());
+    i32 shown = 0;
+    for (size_t i = 0; i < plain[f].size(); ++i) {
+      const Seen &a = noting[f][i], &b = plain[f][i];
+      EXPECT_EQ(a, b) << "frame " << f << ", walker " << i / 2 << (i % 2 ? " head" : " body") << ": shown "
+                      << int(a.visible) << " / " << int(b.visible) << ", order " << a.order << " / " << b.order;
+      shown += b.visible == 1;
+    }
+    shown_least = std::min(shown_least, shown), shown_most = std::max(shown_most, shown);
+  }
+  // The crowd is partly in view, and the pan takes it out and back.
+  EXPECT_GT(shown_most, 50);
+  EXPECT_LT(shown_most, kRows * kRows);
+  EXPECT_LT(shown_least, shown_most / 4);
+  EXPECT_GT(untested_noting, untested_plain + 100);
+  animation_res.deinit();
+  sys.game_ms = saved_game_ms, sys.draw_count = saved_draw_count, now = saved_now;
 }
 
 }  // namespace

@@ -417,6 +417,61 @@ TEST_F(CityPictureTest, TheTranslucentPassOverTheDrawnActorsGivesThePictureOfThe
   EXPECT_GT(translucent_in_view, 0);
 }
 
+// Each sector's opaque pass passes over the still actors it found outside
+// the view: from four cameras, each drawn first from a camera beside it
+// (panned and turned, so that the notes come from another view) and then
+// from itself, the picture and the draws are those of the pass that tests
+// every actor, and that frame did pass over some.
+TEST_F(CityPictureTest, TheOpaquePassOverTheActorsLeftOutsideGivesThePictureOfTheWholeTest) {
+  RecordingGfxShellSeam still;
+  still.on_game_ms = [] { return 50000u; };
+  still.on_last_ms = [] { return 50000u; };
+  SeamSwap<GfxShellSeam> still_swap{gfx_shell_seam, install_gfx_shell_seam, still};
+  RoadPiece* piece = nullptr;
+  add_car_and_pedestrian(piece);
+  if (HasFatalFailure()) return;
+  Camera3D side = side_camera();
+  const std::function<void()> cameras[] = {
+      [] { look_down(2950, 4250, 2000); }, [&] { look_down(piece->x, piece->y, 600); },
+      [&] { world_view3d.set_camera(&side); }, [] { look_down(4096, 4096, 6000); }};
+  auto tests_of_all = [] {
+    std::vector<u32> out;
+    for (i32 slot = 1; slot <= view_actor_list.size(); ++slot)
+      out.push_back(view_actor_list[slot] ? view_actor_list[slot]->sphere_tests : 0);
+    return out;
+  };
+  for (size_t i = 0; i < std::size(cameras); ++i) {
+    cameras[i]();
+    Camera3D beside;
+    world_view3d.get_camera(&beside);
+    beside.move(300, -200);
+    beside.h_dir += 0.6f;
+    world_view3d.set_camera(&beside);
+    city_view.pre_render_chain();
+    sector_skips_outside = 1;
+    world_view3d.render_frame(1);
+    cameras[i]();
+    city_view.pre_render_chain();
+    // Noting first: the whole test after it asks every actor again.
+    BothWays b;
+    i32 untested[2] = {};
+    for (u8 on : {u8(1), u8(0)}) {
+      sector_skips_outside = on;
+      const std::vector<u32> before = tests_of_all();
+      const u64 draws = plat::gfx_stats(sys3d.device).draw_calls;
+      world_view3d.render_frame(1);
+      b.draws[on] = plat::gfx_stats(sys3d.device).draw_calls - draws;
+      b.frames[on] = grab();
+      const std::vector<u32> after = tests_of_all();
+      for (size_t k = 0; k < before.size() && k < after.size(); ++k) untested[on] += after[k] == before[k];
+    }
+    sector_skips_outside = 1;
+    EXPECT_GT(untested[1], untested[0]) << "camera " << i << ": nothing passed over";
+    EXPECT_EQ(pixels_differing(b), 0u) << "camera " << i;
+    EXPECT_EQ(b.draws[1], b.draws[0]) << "camera " << i;
+  }
+}
+
 // The city's traffic lights at mixed states, batched by the colours their
 // lamps show, give the picture of each drawn alone (a few pixels a colour
 // step apart at most), in fewer draws: from above and from about a light,
