@@ -1137,12 +1137,12 @@ void shop_frames(benchmark::State& state, bool shop) {
   city_view.view3d->set_camera(&backdrop);
 }
 
-// A frame inside the pot with the message log open in its list mode on
+// Frames inside the pot with the message log open in its list mode on
 // three of the day's messages, the tips panel open with its option bar, or
-// neither.
-enum class NewsPanel { none, message_log, tips };
-
-void news_frames(benchmark::State& state, NewsPanel shown) {
+// neither, timed in turn frame by frame: whole samples of 50 frames taken
+// one after the other gave the tips' frame 1.09 to 1.28 times the bare one
+// on a loaded machine, where its own drawing is a few hundredths of it.
+void news_frames_in_turn(benchmark::State& state) {
   main_menu.Panel2D::hide();
   bot_menu_bar.hide();
   Firm* pot = copper_pot();
@@ -1151,17 +1151,32 @@ void news_frames(benchmark::State& state, NewsPanel shown) {
   std::vector<i32> posted;
   for (int i = 0; i < 3; ++i) posted.push_back(pot->add_message(1, "A guest praised the soup of the day."));
   for (int i = 1; i <= 5; ++i) tips_a.add_at(i, u32(i));
-  if (shown == NewsPanel::message_log) message_panel.open();
-  if (shown == NewsPanel::tips) {
-    tips_panel.option_bar_open = 1;
-    tips_panel.open();
+  message_panel.open();
+  tips_panel.option_bar_open = 1;
+  tips_panel.open();
+  // The bar offers the other categories only when the tips fall in more
+  // than one: without them it is not drawn and the frame measures less.
+  i32 offered = 0;
+  for (i32 c = 1; c <= TipsIn::kCategories; ++c) offered += c != tips_panel.category && tips_panel.has_tips(c);
+  if (!message_panel.is_visible())
+    state.SkipWithError("the message log did not open");
+  else if (!tips_panel.is_visible() || !tips_panel.option_bar_open || !tips_panel.shown_entry() || offered < 1)
+    state.SkipWithError("the tips panel shows no tip or its bar offers no other category");
+  else {
+    // The panels' visible flags alone: each stays open, as a panel left up
+    // is, and no close starts the release of its texture.
+    auto show = [](size_t side) {
+      message_panel.visible = u8(side == 1);
+      tips_panel.visible = u8(side == 2);
+    };
+    time_in_turn(state, {"news/bare_frame", "news/message_log_frame", "news/tips_frame"}, show, [] {
+      advance();
+      message_panel.update();
+      tips_panel.update();
+      city_frame_with_input();
+    });
   }
-  for (auto _ : state) {
-    advance();
-    message_panel.update();
-    tips_panel.update();
-    city_frame_with_input();
-  }
+  message_panel.visible = tips_panel.visible = 1;
   message_panel.close_and_stamp();
   tips_panel.close();
   tips_a.clear();
@@ -1984,9 +1999,7 @@ int main(int argc, char** argv) {
   later("staff_panel/hiring_frame", staff_frames, true)->Unit(benchmark::kMillisecond);
   later("staff_panel/bare_frame", staff_frames, false)->Unit(benchmark::kMillisecond);
   later("customer_dialog/frame", dialogue_frames)->Unit(benchmark::kMillisecond);
-  later("news/message_log_frame", news_frames, NewsPanel::message_log)->Unit(benchmark::kMillisecond);
-  later("news/tips_frame", news_frames, NewsPanel::tips)->Unit(benchmark::kMillisecond);
-  later("news/bare_frame", news_frames, NewsPanel::none)->Unit(benchmark::kMillisecond);
+  later("news/bare_log_and_tips_frames_in_turn", news_frames_in_turn)->Unit(benchmark::kMillisecond)->Iterations(1);
   later("news/list_checks_5000", news_list_checks)->Unit(benchmark::kMicrosecond);
   later("shop/frame", shop_frames, true)->Unit(benchmark::kMillisecond);
   later("tile_game/cascade_frame", tile_game_frames, true)->Unit(benchmark::kMillisecond);

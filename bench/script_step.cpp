@@ -4,7 +4,7 @@
 //   a GOTO), against the same logic as a hand-written state machine;
 // - the call node's keyword lookup at compile time, against a walk of 171
 //   keywords compared without regard to case;
-// - compiling a script of 2,000 lines;
+// - compiling a script of 2,000 lines, and freeing what it made;
 // - the tips manager's worst frame, with 1,000 tips offered of a table of
 //   1,000: the walk of the table with the index of offered tips, against
 //   the walk that looks each tip up in the list.
@@ -114,10 +114,26 @@ void lookup_walk(benchmark::State& state) {
 
 std::string long_script;
 
+// The compile alone: the tree it made is freed outside the timing, as a
+// script is freed long after it was compiled; the freeing is timed on its
+// own below.
 void compile_long(benchmark::State& state) {
   for (auto _ : state) {
-    ScriptStatementCompile root;
-    benchmark::DoNotOptimize(root.compile(long_script.c_str(), false));
+    auto root = std::make_unique<ScriptStatementCompile>();
+    benchmark::DoNotOptimize(root->compile(long_script.c_str(), false));
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
+  }
+}
+
+void release_long(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto root = std::make_unique<ScriptStatementCompile>();
+    benchmark::DoNotOptimize(root->compile(long_script.c_str(), false));
+    state.ResumeTiming();
+    root.reset();
   }
 }
 
@@ -202,11 +218,11 @@ void script_bench_setup() {
 
 int main(int argc, char** argv) {
   install_seams();
-  benchmark::AddCustomContext(
-      "measures",
-      "one frame of 100 event scripts against a hand-written state machine; the keyword "
-      "lookup against a walk of 171 keywords; compiling 2,000 lines; the tips' offer over 1,000 offered tips "
-      "with its index against looking each up");
+  benchmark::AddCustomContext("measures",
+                              "one frame of 100 event scripts against a hand-written state machine; the keyword "
+                              "lookup against a walk of 171 keywords; compiling 2,000 lines and freeing them; the "
+                              "tips' offer over 1,000 offered tips "
+                              "with its index against looking each up");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   script_bench_setup();
@@ -215,6 +231,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("lookup_table", lookup_table);
   benchmark::RegisterBenchmark("lookup_walk_171", lookup_walk);
   benchmark::RegisterBenchmark("compile_2000_lines", compile_long)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("release_2000_lines", release_long)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("tips_offer_1000", tips_offer_index);
   benchmark::RegisterBenchmark("tips_offer_walk_1000", tips_offer_walk);
   kvbench::RatioReporter reporter;

@@ -11,7 +11,7 @@ void Tokenizer::tokenize(const char* text) {
   i32 line = 1;
   State state = State::between;
   auto pass = [&](const char* t, int n) {
-    const char* stored = store_token(t, n);
+    const char* stored = stores_tokens_ ? store_token(t, n) : t;
     add_token(stored ? stored : "", line);
   };
   auto pass_buffer = [&] {

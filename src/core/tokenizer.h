@@ -28,6 +28,12 @@ class Tokenizer {
     return c == '(' || c == ')' || c == ',' || c == '{' || c == '}' || c == '/' || c == ':' || c == '"';
   }
 
+ protected:
+  // A lexer that copies every word it is given needs no stored copy:
+  // add_token then gets the cutter's own buffer, valid for that call.
+  explicit Tokenizer(bool stores_tokens) : stores_tokens_(stores_tokens) {}
+
  private:
   StrPool pool_;
+  bool stores_tokens_ = true;
 };

@@ -27,7 +27,7 @@ u32 vertex_color(const float (&rgb)[3]) {
 }
 
 // A static vertex record (normal, position, uv) from 32 stream bytes.
-PlaneVertex1 static_vertex(const u8* p, u32 color) {
+inline PlaneVertex1 static_vertex(const u8* p, u32 color) {
   PlaneVertex1 v;
   v.normal = {le::f32_at(p), le::f32_at(p + 4), le::f32_at(p + 8)};
   v.position = {le::f32_at(p + 12), le::f32_at(p + 16), le::f32_at(p + 20)};
@@ -62,16 +62,20 @@ class StaticStepReader final : public ModelStepReader {
   bool read_material_vertices(PlaneMaterial& m) override {
     auto* records = plane_.vertex_records<PlaneVertex1>() + st_.first_vertex;
     VertexColorVariation colors;
-    for (i32 i = 0; i < st_.vertex_count; ++i) {
-      const u8* p = in_.in.take_span(vertex_record_size());
-      if (!p) return false;
-      u32 color = kModelStaticLoaderDefaultVertexColor;
-      if (is_501_) {
+    // The material's records as one span (the header checked that they
+    // fit), so the loop keeps no reader state in memory.
+    const size_t size = vertex_record_size();
+    const i32 n = st_.vertex_count;
+    const u8* p = in_.in.take_span(size * size_t(n));
+    if (!p) return false;
+    if (is_501_) {
+      for (i32 i = 0; i < n; ++i, p += size) {
         const float rgb[3] = {le::f32_at(p + 32), le::f32_at(p + 36), le::f32_at(p + 40)};
         colors.add(rgb);
-        color = vertex_color(rgb);
+        records[i] = static_vertex(p, vertex_color(rgb));
       }
-      records[i] = static_vertex(p, color);
+    } else {
+      for (i32 i = 0; i < n; ++i, p += size) records[i] = static_vertex(p, kModelStaticLoaderDefaultVertexColor);
     }
     ModelSetup::decide_vertex_colors(m, is_501_, colors);
     return true;

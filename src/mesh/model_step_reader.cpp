@@ -119,13 +119,8 @@ bool ModelStepReader::read_strip(Plane& target, i32 material, i32 n, i32 vertex_
   st_.strip_start = start;
   st_.strip_triangle_count = count;
   if (target.shares_geometry) target.unshare();
-  u16* corners = target.triangles + size_t(t) * 3;
-  u16* materials = target.triangle_materials + t;
-  decode_strip(strip, n, [&](u16 a, u16 b, u16 c) {
-    corners[0] = a, corners[1] = b, corners[2] = c;
-    corners += 3;
-    *materials++ = u16(material);
-  });
+  decode_strip_into(strip, n, target.triangles + size_t(t) * 3);
+  std::fill_n(target.triangle_materials + t, count, u16(material));
   return true;
 }
 

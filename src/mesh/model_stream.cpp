@@ -1,5 +1,7 @@
 #include "mesh/model_stream.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -65,3 +67,33 @@ void cut_texture_extension(char* name) {
 bool is_cube_texture_name(const char* name) { return std::strstr(name, "#3D#") != nullptr; }
 
 void model_poll_input() { gfx_shell_seam().poll_input(); }
+
+i32 decode_strip_into(const u16* s, i32 n, u16* corners) {
+  constexpr i32 kBlock = 512;  // even, so a step's parity is its place's in the block
+  alignas(8) u8 keep[kBlock];
+  u16* out = corners;
+  for (i32 base = 0; base < n; base += kBlock) {
+    const i32 len = std::min(kBlock, n - base);
+    const u16* b = s + base;
+    for (i32 k = 0; k < len; ++k) keep[k] = u8((b[k + 2] != b[k]) & (b[k + 2] != b[k + 1]) & (b[k] != b[k + 1]));
+    for (i32 k = len; k < kBlock && (k & 7) != 0; ++k) keep[k] = 0;
+    for (i32 at = 0; at < len; at += 8) {
+      u64 flags;
+      std::memcpy(&flags, keep + at, 8);
+      // Each flag is 0 or 1 in its own byte: every set bit is one kept step,
+      // the lowest the first on this byte order.
+      static_assert(std::endian::native == std::endian::little);
+      while (flags) {
+        const i32 k = at + (std::countr_zero(flags) >> 3);
+        flags &= flags - 1;
+        const u16 p = b[k], q = b[k + 1];
+        const bool odd = (k & 1) != 0;
+        out[0] = odd ? q : p;
+        out[1] = odd ? p : q;
+        out[2] = b[k + 2];
+        out += 3;
+      }
+    }
+  }
+  return i32((out - corners) / 3);
+}

@@ -94,3 +94,10 @@ i32 decode_strip(const u16* s, i32 n, Emit&& emit) {
   }
   return count;
 }
+
+// decode_strip's triangles written to `corners` (three a triangle, room for
+// every triangle the strip holds); the result is their number. A block of
+// steps is flagged in one loop without branches and the kept steps are then
+// found eight flags at a time, so the degenerate steps that join a strip's
+// pieces cost next to nothing.
+i32 decode_strip_into(const u16* s, i32 n, u16* corners);

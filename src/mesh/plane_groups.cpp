@@ -1,5 +1,6 @@
 // Plane: grouping of the triangle list by material, strip data, and the
 // refresh of the device buffers.
+#include <algorithm>
 #include <cstring>
 
 #include "core/err.h"
@@ -19,6 +20,36 @@ void plane_groups_free_block(T*& p) {
 
 u32 region_of(u16 length) { return length ? u32(length) + 2 : 0; }
 
+// Widens [lo, hi] over n corners; a missing corner (0xFFFF) never lowers lo
+// and counts as 0 for hi. Eight corners a step in vector lanes: the
+// compiler does not vectorise a 16-bit unsigned min/max on its own.
+void corner_range(const u16* c, size_t n, u16& lo, u16& hi) {
+  using Lanes = u16 __attribute__((vector_size(16)));
+  constexpr size_t kLanes = sizeof(Lanes) / sizeof(u16);
+  size_t i = 0;
+  if (n >= kLanes) {
+    Lanes low = {}, high = {};
+    low += lo;
+    high += hi;
+    const Lanes none = Lanes{} + Plane::kNoCorner;
+    for (; i + kLanes <= n; i += kLanes) {
+      Lanes v;
+      std::memcpy(&v, c + i, sizeof v);
+      low = v < low ? v : low;
+      const Lanes w = v == none ? Lanes{} : v;
+      high = w > high ? w : high;
+    }
+    for (size_t k = 0; k < kLanes; ++k) {
+      lo = std::min(lo, u16(low[k]));
+      hi = std::max(hi, u16(high[k]));
+    }
+  }
+  for (; i < n; ++i) {
+    lo = std::min(lo, c[i]);
+    hi = std::max(hi, c[i] == Plane::kNoCorner ? u16(0) : c[i]);
+  }
+}
+
 }  // namespace
 
 void Plane::group_triangles_by_material(bool sort) {
@@ -30,32 +61,42 @@ void Plane::group_triangles_by_material(bool sort) {
   // Run ends are 16-bit, and every entry must name a material of the plane.
   if (triangle_count > 0xFFFF)
     err.fatal("Mesh has %d triangle entries; at most 65535 can be grouped by material", int(triangle_count));
-  for (i32 t = 0; t < triangle_count; ++t)
-    if (triangle_materials[t] >= material_count)
-      err.fatal("Mesh triangle %d uses material %d of %d", int(t), int(triangle_materials[t]), int(material_count));
+  // The fields in locals: with byte-wise aliasing allowed, every 16-bit
+  // store below would otherwise reload them.
+  const i32 tris = triangle_count;
+  const u16* mats = triangle_materials;
+  // The highest entry first (a loop without an exit), the culprit only when
+  // there is one.
+  u16 highest = 0;
+  for (i32 t = 0; t < tris; ++t) highest = std::max(highest, mats[t]);
+  if (highest >= material_count)
+    for (i32 t = 0; t < tris; ++t)
+      if (mats[t] >= material_count)
+        err.fatal("Mesh triangle %d uses material %d of %d", int(t), int(mats[t]), int(material_count));
 
   const size_t materials_n = size_t(material_count);
   if (!sort) {
+    // Each material's end is set by its last run, below.
     material_run_ends = static_cast<u16*>(MEM_RESIZE(material_run_ends, u32(materials_n * 2)));
     std::memset(material_run_ends, 0, materials_n * 2);
-    for (i32 t = 0; t < triangle_count; ++t) material_run_ends[triangle_materials[t]] = u16(t + 1);
   } else {
     // A stable counting sort: the order within a material is kept.
-    const size_t n = size_t(triangle_count);
+    const size_t n = size_t(tris);
     auto* sorted = static_cast<u16*>(MEM_ADD(u32(n * 6)));
     auto* sorted_materials = static_cast<u16*>(MEM_ADD(u32(n * 2)));
     auto* next = static_cast<u16*>(MEM_ADD_CLEAR(u32(materials_n * 2)));
-    for (size_t t = 0; t < n; ++t) ++next[triangle_materials[t]];
+    for (size_t t = 0; t < n; ++t) ++next[mats[t]];
     u32 start = 0;
     for (size_t m = 0; m < materials_n; ++m) {
       const u32 count = next[m];
       next[m] = u16(start);
       start += count;
     }
+    const u16* corners = triangles;
     for (size_t t = 0; t < n; ++t) {
-      const u16 m = triangle_materials[t];
+      const u16 m = mats[t];
       const u16 at = next[m]++;
-      std::memcpy(sorted + size_t(at) * 3, triangles + t * 3, 6);
+      std::memcpy(sorted + size_t(at) * 3, corners + t * 3, 6);
       sorted_materials[at] = m;
     }
     plane_groups_free_block(material_run_ends);
@@ -64,22 +105,27 @@ void Plane::group_triangles_by_material(bool sort) {
     MEM_DEL(triangle_materials);
     triangles = sorted;
     triangle_materials = sorted_materials;
-    triangle_capacity = triangle_count;
+    triangle_capacity = tris;
   }
 
-  material_vertex_ranges = static_cast<u16*>(MEM_RESIZE(material_vertex_ranges, u32(materials_n * 4)));
+  u16* ranges = static_cast<u16*>(MEM_RESIZE(material_vertex_ranges, u32(materials_n * 4)));
+  material_vertex_ranges = ranges;
   for (size_t m = 0; m < materials_n; ++m) {
-    material_vertex_ranges[m * 2] = u16(vertex_count - 1);
-    material_vertex_ranges[m * 2 + 1] = 0;
+    ranges[m * 2] = u16(vertex_count - 1);
+    ranges[m * 2 + 1] = 0;
   }
-  for (i32 t = 0; t < triangle_count; ++t) {
-    u16* range = material_vertex_ranges + size_t(triangle_materials[t]) * 2;
-    for (int k = 0; k < 3; ++k) {
-      const u16 v = triangles[size_t(t) * 3 + k];
-      if (v == kNoCorner) continue;
-      if (v < range[0]) range[0] = v;
-      if (v > range[1]) range[1] = v;
-    }
+  // A material's triangles mostly come in runs: the lowest and highest
+  // corner of a run are taken over its corners as one flat array.
+  const u16* corners = triangles;
+  u16* ends = sort ? nullptr : material_run_ends;
+  mats = triangle_materials;
+  for (i32 t = 0; t < tris;) {
+    const u16 m = mats[t];
+    i32 end = t + 1;
+    while (end < tris && mats[end] == m) ++end;
+    corner_range(corners + size_t(t) * 3, size_t(end - t) * 3, ranges[size_t(m) * 2], ranges[size_t(m) * 2 + 1]);
+    if (ends) ends[m] = u16(end);
+    t = end;
   }
 }
 

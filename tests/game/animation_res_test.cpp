@@ -1,5 +1,6 @@
 // The animation table: its records, loading sets and aliases on demand,
 // finding clips, the order names and the per-frame step.
+#include <cstring>
 #include <string>
 
 #include "game/anim_table_fixture.h"
@@ -217,6 +218,17 @@ TEST_F(AnimTablesTest, OrderNamesByUnitKind) {
   for (const Case& c : cases)
     EXPECT_STREQ(animation_res.get_order_anim_name(c.order, c.kind, c.unit, nullptr), c.name)
         << "order " << c.order << " kind " << c.kind;
+  // The people's quick path answers as the whole rule does, for every kind
+  // and order around the tables' ends, with and without a unit.
+  std::string differ;
+  for (const void* unit :
+       {static_cast<const void*>(nullptr), static_cast<const void*>(&person_unit), static_cast<const void*>(&holder)})
+    for (i32 kind = -2; kind <= 40; ++kind)
+      for (i32 order = -3; order <= 520; ++order)
+        if (std::strcmp(animation_res.get_order_anim_name(order, kind, unit, nullptr),
+                        animation_res.order_anim_name(order, kind, unit, nullptr)) != 0)
+          differ += " " + std::to_string(kind) + "/" + std::to_string(order);
+  EXPECT_EQ(differ, "");
   // The placed item that keeps no clip plays idle.
   fake.firm.on_placed_item_clip = [](const void*) { return nullptr; };
   EXPECT_STREQ(animation_res.get_order_anim_name(41, 1, &item, nullptr), "idle");

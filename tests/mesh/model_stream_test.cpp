@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,24 @@ TEST(ModelStream, StripsDecodeByParityAndSkipDegenerateSteps) {
     const i32 count = decode_strip(c.strip.data(), n, [&](u16 a, u16 b, u16 d) { out.push_back({a, b, d}); });
     EXPECT_EQ(out, c.triangles);
     EXPECT_EQ(count, i32(c.triangles.size()));
+  }
+}
+
+TEST(ModelStream, StripsDecodedIntoAnArrayGiveDecodeStripsTriangles) {
+  // Strips from a few corners (many degenerate steps) and from many, of
+  // lengths around the decoder's blocks of 512 steps and its groups of 8.
+  std::mt19937 random(11);
+  for (const i32 n : {1, 2, 7, 8, 9, 63, 511, 512, 513, 1030, 5000}) {
+    for (const u32 corners : {3u, 5u, 60000u}) {
+      std::vector<u16> strip(size_t(n) + 2);
+      for (u16& v : strip) v = u16(random() % corners);
+      std::vector<u16> want;
+      const i32 count = decode_strip(strip.data(), n, [&](u16 a, u16 b, u16 c) { want.insert(want.end(), {a, b, c}); });
+      std::vector<u16> got(want.size() + 3, 0xABCD);
+      EXPECT_EQ(decode_strip_into(strip.data(), n, got.data()), count) << n << " " << corners;
+      EXPECT_EQ(std::vector<u16>(got.begin(), got.begin() + i32(want.size())), want) << n << " " << corners;
+      EXPECT_EQ(got[want.size()], 0xABCD) << "written past its triangles";
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "core/err.h"
@@ -60,6 +62,57 @@ TEST(PlaneGroups, SortedGroupingMakesContiguousRunsInMaterialOrder) {
   // Growing after a sort starts from the exact capacity.
   EXPECT_EQ(p.add_triangles(1, 7), 4);
   EXPECT_EQ(p.triangle_capacity, 12);
+}
+
+// Grouping as a plain walk of the entries: each material's last entry and
+// its lowest and highest corner, empty corners left out.
+struct PlainGroups {
+  std::vector<u16> ends, ranges;
+};
+PlainGroups plain_groups(const Plane& p) {
+  PlainGroups g;
+  g.ends.assign(size_t(p.material_count), 0);
+  for (i32 m = 0; m < p.material_count; ++m) g.ranges.insert(g.ranges.end(), {u16(p.vertex_count - 1), u16(0)});
+  for (i32 t = 0; t < p.triangle_count; ++t) {
+    const u16 m = p.triangle_materials[t];
+    g.ends[m] = u16(t + 1);
+    for (int k = 0; k < 3; ++k) {
+      const u16 v = p.triangles[t * 3 + k];
+      if (v == Plane::kNoCorner) continue;
+      g.ranges[m * 2] = std::min(g.ranges[m * 2], v);
+      g.ranges[m * 2 + 1] = std::max(g.ranges[m * 2 + 1], v);
+    }
+  }
+  return g;
+}
+
+TEST(PlaneGroups, RunsAndCornerRangesAgreeWithAPlainWalk) {
+  // Runs of one material long and short (past the eight corners a step
+  // takes), materials that come back, empty corners, one material unused.
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const int materials = 2 + round % 5, entries = 2 + int(random() % 400);
+    Plane p(1, 0);
+    fill_plane(p, 3000, entries, materials + 1);
+    for (int t = 0; t < entries;) {
+      const u16 m = u16(random() % materials);
+      for (int run = 1 + int(random() % (round % 2 ? 3 : 40)); run > 0 && t < entries; --run, ++t) {
+        u16 c[3];
+        for (u16& v : c) v = random() % 9 == 0 ? Plane::kNoCorner : u16(random() % 3000);
+        p.set_triangle(t, m, c[0], c[1], c[2]);
+      }
+    }
+    for (bool sort : {false, true}) {
+      Plane q(p, false);
+      q.group_triangles_by_material(sort);
+      // The sorted plane's own entries, walked plainly, give its tables.
+      const PlainGroups want = plain_groups(q);
+      if (!sort) EXPECT_EQ(run_ends(q), want.ends) << "round " << round;
+      EXPECT_EQ(std::vector<u16>(q.material_vertex_ranges, q.material_vertex_ranges + 2 * q.material_count),
+                want.ranges)
+          << "round " << round << (sort ? " sorted" : "");
+    }
+  }
 }
 
 TEST(PlaneGroups, OneMaterialOrOneEntryHasNoTables) {

@@ -190,7 +190,7 @@ const char* AnimationRes::person_order_name(i32 order) {
 }
 
 // An order beyond its kind's table plays "idle".
-const char* AnimationRes::get_order_anim_name(i32 order, i32 unit_kind, const void* unit, const AnimDef*) const {
+const char* AnimationRes::order_anim_name(i32 order, i32 unit_kind, const void* unit, const AnimDef*) const {
   using namespace anim_order_names;
   switch (unit_kind) {
     case -1:

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/heap_array.h"
+#include "game/tables/anim_order_names.h"
 #include "platform/types.h"
 
 class AnimDef;
@@ -68,7 +69,9 @@ class AnimationRes {
   // Order-name tables by unit kind.
   static constexpr i32 kPersonOrders = 509;
   static constexpr i32 kItemOrders = 42;
-  static constexpr i32 kItemClipOrder = 41;  // the placed item's own clip
+  static constexpr i32 kItemClipOrder = 41;       // the placed item's own clip
+  static constexpr i32 kPlainPersonOrders = 502;  // below the chosen clips' orders
+  static_assert(kPlainPersonOrders <= anim_order_names::kPersonCount);
 
   AnimationRes() = default;
   ~AnimationRes() { deinit(); }
@@ -89,7 +92,16 @@ class AnimationRes {
   i16 search(const char* name) const;
   // See animation_res.cpp; null when no record answers to the name.
   AnimDef* find_anim(const char* clip_name, i32& record_id, i32& clip_index, bool load);
-  const char* get_order_anim_name(i32 order, i32 unit_kind, const void* unit, const AnimDef* def) const;
+  // Asked for every person every frame: the people's plain orders are read
+  // from their table here, without the call; everything else, and the
+  // chosen clips of orders 502 and 503, in order_anim_name.
+  const char* get_order_anim_name(i32 order, i32 unit_kind, const void* unit, const AnimDef* def) const {
+    if (u32(order) < u32(kPlainPersonOrders) && (unit_kind == 10 || unit_kind == 22 || unit_kind == 23))
+      return anim_order_names::kPerson[order];
+    return order_anim_name(order, unit_kind, unit, def);
+  }
+  // The whole rule, every kind and order.
+  const char* order_anim_name(i32 order, i32 unit_kind, const void* unit, const AnimDef* def) const;
   // Stamps the main loop's frame time on the clip; nothing outside the
   // record's clips.
   void touch_clip(i32 record_id, i32 clip_index);

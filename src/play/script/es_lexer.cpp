@@ -9,7 +9,7 @@
 namespace {
 
 struct LexWord {
-  const char* text;
+  std::string_view text;  // its length kept: every word is checked against the tables
   i32 kind;
 };
 
@@ -49,12 +49,15 @@ constexpr LexWord kLexKeywords[] = {
 
 void ESLexer::add_token(const char* text, i32 line) {
   if (!text || !*text) return;
-  ESToken token;
-  token.text.assign(text, std::min<size_t>(std::strlen(text), 400));
-  token.line = line;
-  classify(token);
+  // Classified on the word as it comes; its text is written once, a
+  // string literal's without its quotes.
   const size_t length = std::strlen(text);
-  tokens_.push_back(std::move(token));
+  const size_t n = std::min<size_t>(length, 400);
+  const i32 kind = kind_of(text, n);
+  if (kind == kTokString && n >= 2)
+    tokens_.push_back({std::string(text + 1, n - 2), kind, line});
+  else
+    tokens_.push_back({std::string(text, n), kind, line});
   if (length > size_t(kMaxStrLen)) {
     // The report names the word that was too long.
     cursor_ = i32(tokens_.size());
@@ -67,70 +70,52 @@ namespace {
 
 // The word equals the table's text (its length first, so most words are
 // turned away without comparing a byte).
-bool lex_same(const char* word, size_t n, const char* text) {
-  return std::char_traits<char>::length(text) == n && std::memcmp(word, text, n) == 0;
+bool lex_same(const char* word, size_t n, std::string_view text) {
+  return text.size() == n && std::memcmp(word, text.data(), n) == 0;
 }
 
 }  // namespace
 
 void ESLexer::classify(ESToken& token) {
-  const std::string& t = token.text;
-  const size_t n = t.size();
+  const size_t n = token.text.size();
+  token.kind = kind_of(token.text.data(), n);
+  if (token.kind == kTokString && n >= 2) token.text = token.text.substr(1, n - 2);
+}
+
+i32 ESLexer::kind_of(const char* t, size_t n) {
   if (n <= 2)
     for (const LexWord& op : kLexOperators)
-      if (lex_same(t.data(), n, op.text)) {
-        token.kind = op.kind;
-        return;
-      }
+      if (lex_same(t, n, op.text)) return op.kind;
   const char first = n == 0 ? 0 : t[0];
-  if ((first >= '0' && first <= '9') || first == '-') {
-    token.kind = t.find('.') != std::string::npos ? kTokFloat : kTokInt;
-    return;
-  }
-  if (first == '"') {
-    token.kind = kTokString;
-    if (n == 2)
-      token.text.clear();
-    else if (n > 2)
-      token.text = t.substr(1, n - 2);
-    return;
-  }
+  if ((first >= '0' && first <= '9') || first == '-') return std::memchr(t, '.', n) ? kTokFloat : kTokInt;
+  if (first == '"') return kTokString;
   if (n == 1) {
     switch (first) {
       case '{':
-        token.kind = kTokBraceOpen;
-        return;
+        return kTokBraceOpen;
       case '}':
-        token.kind = kTokBraceClose;
-        return;
+        return kTokBraceClose;
       case '=':
-        token.kind = kTokAssign;
-        return;
+        return kTokAssign;
       case ',':
-        token.kind = kTokComma;
-        return;
+        return kTokComma;
       case ':':
-        token.kind = kTokColon;
-        return;
+        return kTokColon;
       case '\n':
-        token.kind = kTokLineEnd;
-        return;
+        return kTokLineEnd;
       default:
         break;
     }
   }
   bool name = n > 0;
-  for (char c : t) name = name && (std::isalpha(u8(c)) || c == '_');
+  for (size_t i = 0; i < n && name; ++i) name = std::isalpha(u8(t[i])) || t[i] == '_';
   if (name && n <= 11) {
     char upper[12];
     for (size_t i = 0; i < n; ++i) upper[i] = char(std::toupper(u8(t[i])));
     for (const LexWord& k : kLexKeywords)
-      if (lex_same(upper, n, k.text)) {
-        token.kind = k.kind;
-        return;
-      }
+      if (lex_same(upper, n, k.text)) return k.kind;
   }
-  token.kind = name ? kTokIdentifier : kTokOther;
+  return name ? kTokIdentifier : kTokOther;
 }
 
 void ESLexer::rewind() {

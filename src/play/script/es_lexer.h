@@ -82,10 +82,12 @@ class ESLexer final : public Tokenizer {
   static constexpr i32 kMaxDepth = 256;
   static constexpr const char* kNestedTooDeeply = "Script nested too deeply.";
 
-  ESLexer() { tokens_.reserve(kInitialTokens); }
+  ESLexer() : Tokenizer(false) { tokens_.reserve(kInitialTokens); }
 
   void add_token(const char* text, i32 line) override;
   static void classify(ESToken& token);
+  // The kind of a word of n bytes (a string literal with its quotes).
+  static i32 kind_of(const char* text, size_t n);
 
   void rewind();
   // The token at the cursor (line ends stepped over); null when none.

@@ -160,6 +160,7 @@ void ESMathState::parse(ESLexer& lexer) {
   if (lexer.kind() != kTokOpen) throw ScriptError("Expecting (!");
   lexer.next();
   std::vector<i32> items;
+  items.reserve(16);  // most expressions: grown once or never
   i32 depth = 0;
   for (;;) {
     const i32 k = lexer.kind();
@@ -190,6 +191,7 @@ void ESMathState::parse(ESLexer& lexer) {
 
   StackT<i32> ops;
   program_.clear();
+  program_.reserve(items.size());  // the operands and operators, less the parentheses
   for (i32 item : items) {
     if (item > 0) {
       program_.push_back(item);
