@@ -35,8 +35,9 @@ constexpr u32 kUnitSliceMs = 20;
 constexpr u32 kMaxUnitSlices = 5;
 // The same for game time: a slice covers at most speed 4's 20 ms update,
 // so the fastest speed's three times as much game time an update does not
-// cost its guests three times the patience. Capped at the fastest speed's
-// longest sliced frame (12 x 100 ms).
+// cost its guests three times the patience. Capped at what the fastest
+// speed's 100 ms frame needs: a slow machine then runs no more slices a
+// second than one at the full rate does at that speed.
 constexpr u32 kUnitSliceGameMs = 80;
 constexpr u32 kMaxUnitGameSlices = 15;
 constexpr float kFullModeMinutes = 5.0f;
