@@ -510,46 +510,62 @@ TEST_F(DemoDayTest, DemoDaySameSeedSameStateAnotherSeedAnother) {
   EXPECT_NE(first.back().total(), other.back().total());
 }
 
-// A slower machine's frames are fewer and longer; the restaurant's day must
-// come out about the same at 20 ms and 60 ms frames. Three days each at the
-// fastest speed, with the restaurant shown and with the player gone out to
-// the street (unseen, it steps a share of its units an update). While the
-// units turned, climbed stairs and changed orders once a frame, the 60 ms
-// days sold a fifth as many meals shown and half as many unseen.
-TEST_F(DemoDayTest, DemoDayLongerFramesServeAboutAsManyGuests) {
+// A slower machine's frames are fewer and longer, and the fastest speed
+// makes each of them three times as much game time: the restaurant's day
+// must come out about the same at speed 12 as at the demo's speed 4, at
+// 20 ms and 60 ms frames. Eight days each, with the restaurant shown and
+// with the player gone out to the street (unseen, it steps a share of its
+// units an update). While the units turned, climbed stairs and changed
+// orders once a frame, the 60 ms days at speed 12 sold a fifth as many
+// meals shown and half as many unseen; while they did so once per 20 ms of
+// the frame, speed 12 sold 57-71 % of speed 4's paid visits on these
+// seeds (62-71 % over seeds 1-16), and 86-97 % since a slice is also at
+// most speed 4's 80 ms of game time (90-103 % over seeds 1-16).
+TEST_F(DemoDayTest, DemoDayFasterSpeedsAndLongerFramesServeAboutAsManyGuests) {
   constexpr i16 kTopSpeed = 12;
   struct Case {
     const char* what;
     bool street;  // the player out in the city view's street
   };
   constexpr Case kCases[] = {{"shown", false}, {"left for the street", true}};
-  constexpr u32 kSeeds[] = {kSeed, 2, 3};
+  struct Run {
+    i16 speed;
+    u32 frame_ms;
+  };
+  // The first is the day the others are held against.
+  constexpr Run kRuns[] = {{DemoDay::kSpeed, DemoDay::kFrameMs}, {kTopSpeed, DemoDay::kFrameMs}, {kTopSpeed, 60}};
+  constexpr u32 kSeeds[] = {5, 6, 7, 8, 9, 10, 11, 12};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    std::map<u32, i32> paid;
+    i32 paid[std::size(kRuns)] = {};
     std::string summaries;
-    for (const u32 frame_ms : {DemoDay::kFrameMs, 60u})
+    for (size_t r = 0; r < std::size(kRuns); ++r)
       for (const u32 seed : kSeeds) {
+        const Run& run = kRuns[r];
+        const std::string what = "speed " + std::to_string(run.speed) + ", " + std::to_string(run.frame_ms) +
+                                 " ms, seed " + std::to_string(seed);
         DayLog log;
         run_day(
             seed, &log, nullptr,
             [&] {
-              day.reset_frames(kTopSpeed);
+              day.reset_frames(run.speed);
               if (c.street) city_view.set_city(day.city);
             },
-            frame_ms);
+            run.frame_ms);
         ASSERT_FALSE(HasFatalFailure());
         // Out of sight for more than five game minutes, it runs unwatched.
-        EXPECT_EQ(day.pot->sim_mode, c.street ? 2 : 1) << "seed " << seed << ", " << frame_ms << " ms";
+        EXPECT_EQ(day.pot->sim_mode, c.street ? 2 : 1) << what;
         day.stop();
-        for (const GuestLog& g : log.visits()) paid[frame_ms] += g.bill > 0;
-        summaries += std::to_string(frame_ms) + " ms, seed " + std::to_string(seed) + ": " +
-                     log.summary().substr(0, log.summary().find('\n')) + "\n";
+        for (const GuestLog& g : log.visits()) paid[r] += g.bill > 0;
+        summaries += what + ": " + log.summary().substr(0, log.summary().find('\n')) + "\n";
       }
     SCOPED_TRACE(summaries);
-    ASSERT_GT(paid[DemoDay::kFrameMs], 20);
-    EXPECT_GE(paid[60] * 4, paid[DemoDay::kFrameMs] * 3);
-    EXPECT_LE(paid[60] * 3, paid[DemoDay::kFrameMs] * 4);
+    ASSERT_GT(paid[0], 20);
+    for (size_t r = 1; r < std::size(kRuns); ++r) {
+      SCOPED_TRACE("speed " + std::to_string(kRuns[r].speed) + ", " + std::to_string(kRuns[r].frame_ms) + " ms");
+      EXPECT_GE(paid[r] * 4, paid[0] * 3);
+      EXPECT_LE(paid[r] * 3, paid[0] * 4);
+    }
   }
 }
 

@@ -33,6 +33,13 @@ constexpr float kMaxSubstep = 15.0f;
 // machine already short of time is not given many times the work.
 constexpr u32 kUnitSliceMs = 20;
 constexpr u32 kMaxUnitSlices = 5;
+// The same for game time: a slice covers at most speed 4's 20 ms update,
+// so the fastest speed's three times as much game time an update does not
+// cost its guests three times the patience. Capped at what the fastest
+// speed's 100 ms frame needs: a slow machine then runs no more slices a
+// second than one at the full rate does at that speed.
+constexpr u32 kUnitSliceGameMs = 80;
+constexpr u32 kMaxUnitGameSlices = 15;
 constexpr float kFullModeMinutes = 5.0f;
 
 // Units asking for another movement step in this restaurant's unit step.
@@ -170,13 +177,14 @@ void Firm::process_floors() {
 }
 
 void Firm::process_units() {
-  const u32 ms = sys.elapsed_ms;
-  if (ms <= kUnitSliceMs || sys.speed <= 0) {
+  const u32 ms = sys.elapsed_ms, step = sys.clock_step;
+  if ((ms <= kUnitSliceMs && step <= kUnitSliceGameMs) || sys.speed <= 0) {
     process_units_slice();
     return;
   }
-  const u32 slices = std::min((ms + kUnitSliceMs - 1) / kUnitSliceMs, kMaxUnitSlices);
-  const u32 end_ms = sys.game_ms, step = sys.clock_step;
+  const u32 slices = std::max(std::min((ms + kUnitSliceMs - 1) / kUnitSliceMs, kMaxUnitSlices),
+                              std::min((step + kUnitSliceGameMs - 1) / kUnitSliceGameMs, kMaxUnitGameSlices));
+  const u32 end_ms = sys.game_ms;
   const u32 start_ms = step <= end_ms ? end_ms - step : end_ms;
   for (u32 k = 1; k <= slices; ++k) {
     sys.elapsed_ms = u32(u64(ms) * k / slices - u64(ms) * (k - 1) / slices);

@@ -247,9 +247,9 @@ TEST_F(FirmHoursTest, FirmTickModesSharesAndSubsteps) {
   // At speed 2 a 20 ms frame of 40 runs 15, then 15 and 10 for the queued
   // unit.
   const float saved_mult = walkmult;
-  const u32 saved_elapsed = sys.elapsed_ms;
+  const u32 saved_elapsed = sys.elapsed_ms, saved_step = sys.clock_step;
   const i8 saved_mode = sys.view_mode;
-  walkmult = 1000, sys.elapsed_ms = 20, sys.view_mode = 3;
+  walkmult = 1000, sys.elapsed_ms = 20, sys.clock_step = 40, sys.view_mode = 3;
   f.set_sim_mode(1);
   sys.speed = 2;
   HoursUnit::substeps().clear();
@@ -259,12 +259,27 @@ TEST_F(FirmHoursTest, FirmTickModesSharesAndSubsteps) {
   ASSERT_EQ(substeps.size(), 12u);
   EXPECT_FLOAT_EQ(substeps[0], 15);
   EXPECT_EQ(std::vector<float>(substeps.end() - 2, substeps.end()), std::vector<float>({15, 10}));
-  // The same 40 over a frame of a second runs as five slices of 8 each.
-  walkmult = 20, sys.elapsed_ms = 1000;
+  // The same 40 over a 100 ms frame runs as five slices of 8 each.
+  walkmult = 200, sys.elapsed_ms = 100, sys.clock_step = 200;
   HoursUnit::substeps().clear();
   f.process_units();
   EXPECT_EQ(substeps, std::vector<float>(50, 8.0f));
-  walkmult = saved_mult, sys.elapsed_ms = saved_elapsed, sys.view_mode = saved_mode;
+  // At speed 12 a 20 ms frame is 240 ms of game time: three slices of
+  // 80 ms of it, 6, 7 and 7 ms of the frame.
+  walkmult = 100, sys.elapsed_ms = 20, sys.clock_step = 240, sys.speed = 12;
+  HoursUnit::substeps().clear();
+  f.process_units();
+  ASSERT_EQ(substeps.size(), 30u);
+  for (size_t k = 0; k < substeps.size(); ++k) EXPECT_NEAR(substeps[k], k < 10 ? 7.2f : 8.4f, 1e-4f) << k;
+  // A frame of a second at speed 2 stops at fifteen slices.
+  walkmult = 20, sys.elapsed_ms = 1000, sys.clock_step = 2000, sys.speed = 2;
+  HoursUnit::substeps().clear();
+  f.process_units();
+  ASSERT_EQ(substeps.size(), 150u);
+  float first_unit = 0;
+  for (size_t k = 0; k < substeps.size(); k += 10) first_unit += substeps[k];
+  EXPECT_NEAR(first_unit, 40.0f, 1e-3f);
+  walkmult = saved_mult, sys.elapsed_ms = saved_elapsed, sys.clock_step = saved_step, sys.view_mode = saved_mode;
 }
 
 TEST_F(FirmHoursTest, FirmTickOccupancySamples) {
