@@ -807,28 +807,37 @@ void month_end_frames(benchmark::State& state, int screen) {
   city_view.view3d->set_camera(&backdrop);
 }
 
-// The bare frame with the concentration game open in the middle of the
-// screen (its point running) or none: the five mini-games' updates, the
-// open one's input and both its drawing stages queued into the frame.
-void mini_game_frames(benchmark::State& state, bool game) {
+// The bare frame and the frame with the concentration game open in the
+// middle of the screen (its point running), timed in turn frame by frame as
+// the tips' are (whole samples one after the other met different loads):
+// the five mini-games' updates, the open one's input and both its drawing
+// stages queued into the frame.
+void mini_game_frames_in_turn(benchmark::State& state) {
   city_view.view3d->set_camera(&backdrop);
   main_menu.Panel2D::hide();
   bot_menu_bar.hide();
   const u8 help = game_config.minigame_bits;
   game_config.minigame_bits = 0;
   CCMGame1& g = cc_mini_game1_panel;
-  if (game) g.open();
-  for (auto _ : state) {
-    advance();
-    turn_backdrop();
-    for (i32 n = 1; n <= 5; ++n) cc_mini_game_panel(n)->process();
-    if (g.is_visible()) {
-      g.dispatch_input(0);
-      for (u8 layer : {1, 2, 4}) g.dispatch_draw(layer);
-      for (u8 layer : {1, 2, 4}) g.draw_message_box(layer);
-    }
-    city_frame_with_input();
+  g.open();
+  if (!g.is_visible()) {
+    state.SkipWithError("the concentration game did not open");
+  } else {
+    // The visible flag alone: the game stays open, its point running.
+    auto show = [&g](size_t side) { g.visible = u8(side == 1); };
+    time_in_turn(state, {"mini_game/bare_frame", "mini_game/concentration_frame"}, show, [&g] {
+      advance();
+      turn_backdrop();
+      for (i32 n = 1; n <= 5; ++n) cc_mini_game_panel(n)->process();
+      if (g.is_visible()) {
+        g.dispatch_input(0);
+        for (u8 layer : {1, 2, 4}) g.dispatch_draw(layer);
+        for (u8 layer : {1, 2, 4}) g.draw_message_box(layer);
+      }
+      city_frame_with_input();
+    });
   }
+  g.visible = 1;
   g.hide();
   game_config.minigame_bits = help;
   city_view.view3d->set_camera(&backdrop);
@@ -1991,8 +2000,9 @@ int main(int argc, char** argv) {
   later("tutorial/3_free_step", tutorial3_census_frames, false)->Unit(benchmark::kMicrosecond);
   later("tutorial/4_set_count_step_200_items", tutorial4_set_count_frames, true)->Unit(benchmark::kMicrosecond);
   later("tutorial/4_free_step", tutorial4_set_count_frames, false)->Unit(benchmark::kMicrosecond);
-  later("mini_game/concentration_frame", mini_game_frames, true)->Unit(benchmark::kMillisecond);
-  later("mini_game/bare_frame", mini_game_frames, false)->Unit(benchmark::kMillisecond);
+  later("mini_game/bare_and_concentration_frames_in_turn", mini_game_frames_in_turn)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   later("mini_map/picture_harbourton", map_image_of_city)->Unit(benchmark::kMillisecond);
   later("mini_map/picture_256x256_2000", map_image_of_grid)->Unit(benchmark::kMillisecond);
   if (Firm* pot = copper_pot()) make_hiring_candidates(*pot);
