@@ -115,6 +115,25 @@ class BaseViewTest : public CityViewSuite {
       }
     return answers;
   }
+  // A square of rows x rows customers `step` apart from (x, y), each turned
+  // half a radian on from the last, every other with its head on the
+  // body's bone.
+  void add_crowd(i32 rows, float x, float y, float step) {
+    const i16 cls = model_res.search_class("CUST_M_ADULT");
+    const u16 body_model = u16(model_res.search_body("BODY_CUST_M2", cls));
+    const u16 head_model = u16(model_res.search_head("HEAD_CUST_M", cls));
+    ASSERT_NE(body_model, 0);
+    ASSERT_NE(head_model, 0);
+    for (i32 i = 0; i < rows * rows; ++i) {
+      Walker& w = *walker_array[i32(walker_array.add(u16(record)))];
+      w.x = x + step * float(i % rows), w.y = y + step * float(i / rows);
+      city().ground_height(w.x, w.y, w.z);
+      w.angle_x = 0.5f * float(i);
+      w.f.look.model_class = u16(cls);
+      w.f.look.model = body_model;
+      w.f.look.model_set = i % 2 == 0 ? head_model : 0;
+    }
+  }
 
   Camera3D start;
   u32 now = 50000;
@@ -628,21 +647,8 @@ TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
       100000;
   City& c = city();
   walker_array.deinit();
-  const i16 cls = model_res.search_class("CUST_M_ADULT");
-  const u16 body_model = u16(model_res.search_body("BODY_CUST_M2", cls));
-  const u16 head_model = u16(model_res.search_head("HEAD_CUST_M", cls));
-  ASSERT_NE(body_model, 0);
-  ASSERT_NE(head_model, 0);
-  constexpr i32 kRows = 6;
-  for (i32 i = 0; i < kRows * kRows; ++i) {
-    Walker& w = *walker_array[i32(walker_array.add(u16(record)))];
-    w.x = start.x + 30.0f * float(i % kRows), w.y = start.y + 30.0f * float(i / kRows);
-    c.ground_height(w.x, w.y, w.z);
-    w.angle_x = 0.5f * float(i);
-    w.f.look.model_class = u16(cls);
-    w.f.look.model = body_model;
-    w.f.look.model_set = i % 2 == 0 ? head_model : 0;
-  }
+  add_crowd(6, start.x, start.y, 30.0f);
+  if (HasFatalFailure()) return;
   Camera3D look = start;
   look.x += 75, look.y += 75, look.z += 40;
   look.dist = 420, look.v_dir = 0.5f;
@@ -703,11 +709,6 @@ TEST_F(BaseViewTest, TheOpaquePassPassesOverTheStillCrowdOutsideAsTheWholeTestCh
   model_res.deinit();
   model_res.init();
   const u32 saved_game_ms = sys.game_ms, saved_draw_count = sys.draw_count, saved_now = now;
-  const i16 cls = model_res.search_class("CUST_M_ADULT");
-  const u16 body_model = u16(model_res.search_body("BODY_CUST_M2", cls));
-  const u16 head_model = u16(model_res.search_head("HEAD_CUST_M", cls));
-  ASSERT_NE(body_model, 0);
-  ASSERT_NE(head_model, 0);
   struct Seen {
     u8 visible, fade;
     u16 order;
@@ -724,16 +725,12 @@ TEST_F(BaseViewTest, TheOpaquePassPassesOverTheStillCrowdOutsideAsTheWholeTestCh
     City& c = city();
     walker_array.deinit();
     c.walkers.clear();  // the list outlives the array's walkers
-    for (i32 i = 0; i < kRows * kRows; ++i) {
-      Walker& w = *walker_array[i32(walker_array.add(u16(record)))];
-      w.x = start.x - 900.0f + 130.0f * float(i % kRows), w.y = start.y - 900.0f + 130.0f * float(i / kRows);
-      c.ground_height(w.x, w.y, w.z);
-      w.angle_x = 0.5f * float(i);
-      w.f.look.model_class = u16(cls);
-      w.f.look.model = body_model;
-      w.f.look.model_set = i % 2 == 0 ? head_model : 0;
-    }
+    add_crowd(kRows, start.x - 900.0f, start.y - 900.0f, 130.0f);
     std::vector<std::vector<Seen>> frames;
+    if (HasFatalFailure()) {
+      city_view.leave(true, false);
+      return frames;
+    }
     untested = 0;
     i32 wide_shown = 0;
     for (i32 frame = 0; frame < kFrames; ++frame) {
@@ -791,6 +788,7 @@ TEST_F(BaseViewTest, TheOpaquePassPassesOverTheStillCrowdOutsideAsTheWholeTestCh
   const auto noting = play(1, untested_noting);
   const auto plain = play(0, untested_plain);
   sector_skips_outside = 1;
+  if (HasFatalFailure()) return;
   ASSERT_EQ(noting.size(), plain.size());
   i32 shown_least = kRows * kRows * 2, shown_most = 0;
   for (size_t f = 0; f < plain.size(); ++f) {

@@ -154,6 +154,19 @@ class CityPictureTest : public CityViewSuite {
     side.h_dir = 1.5708f, side.v_dir = 0.15f, side.dist = 1500;
     return side;
   }
+  // The cameras the comparisons of two drawing paths look from: above the
+  // roofs, close over the car and the pedestrian on `piece`, from the side
+  // and, with `whole_town`, over all of it.
+  static std::vector<std::function<void()>> comparison_cameras(const RoadPiece& piece, bool whole_town) {
+    std::vector<std::function<void()>> out{[] { look_down(2950, 4250, 2000); },
+                                           [&piece] { look_down(piece.x, piece.y, 600); },
+                                           [] {
+                                             const Camera3D side = side_camera();
+                                             world_view3d.set_camera(&side);
+                                           }};
+    if (whole_town) out.push_back([] { look_down(4096, 4096, 6000); });
+    return out;
+  }
   // Looks straight down on (x, y) from `height`, screen up along +x.
   static void look_down(float x, float y, float height) {
     Camera3D c;
@@ -369,10 +382,7 @@ TEST_F(CityPictureTest, TheGroundDrawnFirstGivesThePictureOfTheActorsFirst) {
   RoadPiece* piece = nullptr;
   add_car_and_pedestrian(piece);
   if (HasFatalFailure()) return;
-  Camera3D side = side_camera();
-  const std::function<void()> cameras[] = {[] { look_down(2950, 4250, 2000); },
-                                           [&] { look_down(piece->x, piece->y, 600); },
-                                           [&] { world_view3d.set_camera(&side); }};
+  const auto cameras = comparison_cameras(*piece, false);
   for (size_t i = 0; i < std::size(cameras); ++i) {
     cameras[i]();
     city_view.pre_render_chain();
@@ -399,10 +409,7 @@ TEST_F(CityPictureTest, TheTranslucentPassOverTheDrawnActorsGivesThePictureOfThe
   RoadPiece* piece = nullptr;
   add_car_and_pedestrian(piece);
   if (HasFatalFailure()) return;
-  Camera3D side = side_camera();
-  const std::function<void()> cameras[] = {
-      [] { look_down(2950, 4250, 2000); }, [&] { look_down(piece->x, piece->y, 600); },
-      [&] { world_view3d.set_camera(&side); }, [] { look_down(4096, 4096, 6000); }};
+  const auto cameras = comparison_cameras(*piece, true);
   i32 translucent_in_view = 0;
   for (size_t i = 0; i < std::size(cameras); ++i) {
     cameras[i]();
@@ -430,10 +437,7 @@ TEST_F(CityPictureTest, TheOpaquePassOverTheActorsLeftOutsideGivesThePictureOfTh
   RoadPiece* piece = nullptr;
   add_car_and_pedestrian(piece);
   if (HasFatalFailure()) return;
-  Camera3D side = side_camera();
-  const std::function<void()> cameras[] = {
-      [] { look_down(2950, 4250, 2000); }, [&] { look_down(piece->x, piece->y, 600); },
-      [&] { world_view3d.set_camera(&side); }, [] { look_down(4096, 4096, 6000); }};
+  const auto cameras = comparison_cameras(*piece, true);
   auto tests_of_all = [] {
     std::vector<u32> out;
     for (i32 slot = 1; slot <= view_actor_list.size(); ++slot)

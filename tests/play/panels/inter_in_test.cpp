@@ -6,9 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <iterator>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,6 +253,9 @@ class InterInTest : public PanelsTest {
   }
   void TearDown() override {
     if (!IsSkipped()) {
+      // A test that stopped before putting the hall back.
+      if (kept_hall_) restore_hall(*kept_hall_);
+      kept_hall_.reset();
       if (interior_panel.is_visible()) interior_panel.hide();
       city_view.select_room(0);
       city_view.set_view_mode(ViewMode(ViewMode::kCity));
@@ -472,6 +474,7 @@ class InterInTest : public PanelsTest {
   i32 pot_ = 0;
   bool is_pot_ = false;
   i16 saved_stage_ = 0, saved_campaign_ = 0;
+  std::optional<KeptHall> kept_hall_;
 };
 
 // The same program and restaurant for the catalogue, the info pane and the
@@ -534,12 +537,8 @@ TEST_F(InterInTest, TheInteriorButtonOpensTheStripAndEscapeClosesIt) {
 TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
   InterIn& p = interior_panel;
   // Whatever happens below, the hall is the Pot's again at the end.
-  const KeptHall kept = keep_hall();
+  kept_hall_ = keep_hall();
   const std::vector<std::string> hall = hall_lines();
-  bool put_back = false;
-  const std::unique_ptr<void, std::function<void(void*)>> restore(this, [&](void*) {
-    if (!put_back) restore_hall(kept);
-  });
   show_category(1, 2);
   // The table for four, the highest entry that passes (the table for two
   // comes only from a supplier the company does not deal with).
@@ -651,8 +650,8 @@ TEST_F(InterInTest, FurnishingTheCopperPotFromTheStrip) {
 
   // The walls and the hall as they were, for the tests after this one.
   storey_->wall_texture = walls;
-  restore_hall(kept);
-  put_back = true;
+  restore_hall(*kept_hall_);
+  kept_hall_.reset();
   const std::vector<std::string> now = hall_lines();
   std::vector<std::string> gone, added;
   std::set_difference(hall.begin(), hall.end(), now.begin(), now.end(), std::back_inserter(gone));
