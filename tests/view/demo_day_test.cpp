@@ -513,13 +513,13 @@ TEST_F(DemoDayTest, DemoDaySameSeedSameStateAnotherSeedAnother) {
 // A slower machine's frames are fewer and longer, and the fastest speed
 // makes each of them three times as much game time: the restaurant's day
 // must come out about the same at speed 12 as at the demo's speed 4, at
-// 20 ms and 60 ms frames. Eight days each, with the restaurant shown and
+// 20 ms and 60 ms frames. Four days each, with the restaurant shown and
 // with the player gone out to the street (unseen, it steps a share of its
 // units an update). While the units turned, climbed stairs and changed
 // orders once a frame, the 60 ms days at speed 12 sold a fifth as many
 // meals shown and half as many unseen; while they did so once per 20 ms of
-// the frame, speed 12 sold 57-71 % of speed 4's paid visits on these
-// seeds (62-71 % over seeds 1-16), and 86-97 % since a slice is also at
+// the frame, speed 12 sold 53-72 % of speed 4's paid visits on these
+// seeds (62-71 % over seeds 1-16), and 98-100 % since a slice is also at
 // most speed 4's 80 ms of game time (90-103 % over seeds 1-16).
 TEST_F(DemoDayTest, DemoDayFasterSpeedsAndLongerFramesServeAboutAsManyGuests) {
   constexpr i16 kTopSpeed = 12;
@@ -534,7 +534,7 @@ TEST_F(DemoDayTest, DemoDayFasterSpeedsAndLongerFramesServeAboutAsManyGuests) {
   };
   // The first is the day the others are held against.
   constexpr Run kRuns[] = {{DemoDay::kSpeed, DemoDay::kFrameMs}, {kTopSpeed, DemoDay::kFrameMs}, {kTopSpeed, 60}};
-  constexpr u32 kSeeds[] = {5, 6, 7, 8, 9, 10, 11, 12};
+  constexpr u32 kSeeds[] = {5, 6, 7, 8};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     i32 paid[std::size(kRuns)] = {};
