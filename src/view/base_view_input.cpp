@@ -38,23 +38,6 @@ u32 BaseView::scroll_clock = 0;
 
 namespace {
 
-// The ray against an actor's mesh as it is drawn. A skinned body's own
-// vertices need not hold its pose (a batched body is deformed into its
-// batch and goes on sharing its model's), so its skin gives them, over the
-// bones as they stand. A mesh the card deforms, or whose format is never
-// tested, answers as it is.
-i32 actor_mesh_hit(const Actor& a, float* t, const float* seg) {
-  const Plane& p = *a.plane;
-  const Plane& g = p.shares_geometry && p.geometry_source ? *p.geometry_source : p;
-  const ActorDef* def = a.get_actor_def();
-  Skin* skin = !a.multi_part && def && def->model ? def->model->skin : nullptr;
-  if (skin && g.vertex_format != 6 && g.vertex_format != 7 && g.vertex_format != 8) {
-    static thread_local std::vector<D3DVECTOR> posed;
-    if (skin->deformed_positions(p, posed)) return p.intersect_ray_at(posed.data(), i32(posed.size()), t, seg, true);
-  }
-  return p.intersect_ray(t, seg, true);
-}
-
 constexpr const char* kTuningSection = "MOUSEVAR";
 constexpr float kMaxTurn = 2.96706f;  // 170 degrees a frame
 constexpr float kFollowRaise = 36.0f;
@@ -377,6 +360,23 @@ bool BaseView::screen_to_plane(i32 sx, i32 sy, float* out, const float* plane) {
 }
 
 // ---- picking ---------------------------------------------------------------------
+
+// The ray against an actor's mesh as it is drawn. A skinned body's own
+// vertices need not hold its pose (a batched body is deformed into its
+// batch and goes on sharing its model's), so its skin gives them, over the
+// bones as they stand. A mesh the card deforms, or whose format is never
+// tested, answers as it is.
+i32 BaseView::actor_mesh_hit(const Actor& a, float* t, const float* seg) {
+  const Plane& p = *a.plane;
+  const Plane& g = p.shares_geometry && p.geometry_source ? *p.geometry_source : p;
+  const ActorDef* def = a.get_actor_def();
+  Skin* skin = !a.multi_part && def && def->model ? def->model->skin : nullptr;
+  if (skin && g.vertex_format != 6 && g.vertex_format != 7 && g.vertex_format != 8) {
+    static thread_local std::vector<D3DVECTOR> posed;
+    if (skin->deformed_positions(p, posed)) return p.intersect_ray_at(posed.data(), i32(posed.size()), t, seg, true);
+  }
+  return p.intersect_ray(t, seg, true);
+}
 
 Plane* BaseView::pick_actor(i32 sx, i32 sy, float* hit, u32 kind_mask, u32 owner_mask) {
   float seg[6], t = 0;
