@@ -71,7 +71,7 @@ Plane* pick_every(i32 sx, i32 sy) {
     BoundSphere sphere;
     a->get_bounding_sphere(sphere, 1);
     if (!segment_meets_sphere(seg, seg + 3, sphere)) continue;
-    if (a->plane->intersect_ray(&t, seg, true)) consider(a->plane, t);
+    if (BaseView::actor_mesh_hit(*a, &t, seg)) consider(a->plane, t);
   }
   return best;
 }

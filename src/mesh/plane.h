@@ -241,6 +241,9 @@ class Plane {
   // number of the nearest triangle entry it hits, with its parameter in
   // *t_out; 0 for none.
   i32 intersect_ray(float* t_out, const float* segment, bool two_sided) const;
+  // The same over world positions given for the vertices of the plane's
+  // geometry (a skinned body's pose, say), `count` of them.
+  i32 intersect_ray_at(const D3DVECTOR* positions, i32 count, float* t_out, const float* segment, bool two_sided) const;
   // Appends src's geometry and materials (material_mode 0: always new
   // materials; 1: reuse an equal one that existed before; 2: reuse any
   // equal one). False, with the plane unchanged, when the vertices would

@@ -42,6 +42,28 @@ std::vector<Vector3> skinned_positions(const Plane& p, const u8* records, i32 co
   return out;
 }
 
+// The 1-based number of the nearest triangle entry of g the segment hits
+// (lines and points skipped), its parameter in *t_out; 0 for none.
+template <class Corner>
+i32 nearest_triangle(const Plane& g, const Segment3& s, bool two_sided, Corner corner, float* t_out) {
+  i32 best = 0;
+  float best_t = 0;
+  for (i32 e = 0; e < g.triangle_count; ++e) {
+    if (Plane::primitive_type(g.triangles, e) != Plane::kTriangleList) continue;
+    const u16* t = g.triangles + size_t(e) * 3;
+    if (t[0] >= g.vertex_count || t[1] >= g.vertex_count || t[2] >= g.vertex_count) continue;
+    const Triangle3 tri{corner(t[0]), corner(t[1]), corner(t[2])};
+    float hit_t, u, v;
+    if (!segment_triangle(hit_t, s, tri, u, v, two_sided) || hit_t < 0.0f || hit_t > 1.0f) continue;
+    if (best == 0 || hit_t < best_t) {
+      best = e + 1;
+      best_t = hit_t;
+    }
+  }
+  if (best && t_out) *t_out = best_t;
+  return best;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -72,22 +94,16 @@ i32 Plane::intersect_ray(float* t_out, const float* segment, bool two_sided) con
   if (format == 7) skinned = skinned_positions(*this, records, g.vertex_count);
   auto corner = [&](u16 index) { return format == 7 ? skinned[index] : position_of(records, stride, index); };
 
-  i32 best = 0;
-  float best_t = 0;
-  for (i32 e = 0; e < g.triangle_count; ++e) {
-    if (primitive_type(g.triangles, e) != kTriangleList) continue;
-    const u16* t = g.triangles + size_t(e) * 3;
-    if (t[0] >= g.vertex_count || t[1] >= g.vertex_count || t[2] >= g.vertex_count) continue;
-    const Triangle3 tri{corner(t[0]), corner(t[1]), corner(t[2])};
-    float hit_t, u, v;
-    if (!segment_triangle(hit_t, s, tri, u, v, two_sided) || hit_t < 0.0f || hit_t > 1.0f) continue;
-    if (best == 0 || hit_t < best_t) {
-      best = e + 1;
-      best_t = hit_t;
-    }
-  }
-  if (best && t_out) *t_out = best_t;
-  return best;
+  return nearest_triangle(g, s, two_sided, corner, t_out);
+}
+
+i32 Plane::intersect_ray_at(const D3DVECTOR* positions, i32 count, float* t_out, const float* segment,
+                            bool two_sided) const {
+  const Plane& g = shares_geometry && geometry_source ? *geometry_source : *this;
+  if (g.triangle_count <= 0 || !g.triangles || !positions || count < g.vertex_count) return 0;
+  const Segment3 s{Vector3(segment[0], segment[1], segment[2]), Vector3(segment[3], segment[4], segment[5])};
+  return nearest_triangle(
+      g, s, two_sided, [positions](u16 index) { return Vector3(positions[index]); }, t_out);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "mesh/skin.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/err.h"
 #include "core/mem.h"
@@ -131,6 +132,21 @@ void Skin::deform(Plane* mesh) {
   const u8 dirty = mesh->geometry_dirty;
   mesh->invalidate(Plane::kChangedTriangles);
   mesh->geometry_dirty = dirty;
+}
+
+bool Skin::deformed_positions(const Plane& mesh, std::vector<D3DVECTOR>& out) {
+  const Plane& g = mesh.shares_geometry && mesh.geometry_source ? *mesh.geometry_source : mesh;
+  const u32 stride = plane_vertex_size(g.vertex_format);
+  const u8* records = g.vertex_format >= 1 && g.vertex_format <= 9 ? g.vertices[g.vertex_format - 1] : nullptr;
+  if (!mesh.bones || vertices.size() == 0 || highest_bone_ >= mesh.node_count || !stride || !records) return false;
+  for (i32 i = 0; i < mesh.node_count; ++i) mesh.bones[i].update_world(true);
+  out.resize(size_t(g.vertex_count));
+  // Records past the skin's keep the mesh's own positions, as deform leaves them.
+  for (i32 i = vertices.size(); i < g.vertex_count; ++i) std::memcpy(&out[size_t(i)], records + size_t(i) * stride, 12);
+  const i32 n = vertices.size() < g.vertex_count ? vertices.size() : g.vertex_count;
+  skin_deform(n, out.data(), int(sizeof(D3DVECTOR)), nullptr, 0, vertices.data(), int(sizeof(SkinVertex)),
+              static_cast<const D3DMATRIX*>(&mesh.bones[0].world), int(sizeof(TransformNode)));
+  return true;
 }
 
 Skin* Skin::create_lod_skin(u32 level, Skin* skin) {

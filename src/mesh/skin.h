@@ -5,6 +5,8 @@
 // bone's space and a weight), plus record sets for the tangent frames of
 // vertex format 5. A skin owns one skin per level of detail of its mesh and
 // one for the model's shadow mesh.
+#include <vector>
+
 #include "core/heap_array.h"
 #include "platform/math/mtk.h"
 #include "platform/types.h"
@@ -48,6 +50,10 @@ class Skin {
   // Writes the deformed positions and normals (and, for format 5, tangents
   // and binormals) into the mesh's vertex records.
   void deform(Plane* mesh);
+  // The positions deform would write now, in `out` (one a vertex of the
+  // mesh's geometry), the mesh itself left as it is; false when the mesh
+  // lacks a bone the skin names or the skin has no records.
+  bool deformed_positions(const Plane& mesh, std::vector<D3DVECTOR>& out);
 
   // Levels 1 to 4.
   Skin* create_lod_skin(u32 level, Skin* skin);

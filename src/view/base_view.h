@@ -235,6 +235,9 @@ class BaseView {
   // Picks walk every sector the ray meets in list order, as first written:
   // the same answers, for comparison.
   static inline bool plain_picks = false;
+  // The ray (a world segment) against an actor's mesh as it is drawn: the
+  // 1-based triangle entry met, its parameter in *t; 0 for none.
+  static i32 actor_mesh_hit(const Actor& a, float* t, const float* segment);
 
  protected:
   // The view ray through a screen point, near to far; false outside the

@@ -17,7 +17,10 @@
 #include "game/tables/game_play_res.h"
 #include "gfx/bound_box.h"
 #include "mesh/actor.h"
+#include "mesh/actor_def.h"
+#include "mesh/model_set.h"
 #include "mesh/plane.h"
+#include "mesh/skin.h"
 #include "scene/scene.h"
 #include "scene/scene_sector.h"
 #include "scene/view3d.h"
@@ -358,6 +361,23 @@ bool BaseView::screen_to_plane(i32 sx, i32 sy, float* out, const float* plane) {
 
 // ---- picking ---------------------------------------------------------------------
 
+// The ray against an actor's mesh as it is drawn. A skinned body's own
+// vertices need not hold its pose (a batched body is deformed into its
+// batch and goes on sharing its model's), so its skin gives them, over the
+// bones as they stand. A mesh the card deforms, or whose format is never
+// tested, answers as it is.
+i32 BaseView::actor_mesh_hit(const Actor& a, float* t, const float* seg) {
+  const Plane& p = *a.plane;
+  const Plane& g = p.shares_geometry && p.geometry_source ? *p.geometry_source : p;
+  const ActorDef* def = a.get_actor_def();
+  Skin* skin = !a.multi_part && def && def->model ? def->model->skin : nullptr;
+  if (skin && g.vertex_format != 6 && g.vertex_format != 7 && g.vertex_format != 8) {
+    static thread_local std::vector<D3DVECTOR> posed;
+    if (skin->deformed_positions(p, posed)) return p.intersect_ray_at(posed.data(), i32(posed.size()), t, seg, true);
+  }
+  return p.intersect_ray(t, seg, true);
+}
+
 Plane* BaseView::pick_actor(i32 sx, i32 sy, float* hit, u32 kind_mask, u32 owner_mask) {
   float seg[6], t = 0;
   if (!view_ray(sx, sy, seg)) return nullptr;
@@ -410,7 +430,7 @@ Plane* BaseView::nearest_hit(const float* seg, float* hit, float* t_best, u32 ki
       if (type == 20) return;  // item companions never pick
       if (!(kind_bit(a->plane) & kind_mask) || !((1u << (u32(type) % 32u)) & owner_mask)) return;
       if (!a->test_visible(view3d, 1)) return;
-      if (a->plane->intersect_ray(&t, seg, true)) consider(a->plane, t, m.sector, rank);
+      if (actor_mesh_hit(*a, &t, seg)) consider(a->plane, t, m.sector, rank);
     };
     if (plain_picks) {
       // The list walk as first written: the chain, newest first, each
@@ -426,7 +446,7 @@ Plane* BaseView::nearest_hit(const float* seg, float* hit, float* t_best, u32 ki
         a->get_bounding_sphere(sphere, 1);
         if (!segment_meets_sphere(seg, seg + 3, sphere)) continue;
         if (!a->test_visible(view3d, 1)) continue;
-        if (a->plane->intersect_ray(&t, seg, true)) consider(a->plane, t, m.sector, rank);
+        if (actor_mesh_hit(*a, &t, seg)) consider(a->plane, t, m.sector, rank);
       }
       continue;
     }

@@ -22,6 +22,7 @@
 #include "platform/input/input_feed.h"
 #include "platform/timer.h"
 #include "play/panels/bars/bot_bar_in.h"
+#include "play/panels/bars/tutor_in.h"
 #include "play/panels/menus/main_menu.h"
 #include "play/panels/menus/option_menu.h"
 #include "play/panels/menus/sand_box_p.h"
@@ -248,7 +249,10 @@ void add_skip_tutorial(const std::string& what, int speed) {
       [] { return option_menu.popups[OptionMenu::skip_confirm].is_open() && playerflow::after_frames(3); });
   add_check(
       what + " left", [] { return !option_menu.is_visible() && playerflow::after_frames(5); },
-      [what] { playerflow::flow.check(!tutorial.is_running(), what + " still runs"); });
+      [what] {
+        playerflow::flow.check(!tutorial.is_running(), what + " still runs");
+        playerflow::flow.check(!tutorial_panel.is_visible(), what + ": its panel still shown");
+      });
   add_click_button(what + ": the speed again", [speed] { return &bot_menu_bar.buttons[speed]; });
 }
 

@@ -654,12 +654,13 @@ TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
   look.dist = 420, look.v_dir = 0.5f;
   install(look);
   std::vector<const Plane*> last;
-  i32 head_hits = 0;
+  i32 head_hits = 0, body_hits = 0;
   // The ray table through the kept spheres and by the plain walk.
   auto compare = [&](const std::string& what) {
     return pick_ray_table(what, [&](const Plane& p) {
       const Actor* a = p.owner_actor();
       head_hits += a && a->owner_type() == kOwnerWalkerHead;
+      body_hits += a && a->owner_type() == kOwnerWalker;
     });
   };
   for (i32 frame = 0; frame < 6; ++frame) {
@@ -687,9 +688,91 @@ TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
     EXPECT_NE(compare("frame " + std::to_string(frame) + ", the bodies drawn on"), answers) << frame;
     last = answers;
   }
-  // The heads hang at the end of the bodies' bone chains; the bodies
-  // themselves (shared strip meshes) are not met by a ray here.
+  // The heads hang at the end of the bodies' bone chains; the bodies are
+  // met as their skins pose them.
   EXPECT_GT(head_hits, 0);
+  EXPECT_GT(body_hits, 0);
+  city_view.leave(true, false);
+  walker_array.deinit();
+  animation_res.deinit();
+  sys.game_ms = saved_game_ms, sys.draw_count = saved_draw_count;
+  world_view3d.person_draw_distances[0] = saved_people[0], world_view3d.person_draw_distances[1] = saved_people[1];
+}
+
+// Pedestrians walking apart from one another, drawn as the city draws its
+// crowd (their bodies deformed into the batches, not into their own
+// meshes): a click on a body's middle picks that body, frame after frame
+// as they walk on and turn, by the kept spheres and by the plain walk; the
+// spot a body stood on a frame before no longer picks it.
+TEST_F(BaseViewTest, AClickOnAWalkingPedestriansBodyPicksIt) {
+  animation_res.init();
+  model_res.deinit();
+  model_res.init();
+  const u32 saved_game_ms = sys.game_ms, saved_draw_count = sys.draw_count;
+  const float saved_people[2] = {world_view3d.person_draw_distances[0], world_view3d.person_draw_distances[1]};
+  city_view.enter();
+  world_view3d.default_draw_distance = world_view3d.person_draw_distances[0] = world_view3d.person_draw_distances[1] =
+      100000;
+  City& c = city();
+  walker_array.deinit();
+  add_crowd(3, start.x, start.y, 140.0f);
+  if (HasFatalFailure()) return;
+  Camera3D look = start;
+  look.x += 140, look.y += 140, look.z += 30;
+  look.dist = 700, look.v_dir = 0.5f;
+  install(look);
+  // The screen point of a body's middle, a little over its sphere's centre.
+  auto middle = [](const Actor& body, i32* sx, i32* sy) {
+    BoundSphere s;
+    body.get_bounding_sphere(s, 1);
+    const D3DVECTOR at{s.center.x, s.center.y, s.center.z + 6.0f};
+    i32 vx = 0, vy = 0;
+    return world_view3d.project_point(at, &vx, &vy, nullptr) && world_view3d.viewport_to_screen(vx, vy, sx, sy);
+  };
+  auto picked_actor = [](i32 sx, i32 sy, bool plain) {
+    float hit[3];
+    BaseView::plain_picks = plain;
+    const Plane* p = city_view.pick_actor(sx, sy, hit, ~0u, ~0u);
+    BaseView::plain_picks = false;
+    return p ? p->owner_actor() : nullptr;
+  };
+  struct Spot {
+    const Actor* body;
+    i32 x, y;
+  };
+  std::vector<Spot> last;
+  i32 clicked = 0, left = 0;
+  for (i32 frame = 0; frame < 4; ++frame) {
+    for (u32 number : c.walkers) {
+      Walker& w = *walker_array[i32(number)];
+      w.x += 45.0f, w.y -= 20.0f;
+      w.angle_x += 0.7f;
+    }
+    sys.game_ms += 160;
+    ++sys.draw_count;
+    now += 160;
+    city_view.pre_render_chain();
+    world_view3d.render_frame(1);
+    std::vector<Spot> spots;
+    for (u32 number : c.walkers) {
+      const Walker& w = *walker_array[i32(number)];
+      const Actor* body = w.f.actor ? view_actor_list[i32(w.f.actor)] : nullptr;
+      ASSERT_NE(body, nullptr) << "walker " << number;
+      i32 sx = 0, sy = 0;
+      if (!middle(*body, &sx, &sy)) continue;
+      spots.push_back({body, sx, sy});
+      ++clicked;
+      EXPECT_EQ(picked_actor(sx, sy, false), body) << "walker " << number << ", frame " << frame;
+      EXPECT_EQ(picked_actor(sx, sy, true), body) << "walker " << number << ", frame " << frame << ", plain";
+    }
+    for (const Spot& s : last) {
+      ++left;
+      EXPECT_NE(picked_actor(s.x, s.y, false), s.body) << "frame " << frame << ": a body picked where it stood";
+    }
+    last = spots;
+  }
+  EXPECT_GE(clicked, 4 * 7);
+  EXPECT_GE(left, 3 * 7);
   city_view.leave(true, false);
   walker_array.deinit();
   animation_res.deinit();

@@ -250,6 +250,49 @@ TEST_F(TutorInTest, EnterMovesOnWhileNextShowsAndCompletesOnTheLastStep) {
   EXPECT_FALSE(option_menu.is_visible());
 }
 
+// Left by the pause menu's skip row in a campaign game: the tutorial ends
+// and its panel goes with it, so the spot of the title bar it was shrunk
+// to takes no click any more.
+TEST_F(TutorInTest, SkippingFromThePauseMenuTakesThePanelAway) {
+  game.stage = 1;
+  sys.view_mode = 3;
+  bool panel_took = false;
+  // The city view's order: the tutorial panel, later the pause menu.
+  auto city_frame = [&] {
+    panelstest::draw_frame([] {
+      for (int layer : {1, 2, 4})
+        panels_api().draw_city_panel(CityScreenPanel::tutorial_panel, PanelStage::draw, layer);
+      panelstest::draw_menus();
+    });
+    panel_seam().update(panel_step::tutorial_panel);
+    option_menu.update();
+    panel_took = tutorial_panel.dispatch_input(0);
+    if (!panel_took) option_menu.dispatch_input(0);
+  };
+  city_frame();
+  panelstest::key_frames(input, widgettest::kKeyEscape, city_frame);
+  ASSERT_TRUE(option_menu.is_visible());
+  ASSERT_EQ(option_menu.save_row_state(), 2);
+  ASSERT_TRUE(tutorial_panel.is_minimised());
+  const i16 bar[4] = {tutorial_panel.x1, tutorial_panel.y1, tutorial_panel.x2, tutorial_panel.y2};
+  i16 row[4];
+  OptionMenu::row_rect(option_menu.x1, OptionMenu::layout(option_menu.y1, true, 0).row_y[OptionMenu::save], row);
+  panelstest::click_frames(input, (row[0] + row[2]) / 2, (row[1] + row[3]) / 2, city_frame);
+  const Button2D& ok = option_menu.popups[OptionMenu::skip_confirm].ok_button;
+  ASSERT_TRUE(option_menu.popups[OptionMenu::skip_confirm].is_open());
+  panelstest::click_frames(input, ok.x1 + 5, ok.y1 + 5, city_frame);
+  EXPECT_FALSE(tutorial.is_running());
+  EXPECT_FALSE(option_menu.is_visible());
+  EXPECT_FALSE(tutorial_panel.is_visible());
+  input.press((bar[0] + bar[2]) / 2, (bar[1] + bar[3]) / 2);
+  city_frame();
+  EXPECT_FALSE(panel_took) << "a click on the title bar's old spot";
+  input.release((bar[0] + bar[2]) / 2, (bar[1] + bar[3]) / 2);
+  city_frame();
+  EXPECT_FALSE(panel_took);
+  game.stage = 0;
+}
+
 TEST_F(TutorInTest, EscapeTogglesThePauseMenuOnlyInTheCityView) {
   go_to_step(8);  // a step that holds everything back
   frame();

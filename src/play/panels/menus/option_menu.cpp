@@ -363,7 +363,9 @@ void OptionMenu::open_save_panel(i32 page) {
 
 void OptionMenu::end_tutorial() {
   if (!tutorial_running()) return;
-  // The tutorial panel hides here once it exists.
+  // Hidden first: a shown panel with no step left draws nothing yet keeps
+  // taking the clicks inside its last rectangle.
+  tutorial_panel.hide();
   script_api().finish_tutorial();
 }
 
