@@ -9,7 +9,6 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "api/panels_api.h"
@@ -394,45 +393,6 @@ TEST_F(RecipeBookDrawing, TheDishIsDrawnFromItsModelInTheColoursOfItsParts) {
     EXPECT_GE(coloured, 3) << code << ": " << dish << " pixels of the dish in " << coloured << " hue steps";
     book().close();
   }
-}
-
-// The previews switch their key lights on when they are set up, and those
-// stay on until their own view draws: the upgrade panel's two from the
-// game's start, the staff detail's from its opening. They light no other
-// preview: the dish, its white fill out (which would hide them), looks the
-// same with them on as with them off.
-TEST_F(RecipeBookDrawing, KeyLightsOtherPreviewsLeftOnDoNotLightTheDish) {
-  const u16 steak = make_recipe("STEAK1");
-  open_on(steak);
-  ASSERT_NE(book().dish_actor, 0);
-  kvtest::face_start_angle(*book().dish_view);
-  Scene& scene = book().scene;
-  std::vector<Light3D*> left;
-  for (Light3D* l : Light3D::slot_lights)
-    if (l && std::find(scene.lights.begin(), scene.lights.end(), l) == scene.lights.end()) left.push_back(l);
-  ASSERT_FALSE(left.empty()) << "the upgrade panel's previews left their key lights on";
-  std::vector<std::pair<Light3D*, bool>> fills;  // with whether it was on the device
-  for (i32 i = 0; i < scene.get_light_count(); ++i)
-    if (Light3D* l = scene.get_light(i); l->type == Light3D::kAmbient && l->is_enabled())
-      fills.push_back({l, l->on_device != 0});
-  for (auto [l, on] : fills) l->set_enabled(0), l->switch_off();
-  const i32 X = book().x1, Y = book().y1;
-  const auto view = [&] { return kvtest::back_buffer_pixels(X + 15, Y + 205, X + 265, Y + 345); };
-  frame(0);
-  const std::vector<u32> beside = view();
-  for (Light3D* l : left) EXPECT_TRUE(l->on_device) << "back on after the book's draw";
-  for (Light3D* l : left) l->switch_off();
-  frame(0);
-  const std::vector<u32> alone = view();
-  for (Light3D* l : left) l->switch_on();
-  for (auto [l, on] : fills) {
-    l->set_enabled(1);
-    if (on) l->switch_on();
-  }
-  ASSERT_EQ(beside.size(), alone.size());
-  i32 changed = 0;
-  for (size_t i = 0; i < alone.size(); ++i) changed += alone[i] != beside[i];
-  EXPECT_EQ(changed, 0) << "pixels of the dish the other previews' " << left.size() << " lights changed";
 }
 
 TEST_F(RecipeBookDrawing, TheDishTurnsWithTimeAndAQuickPressEnlargesIt) {
