@@ -32,6 +32,8 @@ i32 add_truncated(i32 sum, u8 byte, float intensity) {
   return v < 1e9 ? i32(v) : i32(1e9);
 }
 
+static_assert(Light3D::kMaxSlots == i32(Sys3D::kMaxLights));
+
 u8 clamp_byte(i32 v) { return u8(std::clamp(v, 0, 255)); }
 
 void set_builder_dirty(u32 bits) {
@@ -161,6 +163,7 @@ void Light3D::switch_on() {
   device_index = slot;
   on_device = 1;
   sys3d.light_slots[slot] = &d3d_light;
+  slot_lights[slot] = this;
   set_builder_dirty(type == kDirectional ? VertexShaderBuilder::kDirtyDirectional
                     : type == kSpot      ? VertexShaderBuilder::kDirtySpot
                                          : VertexShaderBuilder::kDirtyPoint);
@@ -172,6 +175,8 @@ void Light3D::switch_off() {
   if (device_index != -1) {
     if (sys3d.device) sys3d.device->LightEnable(DWORD(device_index), FALSE);
     sys3d.release_light_slot(device_index);
+    if (device_index >= 0 && device_index < kMaxSlots && slot_lights[device_index] == this)
+      slot_lights[device_index] = nullptr;
     device_index = -1;
   }
   bool listed = false;

@@ -4,8 +4,8 @@
 // record only when something changed, and puts itself into or takes itself
 // out of the device: ambient lights into a shared list whose sum is the
 // device's ambient colour, the others into one of the device's eight light
-// slots. Spot and point lights hang on a TransformNode so that they can
-// follow a moving object; a change above them flags a rebuild.
+// slots (listed by slot). Spot and point lights hang on a TransformNode so
+// that they can follow a moving object; a change above them flags a rebuild.
 //
 // Lights are created and owned by a scene or a scene sector; the owner hears
 // of a light's release through LightOwner.
@@ -131,6 +131,9 @@ class Light3D {
   // The ambient lights switched on, in order.
   static inline Light3D* ambient_lights[kMaxAmbient] = {};
   static inline i32 ambient_count = 0;
+  // The other lights switched on, by their device slot.
+  static constexpr i32 kMaxSlots = 8;
+  static inline Light3D* slot_lights[kMaxSlots] = {};
 
  private:
   static bool create_texture(Texture*& slot, i32 size, u32 format);

@@ -1,9 +1,12 @@
 #pragma once
 // How much of a preview's picture its own key light lights: the area
 // drawn with every ambient light out (the scene's fill and whatever other
-// scenes left on the device's list), once with the scene's directional
-// light and once without it. A key light turned away from the side the
-// camera sees lights next to nothing.
+// scenes left on the device's list) and every other scene's light out (a
+// preview switches its key light on when it sets it up, and it stays on
+// until that preview draws), once with the scene's directional light and
+// once without it. A key light turned away from the side the camera sees
+// lights next to nothing.
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -30,6 +33,8 @@ inline void face_start_angle(View3D& view) {
 
 inline KeyLightLook key_light_look(Scene& scene, const std::function<void()>& draw, i32 x1, i32 y1, i32 x2, i32 y2) {
   std::vector<Light3D*> others(Light3D::ambient_lights, Light3D::ambient_lights + Light3D::ambient_count);
+  for (Light3D* l : Light3D::slot_lights)
+    if (l && std::find(scene.lights.begin(), scene.lights.end(), l) == scene.lights.end()) others.push_back(l);
   for (Light3D* l : others) l->switch_off();
   std::vector<Light3D*> fills, keys;
   for (i32 i = 0; i < scene.get_light_count(); ++i)
