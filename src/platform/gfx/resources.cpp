@@ -444,11 +444,14 @@ static HRESULT lock_any(B& b, Device* dev, u32 target, UINT offset, UINT size, v
                       (flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && !(flags & D3DLOCK_READONLY);
   if (direct && data && offset <= b.mem.size() && (size == 0 || size <= b.mem.size() - offset)) {
     bind_buffer(dev, target, b.gl);
-    // Discarded: a fresh store lets the driver keep drawing from the old one.
-    if (flags & D3DLOCK_DISCARD) glBufferData(target, GLsizeiptr(b.mem.size()), nullptr, GL_DYNAMIC_DRAW);
-    // Appending: the caller promises not to touch what queued draws read,
-    // so the map waits for none of them.
-    void* p = glMapBufferRange(target, 0, GLsizeiptr(b.mem.size()), GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    // Discarded: the whole store is given up, and the driver may hand out a
+    // fresh one rather than wait for queued draws (llvmpipe reads vertices
+    // at the draw, so it neither waits nor allocates and clears a new
+    // store). Appending: the caller promises not to touch what queued
+    // draws read, so the map waits for none of them.
+    const GLbitfield access =
+        GL_MAP_WRITE_BIT | ((flags & D3DLOCK_DISCARD) ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT);
+    void* p = glMapBufferRange(target, 0, GLsizeiptr(b.mem.size()), access);
     if (p) {
       b.mapped = static_cast<u8*>(p);
       b.shadow_stale = true;
