@@ -113,23 +113,16 @@ void transform_vertex_records(u8* records, i32 count, int format, const D3DMATRI
   const u32 stride = plane_vertex_size(format);
   if (!stride || format == 7 || !records) return;
   const u32 normal = plane_vertex_normal_offset(format);
-  // The three result components in lanes, each summed in the scalar
-  // order ((x m1 + y m2) + z m3) + m4, so the records come out bit for bit.
-  using Lanes = float __attribute__((vector_size(16)));
-  const Lanes r1{m._11, m._12, m._13, 0}, r2{m._21, m._22, m._23, 0}, r3{m._31, m._32, m._33, 0},
-      r4{m._41, m._42, m._43, 0};
-  auto turn = [&](u8* at, bool moved) {
-    float v[4];
-    std::memcpy(v, at, 12);
-    Lanes out = (Lanes{} + v[0]) * r1 + (Lanes{} + v[1]) * r2;
-    out = out + (Lanes{} + v[2]) * r3;
-    if (moved) out = out + r4;
-    std::memcpy(v, &out, 16);
-    std::memcpy(at, v, 12);
-  };
   for (i32 i = 0; i < count; ++i) {
     u8* r = records + size_t(i) * stride;
-    turn(r, true);
-    if (normal) turn(r + normal, false);
+    D3DVECTOR v;
+    std::memcpy(&v, r, sizeof v);
+    point_transform(v, m);
+    std::memcpy(r, &v, sizeof v);
+    if (normal) {
+      std::memcpy(&v, r + normal, sizeof v);
+      vector_transform(v, m);
+      std::memcpy(r + normal, &v, sizeof v);
+    }
   }
 }

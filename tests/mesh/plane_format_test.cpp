@@ -7,7 +7,6 @@
 
 #include "mesh/plane.h"
 #include "mesh/plane_vertex.h"
-#include "platform/math/mtk.h"
 #include "mesh_test_util.h"
 
 using meshtest::DeviceCaps;
@@ -222,43 +221,4 @@ TEST(PlaneFormat, LevelsOfDetailFollowAndSettersCheckTheFormat) {
   fill_plane(c, 2, 1);
   c.set_vertex_colors(0x00ABCDEFu);
   EXPECT_EQ(c.vertex_records<PlaneVertex1>()[1].color, 0xFFABCDEFu);
-}
-
-// The records placed in the world in lanes come out as the point and
-// direction transforms of one record at a time give them, bit for bit, in
-// every format; format 7 stays as it is.
-TEST(PlaneFormat, TransformedRecordsMatchThePlainTransformsBitForBit) {
-  u32 seed = 777;
-  auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return float(i32(seed >> 8) - (1 << 23)) / float(1 << 18);  // about -32 to 32
-  };
-  D3DMATRIX m;
-  for (auto& row : m.m)
-    for (float& f : row) f = next();
-  constexpr i32 kCount = 97;
-  for (int format = 1; format <= kPlaneFormatCount; ++format) {
-    const u32 stride = plane_vertex_size(format), normal = plane_vertex_normal_offset(format);
-    std::vector<u8> lanes(size_t(kCount) * stride);
-    for (size_t i = 0; i + 4 <= lanes.size(); i += 4) {
-      const float f = next();
-      std::memcpy(&lanes[i], &f, 4);
-    }
-    std::vector<u8> plain = lanes;
-    transform_vertex_records(lanes.data(), kCount, format, m);
-    if (format != 7) {
-      for (i32 r = 0; r < kCount; ++r) {
-        u8* at = plain.data() + size_t(r) * stride;
-        D3DVECTOR v;
-        std::memcpy(&v, at, sizeof v);
-        point_transform(v, m);
-        std::memcpy(at, &v, sizeof v);
-        if (!normal) continue;
-        std::memcpy(&v, at + normal, sizeof v);
-        vector_transform(v, m);
-        std::memcpy(at + normal, &v, sizeof v);
-      }
-    }
-    EXPECT_EQ(std::memcmp(lanes.data(), plain.data(), lanes.size()), 0) << "format " << format;
-  }
 }
