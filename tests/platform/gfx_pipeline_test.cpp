@@ -1,6 +1,9 @@
 // Transforms, lighting, fog, alpha test and blending, texture-coordinate
 // generation and projection, clip planes, stencil, render targets.
+#include <algorithm>
+
 #include "gfx_fixture.h"
+#include "platform/gfx/gl_device.h"
 #include "platform/gfx/ff_shader.h"
 
 using namespace gfxtest;
@@ -354,6 +357,65 @@ TEST_F(GfxTest, IndexedDrawFromBuffersWithBaseVertex) {
   dev->SetIndices(nullptr);
   vb->Release();
   ib->Release();
+}
+
+// A dynamic buffer's discarding and appending locks write into its GL store
+// and skip the copy in memory; a lock of another kind reads the store back
+// first, so nothing written either way is lost.
+TEST_F(GfxTest, DynamicBufferLocksWriteTheStoreAndOtherLocksSeeIt) {
+  IDirect3DVertexBuffer9* vb = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(8 * sizeof(TlVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kTlFvf,
+                                    D3DPOOL_DEFAULT, &vb, nullptr),
+            D3D_OK);
+  const auto& shadow = static_cast<plat::gfx::VertexBuffer*>(vb)->mem;
+  auto quad_at = [](TlVertex* v, float x0, D3DCOLOR c) {
+    v[0] = {x0, 0, 0.5f, 1, c, 0, 0};
+    v[1] = {x0 + 32, 0, 0.5f, 1, c, 0, 0};
+    v[2] = {x0, 64, 0.5f, 1, c, 0, 0};
+    v[3] = {x0 + 32, 64, 0.5f, 1, c, 0, 0};
+  };
+  TlVertex* v;
+  ASSERT_EQ(vb->Lock(0, 4 * sizeof(TlVertex), reinterpret_cast<void**>(&v), D3DLOCK_DISCARD), D3D_OK);
+  quad_at(v, 0, D3DCOLOR_XRGB(255, 0, 0));
+  vb->Unlock();
+  // Appended behind the first quad, one nested lock inside it.
+  ASSERT_EQ(vb->Lock(4 * sizeof(TlVertex), 4 * sizeof(TlVertex), reinterpret_cast<void**>(&v), D3DLOCK_NOOVERWRITE),
+            D3D_OK);
+  TlVertex* inner;
+  ASSERT_EQ(vb->Lock(6 * sizeof(TlVertex), 2 * sizeof(TlVertex), reinterpret_cast<void**>(&inner), D3DLOCK_NOOVERWRITE),
+            D3D_OK);
+  EXPECT_EQ(inner, v + 2);
+  vb->Unlock();
+  quad_at(v, 32, D3DCOLOR_XRGB(0, 255, 255));
+  vb->Unlock();
+  EXPECT_TRUE(std::all_of(shadow.begin(), shadow.end(), [](u8 b) { return b == 0; }));
+
+  clear(0);
+  dev->SetFVF(kTlFvf);
+  dev->SetStreamSource(0, vb, 0, sizeof(TlVertex));
+  ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+  EXPECT_EQ(rgb(16, 32), 0xFF0000u);
+  EXPECT_EQ(rgb(48, 32), 0x00FFFFu);
+
+  // A plain lock of one vertex keeps the others the direct locks wrote.
+  ASSERT_EQ(vb->Lock(4 * sizeof(TlVertex), sizeof(TlVertex), reinterpret_cast<void**>(&v), 0), D3D_OK);
+  EXPECT_EQ(v->color, D3DCOLOR_XRGB(0, 255, 255));
+  v->color = D3DCOLOR_XRGB(0, 255, 255);
+  vb->Unlock();
+  clear(0);
+  ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+  EXPECT_EQ(rgb(16, 32), 0xFF0000u);
+  EXPECT_EQ(rgb(48, 32), 0x00FFFFu);
+  // A read-only lock sees every vertex written.
+  ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(v[0].color, D3DCOLOR_XRGB(255, 0, 0));
+  EXPECT_EQ(v[7].color, D3DCOLOR_XRGB(0, 255, 255));
+  EXPECT_EQ(v[7].x, 64.0f);
+  vb->Unlock();
+  dev->SetStreamSource(0, nullptr, 0, 0);
+  vb->Release();
 }
 
 TEST_F(GfxTest, IndexedDrawUsesItsVertexRange) {

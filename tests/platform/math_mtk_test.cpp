@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "platform/math/mtk.h"
 
@@ -211,4 +212,72 @@ TEST(SkinDeform, TwoBoneVertexMatchesHandComputation) {
               int(sizeof(BoneRecord)));
   expect_vec_eq(scratch_pos, 0, 5, 0);
   expect_vec_eq(scratch_nrm, -1, 0, 0);
+}
+
+namespace {
+
+// The per-component skinning the lanes must reproduce bit for bit.
+void plain_skin_deform(int count, unsigned char* pos_out, int position_stride, unsigned char* nrm_out,
+                       int normal_stride, const SkinVertex* skin, const unsigned char* bone_base, int bone_stride) {
+  for (int v = 0; v < count; ++v) {
+    const SkinVertex& sv = skin[v];
+    const int n = sv.influence_count < SkinVertex::kMaxInfluences ? sv.influence_count : SkinVertex::kMaxInfluences;
+    float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
+    for (int i = 0; i < n; ++i) {
+      const SkinInfluence& in = sv.influences[i];
+      const auto& b = *reinterpret_cast<const D3DMATRIX*>(bone_base + ptrdiff_t(in.bone) * bone_stride);
+      const float w = in.weight, x = in.point.x, y = in.point.y, z = in.point.z;
+      px += w * (x * b._11 + y * b._21 + z * b._31 + b._41);
+      py += w * (x * b._12 + y * b._22 + z * b._32 + b._42);
+      pz += w * (x * b._13 + y * b._23 + z * b._33 + b._43);
+      const float a = in.normal.x, c = in.normal.y, d = in.normal.z;
+      nx += w * (a * b._11 + c * b._21 + d * b._31);
+      ny += w * (a * b._12 + c * b._22 + d * b._32);
+      nz += w * (a * b._13 + c * b._23 + d * b._33);
+    }
+    const float p[3] = {px, py, pz}, q[3] = {nx, ny, nz};
+    std::memcpy(pos_out + ptrdiff_t(v) * position_stride, p, sizeof p);
+    std::memcpy(nrm_out + ptrdiff_t(v) * normal_stride, q, sizeof q);
+  }
+}
+
+}  // namespace
+
+TEST(SkinDeform, RandomVerticesMatchThePlainSumsBitForBit) {
+  u32 seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(i32(seed >> 8) - (1 << 23)) / float(1 << 19);  // about -16 to 16
+  };
+  constexpr int kBones = 17, kVertices = 200;
+  // Bones inside larger records, as the transform nodes hold them.
+  struct BoneRecord {
+    float before[3];
+    D3DMATRIX world;
+    float after[5];
+  } bones[kBones];
+  for (BoneRecord& b : bones)
+    for (auto& row : b.world.m)
+      for (float& f : row) f = next();
+  std::vector<SkinVertex> skin(kVertices);
+  for (int v = 0; v < kVertices; ++v) {
+    skin[size_t(v)].init();
+    // 0 to 4 influences; a fifth is dropped or replaces the weakest.
+    const int n = v % 6;
+    for (int i = 0; i < n; ++i)
+      skin[size_t(v)].add_bone(int(seed % kBones), D3DVECTOR{next(), next(), next()}, D3DVECTOR{next(), next(), next()},
+                               std::fabs(next()) + 0.01f);
+    if (v % 3) skin[size_t(v)].normalize();
+  }
+  const unsigned char* bone_base = reinterpret_cast<const unsigned char*>(&bones[0].world);
+  for (const int stride : {24, 36, 68}) {
+    std::vector<unsigned char> lanes(size_t(kVertices) * size_t(stride), 0xAB), plain = lanes;
+    skin_deform(kVertices, reinterpret_cast<D3DVECTOR*>(lanes.data()), stride,
+                reinterpret_cast<D3DVECTOR*>(lanes.data() + 12), stride, skin.data(), int(sizeof(SkinVertex)),
+                &bones[0].world, int(sizeof(BoneRecord)));
+    plain_skin_deform(kVertices, plain.data(), stride, plain.data() + 12, stride, skin.data(), bone_base,
+                      int(sizeof(BoneRecord)));
+    EXPECT_EQ(std::memcmp(lanes.data(), plain.data(), lanes.size()), 0) << "stride " << stride;
+  }
+  for (SkinVertex& s : skin) s.deinit();
 }

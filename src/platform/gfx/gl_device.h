@@ -210,6 +210,8 @@ class VertexBuffer final : public Com<IDirect3DVertexBuffer9>, public DeviceChil
   D3DPOOL pool = D3DPOOL_MANAGED;
   u32 lock_offset = 0, lock_size = 0, lock_flags = 0;
   int lock_depth = 0;
+  u8* mapped = nullptr;       // the GL store while a direct lock is open
+  bool shadow_stale = false;  // `mem` misses what direct locks wrote
 };
 
 class IndexBuffer final : public Com<IDirect3DIndexBuffer9>, public DeviceChild {
@@ -235,6 +237,8 @@ class IndexBuffer final : public Com<IDirect3DIndexBuffer9>, public DeviceChild 
   D3DPOOL pool = D3DPOOL_MANAGED;
   u32 lock_offset = 0, lock_size = 0, lock_flags = 0;
   int lock_depth = 0;
+  u8* mapped = nullptr;       // the GL store while a direct lock is open
+  bool shadow_stale = false;  // `mem` misses what direct locks wrote
 };
 
 class VertexDecl final : public Com<IDirect3DVertexDeclaration9>, public DeviceChild {

@@ -390,13 +390,17 @@ static HRESULT lock_buffer(std::vector<u8>& mem, UINT offset, UINT size, void** 
   return D3D_OK;
 }
 
-static void upload_buffer(Device* dev, u32 target, u32 gl, const std::vector<u8>& mem, u32 off, u32 size, u32 flags) {
-  if (!dev || !gl || size == 0) return;
+static void bind_buffer(Device* dev, u32 target, u32 gl) {
   device_make_current(dev);
   if (target == GL_ARRAY_BUFFER)
     device_bind_array_buffer(dev, gl);
   else
     device_bind_element_buffer(dev, gl);
+}
+
+static void upload_buffer(Device* dev, u32 target, u32 gl, const std::vector<u8>& mem, u32 off, u32 size, u32 flags) {
+  if (!dev || !gl || size == 0) return;
+  bind_buffer(dev, target, gl);
   if ((flags & D3DLOCK_DISCARD) || (off == 0 && size == mem.size())) {
     // A fresh store lets the driver keep drawing from the old one.
     glBufferData(target, GLsizeiptr(mem.size()), nullptr, GL_DYNAMIC_DRAW);
@@ -419,6 +423,69 @@ static void upload_buffer(Device* dev, u32 target, u32 gl, const std::vector<u8>
     glBufferSubData(target, GLintptr(off), GLsizeiptr(size), mem.data() + off);
   }
   device_count_upload(dev);
+}
+
+// A dynamic buffer locked to discard or to append is written straight into
+// its GL store, mapped whole so that a nested lock lands in the same
+// mapping: the copy in memory and the second copy at the unlock are
+// spared. The copy in memory then no longer holds what was written and is
+// read back before a lock of any other kind hands it out.
+template <class B>
+static HRESULT lock_any(B& b, Device* dev, u32 target, UINT offset, UINT size, void** data, DWORD flags) {
+  if (b.lock_depth > 0 && b.mapped) {
+    if (!data || offset > b.mem.size()) return D3DERR_INVALIDCALL;
+    if (size == 0) size = UINT(b.mem.size()) - offset;
+    if (size > b.mem.size() - offset) return D3DERR_INVALIDCALL;
+    ++b.lock_depth;
+    *data = b.mapped + offset;
+    return D3D_OK;
+  }
+  const bool direct = b.lock_depth == 0 && dev && b.gl && (b.usage & D3DUSAGE_DYNAMIC) &&
+                      (flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && !(flags & D3DLOCK_READONLY);
+  if (direct && data && offset <= b.mem.size() && (size == 0 || size <= b.mem.size() - offset)) {
+    bind_buffer(dev, target, b.gl);
+    // Discarded: the whole store is given up, and the driver may hand out a
+    // fresh one rather than wait for queued draws (llvmpipe reads vertices
+    // at the draw, so it neither waits nor allocates and clears a new
+    // store). Appending: the caller promises not to touch what queued
+    // draws read, so the map waits for none of them.
+    const GLbitfield access =
+        GL_MAP_WRITE_BIT | ((flags & D3DLOCK_DISCARD) ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT);
+    void* p = glMapBufferRange(target, 0, GLsizeiptr(b.mem.size()), access);
+    if (p) {
+      b.mapped = static_cast<u8*>(p);
+      b.shadow_stale = true;
+      b.lock_offset = offset;
+      b.lock_size = size == 0 ? UINT(b.mem.size()) - offset : size;
+      b.lock_flags = flags;
+      b.lock_depth = 1;
+      *data = b.mapped + offset;
+      return D3D_OK;
+    }
+  }
+  if (b.shadow_stale && dev && b.gl) {
+    bind_buffer(dev, target, b.gl);
+    glGetBufferSubData(target, 0, GLsizeiptr(b.mem.size()), b.mem.data());
+    b.shadow_stale = false;
+  }
+  return lock_buffer(b.mem, offset, size, data, flags, b.lock_offset, b.lock_size, b.lock_flags, b.lock_depth);
+}
+
+template <class B>
+static HRESULT unlock_any(B& b, Device* dev, u32 target) {
+  if (b.lock_depth == 0) return D3DERR_INVALIDCALL;
+  if (--b.lock_depth != 0) return D3D_OK;
+  if (b.mapped) {
+    b.mapped = nullptr;
+    if (dev && b.gl) {
+      bind_buffer(dev, target, b.gl);
+      glUnmapBuffer(target);
+      device_count_upload(dev);
+    }
+  } else if (!(b.lock_flags & D3DLOCK_READONLY)) {
+    upload_buffer(dev, target, b.gl, b.mem, b.lock_offset, b.lock_size, b.lock_flags);
+  }
+  return D3D_OK;
 }
 
 HRESULT VertexBuffer::init(UINT length, DWORD u, DWORD f, D3DPOOL p) {
@@ -457,15 +524,10 @@ HRESULT VertexBuffer::QueryInterface(REFIID iid, void** out) {
 HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** d) { return get_device<VertexBuffer>(device_, d); }
 
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-  return lock_buffer(mem, offset, size, data, flags, lock_offset, lock_size, lock_flags, lock_depth);
+  return lock_any(*this, device_, GL_ARRAY_BUFFER, offset, size, data, flags);
 }
 
-HRESULT VertexBuffer::Unlock() {
-  if (lock_depth == 0) return D3DERR_INVALIDCALL;
-  if (--lock_depth == 0 && !(lock_flags & D3DLOCK_READONLY))
-    upload_buffer(device_, GL_ARRAY_BUFFER, gl, mem, lock_offset, lock_size, lock_flags);
-  return D3D_OK;
-}
+HRESULT VertexBuffer::Unlock() { return unlock_any(*this, device_, GL_ARRAY_BUFFER); }
 
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
@@ -514,15 +576,10 @@ HRESULT IndexBuffer::QueryInterface(REFIID iid, void** out) {
 HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** d) { return get_device<IndexBuffer>(device_, d); }
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-  return lock_buffer(mem, offset, size, data, flags, lock_offset, lock_size, lock_flags, lock_depth);
+  return lock_any(*this, device_, GL_ELEMENT_ARRAY_BUFFER, offset, size, data, flags);
 }
 
-HRESULT IndexBuffer::Unlock() {
-  if (lock_depth == 0) return D3DERR_INVALIDCALL;
-  if (--lock_depth == 0 && !(lock_flags & D3DLOCK_READONLY))
-    upload_buffer(device_, GL_ELEMENT_ARRAY_BUFFER, gl, mem, lock_offset, lock_size, lock_flags);
-  return D3D_OK;
-}
+HRESULT IndexBuffer::Unlock() { return unlock_any(*this, device_, GL_ELEMENT_ARRAY_BUFFER); }
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;

@@ -173,32 +173,38 @@ void skin_deform(int count, D3DVECTOR* positions, int position_stride, D3DVECTOR
   auto* nrm_out = reinterpret_cast<unsigned char*>(normals);
   const auto* rec = reinterpret_cast<const unsigned char*>(skin);
   const auto* bone_base = reinterpret_cast<const unsigned char*>(bones);
+  // x, y and z in lanes, each summed in the scalar order
+  // p += w * (((x b1 + y b2) + z b3) + b4), so the results are bit for bit
+  // those of one component at a time. A bone row's fourth lane is read
+  // and never stored.
+  using Lanes = float __attribute__((vector_size(16)));
+  auto row = [](const D3DMATRIX& b, int r) {
+    Lanes l;
+    std::memcpy(&l, b.m[r], sizeof l);
+    return l;
+  };
   for (int v = 0; v < count; ++v) {
     const auto* sv = reinterpret_cast<const SkinVertex*>(rec);
     int n = sv->influence_count;
     if (n > SkinVertex::kMaxInfluences) n = SkinVertex::kMaxInfluences;
-    float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
+    Lanes p{}, q{};
     for (int i = 0; i < n; ++i) {
       const SkinInfluence& in = sv->influences[i];
       const auto& b = *reinterpret_cast<const D3DMATRIX*>(bone_base + ptrdiff_t(in.bone) * bone_stride);
-      const float w = in.weight;
-      const float x = in.point.x, y = in.point.y, z = in.point.z;
-      px += w * (x * b._11 + y * b._21 + z * b._31 + b._41);
-      py += w * (x * b._12 + y * b._22 + z * b._32 + b._42);
-      pz += w * (x * b._13 + y * b._23 + z * b._33 + b._43);
-      const float a = in.normal.x, c = in.normal.y, d = in.normal.z;
-      nx += w * (a * b._11 + c * b._21 + d * b._31);
-      ny += w * (a * b._12 + c * b._22 + d * b._32);
-      nz += w * (a * b._13 + c * b._23 + d * b._33);
+      const Lanes r1 = row(b, 0), r2 = row(b, 1), r3 = row(b, 2), r4 = row(b, 3);
+      const Lanes w = Lanes{} + in.weight;
+      p = p + w * ((((Lanes{} + in.point.x) * r1 + (Lanes{} + in.point.y) * r2) + (Lanes{} + in.point.z) * r3) + r4);
+      q = q + w * (((Lanes{} + in.normal.x) * r1 + (Lanes{} + in.normal.y) * r2) + (Lanes{} + in.normal.z) * r3);
     }
+    float out[4];
     if (pos_out) {
-      const float p[3] = {px, py, pz};
-      std::memcpy(pos_out, p, sizeof p);
+      std::memcpy(out, &p, sizeof out);
+      std::memcpy(pos_out, out, 12);
       pos_out += position_stride;
     }
     if (nrm_out) {
-      const float q[3] = {nx, ny, nz};
-      std::memcpy(nrm_out, q, sizeof q);
+      std::memcpy(out, &q, sizeof out);
+      std::memcpy(nrm_out, out, 12);
       nrm_out += normal_stride;
     }
     rec += skin_stride;
