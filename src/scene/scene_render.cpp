@@ -100,15 +100,16 @@ void Scene::render(View3D* view) {
   if (!sky_last) render_whole_sky(view);
   view->arm_user_clip_planes();
   update_occluders(view);
-  // Another scene's ambient lights left on (a panel's preview switches its
-  // lights on when it sets them up) would light this one too: out for this
-  // draw, back on after it.
-  Light3D* others[Light3D::kMaxAmbient];
+  // Another scene's lights left on (a panel's preview switches its lights
+  // on when it sets them up) would light this one too: out for this draw,
+  // back on after it.
+  Light3D* others[Light3D::kMaxAmbient + Light3D::kMaxSlots];
   i32 other_count = 0;
-  for (i32 i = 0; i < Light3D::ambient_count; ++i) {
-    Light3D* l = Light3D::ambient_lights[i];
-    if (std::find(lights.begin(), lights.end(), l) == lights.end()) others[other_count++] = l;
-  }
+  const auto note_other = [&](Light3D* l) {
+    if (l && std::find(lights.begin(), lights.end(), l) == lights.end()) others[other_count++] = l;
+  };
+  for (i32 i = 0; i < Light3D::ambient_count; ++i) note_other(Light3D::ambient_lights[i]);
+  for (Light3D* l : Light3D::slot_lights) note_other(l);
   for (i32 i = 0; i < other_count; ++i) others[i]->switch_off();
   enable_lights();
   lighting_mode = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/panels_api.h"
@@ -393,6 +394,51 @@ TEST_F(RecipeBookDrawing, TheDishIsDrawnFromItsModelInTheColoursOfItsParts) {
     EXPECT_GE(coloured, 3) << code << ": " << dish << " pixels of the dish in " << coloured << " hue steps";
     book().close();
   }
+}
+
+// A preview switches its key light on when it is set up, and it stays on
+// until that preview's own view draws (the upgrade panel's from the game's
+// start). Such a light of another scene lights nothing here: the dish, its
+// white fill out (which would hide it), looks the same with a light along
+// the book's own key light left on by another scene as without it.
+TEST_F(RecipeBookDrawing, ALightAnotherSceneLeftOnDoesNotLightTheDish) {
+  const u16 steak = make_recipe("STEAK1");
+  open_on(steak);
+  ASSERT_NE(book().dish_actor, 0);
+  kvtest::face_start_angle(*book().dish_view);
+  Scene& scene = book().scene;
+  std::vector<Light3D*> left;  // what earlier screens left on, out of the way
+  for (Light3D* l : Light3D::slot_lights)
+    if (l && std::find(scene.lights.begin(), scene.lights.end(), l) == scene.lights.end()) left.push_back(l);
+  for (Light3D* l : left) l->switch_off();
+  std::vector<std::pair<Light3D*, bool>> fills;  // with whether it was on the device
+  Light3D other;
+  other.set_type(Light3D::kDirectional);
+  for (i32 i = 0; i < scene.get_light_count(); ++i) {
+    Light3D* l = scene.get_light(i);
+    if (l->type == Light3D::kAmbient && l->is_enabled()) fills.push_back({l, l->on_device != 0});
+    if (l->type == Light3D::kDirectional) other.yaw = l->yaw, other.pitch = l->pitch;
+  }
+  for (auto [l, on] : fills) l->set_enabled(0), l->switch_off();
+  const i32 X = book().x1, Y = book().y1;
+  const auto view = [&] { return kvtest::back_buffer_pixels(X + 15, Y + 205, X + 265, Y + 345); };
+  frame(0);
+  const std::vector<u32> alone = view();
+  other.switch_on();
+  ASSERT_TRUE(other.on_device);
+  frame(0);
+  const std::vector<u32> beside = view();
+  EXPECT_TRUE(other.on_device) << "back on after the book's draw";
+  other.switch_off();
+  for (Light3D* l : left) l->switch_on();
+  for (auto [l, on] : fills) {
+    l->set_enabled(1);
+    if (on) l->switch_on();
+  }
+  ASSERT_EQ(beside.size(), alone.size());
+  i32 changed = 0;
+  for (size_t i = 0; i < alone.size(); ++i) changed += alone[i] != beside[i];
+  EXPECT_EQ(changed, 0) << "pixels of the dish the other scene's light changed";
 }
 
 TEST_F(RecipeBookDrawing, TheDishTurnsWithTimeAndAQuickPressEnlargesIt) {

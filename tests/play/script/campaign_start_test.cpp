@@ -302,10 +302,13 @@ TEST_F(CampaignStartTest, ScriptPlaceTheStageScriptStagesMillbrookStage) {
   ASSERT_GT(performer, 0);
   EXPECT_EQ(unit_array[performer]->cell_x(), 19);
   EXPECT_EQ(unit_array[performer]->cell_y(), 10);
-  for (const char* light : {"stage_light", "hall_light"}) {
+  // Lit by a key from above and a fill of its own, whatever other scenes left on.
+  for (const auto [light, type] :
+       {std::pair{"stage_light", Light3D::kDirectional}, std::pair{"hall_light", Light3D::kAmbient}}) {
     Light3D* l = place_view.light_of(root.find_variable(light)->value().as_int());
     ASSERT_NE(l, nullptr) << light;
-    EXPECT_GT(l->position.z, 100.0f) << light;
+    EXPECT_EQ(l->type, type) << light;
+    EXPECT_GT(l->intensity, 0.3f) << light;
   }
   EXPECT_NE(place->get_area(1), nullptr);
   EXPECT_NE(place->get_area(2), nullptr);

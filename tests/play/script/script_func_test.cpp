@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/interface_texts.h"
 #include "app/sys.h"
@@ -1049,10 +1050,13 @@ TEST_F(ScriptFunc, ScriptPlaceTheArenaScriptStagesTheArena) {
   EXPECT_EQ(unit_array[host]->cell_x(), 86);
   EXPECT_EQ(unit_array[host]->cell_y(), 99);
   EXPECT_EQ(unit_array[rival]->cell_x(), 106);
-  for (const char* light : {"key_light", "fill_light"}) {
+  // Lit by a key from above and a fill of its own, whatever other scenes left on.
+  for (const auto [light, type] :
+       {std::pair{"key_light", Light3D::kDirectional}, std::pair{"fill_light", Light3D::kAmbient}}) {
     Light3D* l = place_view.light_of(var(*root, light).as_int());
     ASSERT_NE(l, nullptr) << light;
-    EXPECT_GT(l->position.z, 100.0f) << light;
+    EXPECT_EQ(l->type, type) << light;
+    EXPECT_GT(l->intensity, 0.3f) << light;
   }
   EXPECT_NE(var(*root, "fountain").as_int(), 0);
   EXPECT_NE(var(*root, "sweep").as_int(), 0);
