@@ -135,10 +135,46 @@ class BaseViewTest : public CityViewSuite {
     }
   }
 
+  // A crowd of rows x rows walkers `step` apart in the city view, drawn
+  // frame by frame with nothing fading out; leave_walking_crowd puts back
+  // what this changes.
+  void enter_walking_crowd(i32 rows, float step) {
+    animation_res.init();
+    model_res.deinit();
+    model_res.init();
+    crowd_saved_ = {sys.game_ms, sys.draw_count, world_view3d.person_draw_distances[0],
+                    world_view3d.person_draw_distances[1]};
+    city_view.enter();
+    world_view3d.default_draw_distance = world_view3d.person_draw_distances[0] = world_view3d.person_draw_distances[1] =
+        100000;
+    walker_array.deinit();
+    add_crowd(rows, start.x, start.y, step);
+  }
+  // One frame `ms` of game time on: the crowd's pre-render, then the draw.
+  void draw_crowd_frame(u32 ms) {
+    sys.game_ms += ms;
+    ++sys.draw_count;
+    now += ms;
+    city_view.pre_render_chain();
+    world_view3d.render_frame(1);
+  }
+  void leave_walking_crowd() {
+    city_view.leave(true, false);
+    walker_array.deinit();
+    animation_res.deinit();
+    sys.game_ms = crowd_saved_.game_ms, sys.draw_count = crowd_saved_.draw_count;
+    world_view3d.person_draw_distances[0] = crowd_saved_.people[0];
+    world_view3d.person_draw_distances[1] = crowd_saved_.people[1];
+  }
+
   Camera3D start;
   u32 now = 50000;
   u8 saved_speed_ = 0;
   decltype(View3D::default_draw_distance) saved_draw_distance_{};
+  struct {
+    u32 game_ms, draw_count;
+    float people[2];
+  } crowd_saved_{};
 };
 
 TEST_F(BaseViewTest, ScrollAddsEdgesAndKeysAndDragsFromTheLastPress) {
@@ -636,18 +672,9 @@ TEST_F(BaseViewTest, NearestSectorFirstPicksWhatTheListWalkPicks) {
 // it tested), the picks through the kept spheres meet what the plain walk
 // meets, heads among them.
 TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
-  animation_res.init();
-  model_res.deinit();
-  model_res.init();
-  const u32 saved_game_ms = sys.game_ms, saved_draw_count = sys.draw_count;
-  const float saved_people[2] = {world_view3d.person_draw_distances[0], world_view3d.person_draw_distances[1]};
-  city_view.enter();
   // Nothing fades out between the two picks of a ray.
-  world_view3d.default_draw_distance = world_view3d.person_draw_distances[0] = world_view3d.person_draw_distances[1] =
-      100000;
+  enter_walking_crowd(6, 30.0f);
   City& c = city();
-  walker_array.deinit();
-  add_crowd(6, start.x, start.y, 30.0f);
   if (HasFatalFailure()) return;
   Camera3D look = start;
   look.x += 75, look.y += 75, look.z += 40;
@@ -671,11 +698,7 @@ TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
       w.x += frame % 2 ? 7.0f : -4.0f, w.y += 3.0f;
       w.angle_x += 0.4f;
     }
-    sys.game_ms += 120;
-    ++sys.draw_count;
-    now += 120;
-    city_view.pre_render_chain();
-    world_view3d.render_frame(1);
+    draw_crowd_frame(120);
     const std::vector<const Plane*> answers = compare("frame " + std::to_string(frame));
     if (frame > 0) EXPECT_NE(answers, last) << "frame " << frame << " moved no answer";
     // Drawn on, a body takes its pedestrian's new place without its head
@@ -692,11 +715,7 @@ TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
   // met as their skins pose them.
   EXPECT_GT(head_hits, 0);
   EXPECT_GT(body_hits, 0);
-  city_view.leave(true, false);
-  walker_array.deinit();
-  animation_res.deinit();
-  sys.game_ms = saved_game_ms, sys.draw_count = saved_draw_count;
-  world_view3d.person_draw_distances[0] = saved_people[0], world_view3d.person_draw_distances[1] = saved_people[1];
+  leave_walking_crowd();
 }
 
 // Pedestrians walking apart from one another, drawn as the city draws its
@@ -705,17 +724,8 @@ TEST_F(BaseViewTest, PicksAfterEachFrameFollowTheWalkingCrowdAndItsHeads) {
 // as they walk on and turn, by the kept spheres and by the plain walk; the
 // spot a body stood on a frame before no longer picks it.
 TEST_F(BaseViewTest, AClickOnAWalkingPedestriansBodyPicksIt) {
-  animation_res.init();
-  model_res.deinit();
-  model_res.init();
-  const u32 saved_game_ms = sys.game_ms, saved_draw_count = sys.draw_count;
-  const float saved_people[2] = {world_view3d.person_draw_distances[0], world_view3d.person_draw_distances[1]};
-  city_view.enter();
-  world_view3d.default_draw_distance = world_view3d.person_draw_distances[0] = world_view3d.person_draw_distances[1] =
-      100000;
+  enter_walking_crowd(3, 140.0f);
   City& c = city();
-  walker_array.deinit();
-  add_crowd(3, start.x, start.y, 140.0f);
   if (HasFatalFailure()) return;
   Camera3D look = start;
   look.x += 140, look.y += 140, look.z += 30;
@@ -748,11 +758,7 @@ TEST_F(BaseViewTest, AClickOnAWalkingPedestriansBodyPicksIt) {
       w.x += 45.0f, w.y -= 20.0f;
       w.angle_x += 0.7f;
     }
-    sys.game_ms += 160;
-    ++sys.draw_count;
-    now += 160;
-    city_view.pre_render_chain();
-    world_view3d.render_frame(1);
+    draw_crowd_frame(160);
     std::vector<Spot> spots;
     for (u32 number : c.walkers) {
       const Walker& w = *walker_array[i32(number)];
@@ -773,11 +779,7 @@ TEST_F(BaseViewTest, AClickOnAWalkingPedestriansBodyPicksIt) {
   }
   EXPECT_GE(clicked, 4 * 7);
   EXPECT_GE(left, 3 * 7);
-  city_view.leave(true, false);
-  walker_array.deinit();
-  animation_res.deinit();
-  sys.game_ms = saved_game_ms, sys.draw_count = saved_draw_count;
-  world_view3d.person_draw_distances[0] = saved_people[0], world_view3d.person_draw_distances[1] = saved_people[1];
+  leave_walking_crowd();
 }
 
 // The sectors' opaque passes pass over actors they found outside the view
